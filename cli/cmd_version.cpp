@@ -1,0 +1,11 @@
+// cli/cmd_version.cpp: zefs version, the library's version record.
+#include <cstdio>
+
+#include "commands.h"
+#include "zefch.h"
+
+int cmdVersion(int, char**) {
+    const ZefLibraryVersion* v = zefchGetLibVersion();
+    std::printf("%s %s, built %s (target %s)\n", v->name, v->versionText, v->buildDate, v->cpuTarget);
+    return 0;
+}

@@ -1,0 +1,5 @@
+// cli/commands.h: the subcommands of the zefs tool, one source each (cmd_*.cpp).
+// Each takes the arguments after its name and returns the process exit status.
+#pragma once
+
+int cmdVersion(int argc, char** argv);

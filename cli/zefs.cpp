@@ -1,0 +1,36 @@
+// cli/zefs.cpp: the zefs command-line tool, a thin user of the public API.
+// Usage: zefs COMMAND [ARGS...]; "zefs help" lists the commands.
+// Tested by the scripts in tests/cli/.
+#include <cstdio>
+#include <cstring>
+
+#include "commands.h"
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(int argc, char** argv);
+    const char* usage;
+};
+
+const Command kCommands[] = {
+    {"version", cmdVersion, "version                      print the library's version record"},
+};
+
+int usage(std::FILE* out) {
+    std::fprintf(out, "usage: zefs COMMAND [ARGS...]\ncommands:\n");
+    for (const Command& c : kCommands) std::fprintf(out, "  zefs %s\n", c.usage);
+    return out == stdout ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage(stderr);
+    if (!std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "--help")) return usage(stdout);
+    for (const Command& c : kCommands)
+        if (!std::strcmp(argv[1], c.name)) return c.run(argc - 2, argv + 2);
+    std::fprintf(stderr, "zefs: unknown command '%s'\n", argv[1]);
+    return usage(stderr);
+}

@@ -1,0 +1,237 @@
+// tests/frame/exports_test.cpp: the export list, the slot table and the
+// dynamic symbol table of libzefch.so agree.
+//
+// src/frame/exports.txt is the one list of exports. The library must export
+// exactly its names and nothing else, the list must be in byte order (which
+// gives the ordinals), and every name must be one of the library's 90.
+#include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "zef_impl.h"
+
+extern "C" const void* const zefSlotTable[];
+extern "C" const int zefSlotCount;
+
+namespace {
+
+// Every export of the finished library, in ordinal order.
+const char* const kAllExports[] = {
+    "zefchGetLibVersion",
+    "zefsCompareIgnoreCaseLatin_16u",
+    "zefsCompareIgnoreCaseLatin_8u",
+    "zefsCompareIgnoreCase_16u",
+    "zefsCompare_16u",
+    "zefsCompare_8u",
+    "zefsConcatC_16u_D2L",
+    "zefsConcatC_8u_D2L",
+    "zefsConcat_16u",
+    "zefsConcat_16u_D2L",
+    "zefsConcat_8u",
+    "zefsConcat_8u_D2L",
+    "zefsConvertUTF_16u8u",
+    "zefsConvertUTF_8u16u",
+    "zefsEqual_16u",
+    "zefsEqual_8u",
+    "zefsFindCAny_16u",
+    "zefsFindCAny_8u",
+    "zefsFindC_16u",
+    "zefsFindC_8u",
+    "zefsFindC_Z_16u",
+    "zefsFindC_Z_8u",
+    "zefsFindRevCAny_16u",
+    "zefsFindRevCAny_8u",
+    "zefsFindRevC_16u",
+    "zefsFindRevC_8u",
+    "zefsFindRev_16u",
+    "zefsFindRev_8u",
+    "zefsFind_16u",
+    "zefsFind_8u",
+    "zefsFind_Z_16u",
+    "zefsFind_Z_8u",
+    "zefsHashMSCS_16u32u",
+    "zefsHashMSCS_8u32u",
+    "zefsHashSJ2_16u32u",
+    "zefsHashSJ2_8u32u",
+    "zefsHash_16u32u",
+    "zefsHash_8u32u",
+    "zefsInsert_16u",
+    "zefsInsert_16u_I",
+    "zefsInsert_8u",
+    "zefsInsert_8u_I",
+    "zefsLowercaseLatin_16u",
+    "zefsLowercaseLatin_16u_I",
+    "zefsLowercaseLatin_8u",
+    "zefsLowercaseLatin_8u_I",
+    "zefsLowercase_16u",
+    "zefsLowercase_16u_I",
+    "zefsRegExpFind_8u",
+    "zefsRegExpFree",
+    "zefsRegExpGetSize",
+    "zefsRegExpInit",
+    "zefsRegExpInitAlloc",
+    "zefsRegExpMultiAdd",
+    "zefsRegExpMultiDelete",
+    "zefsRegExpMultiFind_8u",
+    "zefsRegExpMultiFree",
+    "zefsRegExpMultiGetSize",
+    "zefsRegExpMultiInit",
+    "zefsRegExpMultiInitAlloc",
+    "zefsRegExpMultiModify",
+    "zefsRegExpReplaceGetSize",
+    "zefsRegExpReplaceInit",
+    "zefsRegExpReplace_8u",
+    "zefsRegExpSetFormat",
+    "zefsRegExpSetMatchLimit",
+    "zefsRemove_16u",
+    "zefsRemove_16u_I",
+    "zefsRemove_8u",
+    "zefsRemove_8u_I",
+    "zefsReplaceC_16u",
+    "zefsReplaceC_8u",
+    "zefsSplitC_16u_D2L",
+    "zefsSplitC_8u_D2L",
+    "zefsTrimCAny_16u",
+    "zefsTrimCAny_8u",
+    "zefsTrimC_16u",
+    "zefsTrimC_16u_I",
+    "zefsTrimC_8u",
+    "zefsTrimC_8u_I",
+    "zefsTrimEndCAny_16u",
+    "zefsTrimEndCAny_8u",
+    "zefsTrimStartCAny_16u",
+    "zefsTrimStartCAny_8u",
+    "zefsUppercaseLatin_16u",
+    "zefsUppercaseLatin_16u_I",
+    "zefsUppercaseLatin_8u",
+    "zefsUppercaseLatin_8u_I",
+    "zefsUppercase_16u",
+    "zefsUppercase_16u_I",
+};
+static_assert(sizeof(kAllExports) / sizeof(kAllExports[0]) == 90, "the library has 90 exports");
+
+struct ListEntry {
+    std::string name;
+    std::string impl;
+};
+
+std::vector<ListEntry> readExportList() {
+    std::ifstream in(ZEF_SOURCE_DIR "/src/frame/exports.txt");
+    std::vector<ListEntry> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        ListEntry e;
+        std::string eq;
+        words >> e.name >> eq >> e.impl;
+        if (e.impl.empty()) e.impl = e.name;
+        out.push_back(e);
+    }
+    return out;
+}
+
+// Names of the defined, globally visible symbols in the dynamic symbol table.
+template <typename Ehdr, typename Shdr, typename Sym>
+std::set<std::string> dynamicSymbols(const unsigned char* file) {
+    auto* eh = reinterpret_cast<const Ehdr*>(file);
+    auto* sh = reinterpret_cast<const Shdr*>(file + eh->e_shoff);
+    std::set<std::string> out;
+    for (int i = 0; i < eh->e_shnum; ++i) {
+        if (sh[i].sh_type != SHT_DYNSYM) continue;
+        const char* strtab = reinterpret_cast<const char*>(file + sh[sh[i].sh_link].sh_offset);
+        auto* sym = reinterpret_cast<const Sym*>(file + sh[i].sh_offset);
+        const size_t count = sh[i].sh_size / sizeof(Sym);
+        for (size_t k = 1; k < count; ++k) {
+            const unsigned bind = sym[k].st_info >> 4;
+            if (sym[k].st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK)) continue;
+            out.insert(strtab + sym[k].st_name);
+        }
+    }
+    return out;
+}
+
+std::set<std::string> exportedBy(const char* path) {
+    const int fd = open(path, O_RDONLY);
+    if (fd < 0) return {};
+    struct stat st;
+    fstat(fd, &st);
+    void* m = mmap(nullptr, st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    auto* file = static_cast<const unsigned char*>(m);
+    std::set<std::string> out = file[EI_CLASS] == ELFCLASS64
+        ? dynamicSymbols<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym>(file)
+        : dynamicSymbols<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym>(file);
+    munmap(m, st.st_size);
+    return out;
+}
+
+TEST(Exports, ListIsInByteOrderAndNamesOnlyKnownExports) {
+    const auto list = readExportList();
+    ASSERT_FALSE(list.empty());
+    const std::set<std::string> all(std::begin(kAllExports), std::end(kAllExports));
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(all.count(list[i].name), 1u) << list[i].name << " is not an export of the library";
+        EXPECT_EQ(all.count(list[i].impl), 1u) << list[i].impl << " is not an export of the library";
+        if (i > 0) {
+            EXPECT_LT(std::strcmp(list[i - 1].name.c_str(), list[i].name.c_str()), 0)
+                << list[i].name << " must come before " << list[i - 1].name;
+        }
+    }
+}
+
+TEST(Exports, SharedLibraryExportsExactlyTheList) {
+    const auto list = readExportList();
+    std::set<std::string> expected;
+    for (const auto& e : list) expected.insert(e.name);
+    const auto actual = exportedBy(ZEF_SHARED_LIB);
+    ASSERT_FALSE(actual.empty()) << "cannot read " << ZEF_SHARED_LIB;
+    EXPECT_EQ(actual, expected);
+}
+
+TEST(Exports, SlotTableFollowsTheList) {
+    const auto list = readExportList();
+    ASSERT_EQ(zefSlotCount, static_cast<int>(list.size()));
+    // The slot of an export shared with another holds the other's implementation.
+    for (size_t i = 0; i < list.size(); ++i)
+        for (size_t j = 0; j < list.size(); ++j)
+            EXPECT_EQ(zefSlotTable[i] == zefSlotTable[j], list[i].impl == list[j].impl)
+                << list[i].name << " and " << list[j].name;
+    EXPECT_EQ(zefSlotTable[0], reinterpret_cast<const void*>(&zef::impl::zefchGetLibVersion));
+}
+
+TEST(Exports, FinishedLibraryHasAllNinetyInOrdinalOrder) {
+    const auto list = readExportList();
+    if (list.size() != 90) GTEST_SKIP() << list.size() << " of 90 exports built so far";
+    for (size_t i = 0; i < 90; ++i) EXPECT_EQ(list[i].name, kAllExports[i]) << "ordinal " << i + 1;
+    EXPECT_EQ(list.front().name, "zefchGetLibVersion");
+    EXPECT_EQ(list.back().name, "zefsUppercase_16u_I");
+}
+
+TEST(Exports, EntriesReachTheirImplementationThroughTheSharedLibrary) {
+    void* lib = dlopen(ZEF_SHARED_LIB, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    using GetVersion = const ZefLibraryVersion* (*)();
+    auto get = reinterpret_cast<GetVersion>(dlsym(lib, "zefchGetLibVersion"));
+    ASSERT_NE(get, nullptr);
+    const ZefLibraryVersion* v = get();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->revision, 44077);
+    EXPECT_EQ(dlsym(lib, "zefSlotTable"), nullptr) << "internals must stay hidden";
+    dlclose(lib);
+}
+
+}  // namespace
