@@ -1,0 +1,24 @@
+// src/strings/kernels/cpu.h: what the processor offers beyond the SSE2 baseline.
+//
+// Kernels for newer instruction sets live in files named after the set
+// (*_avx2.cpp, built with -mavx2 -mbmi -mbmi2 -mlzcnt -mpopcnt); a family's
+// entry picks the tier with these queries. SSE2 is always there and always
+// stays a tested fallback. Tested by tests/strings/cpu_test.cpp.
+#pragma once
+
+namespace zef::cpu {
+
+struct Features {
+    bool avx2;    // AVX2 + BMI1/BMI2 + LZCNT + POPCNT, with the OS saving YMM state
+    bool sse42;   // SSE4.2 + POPCNT
+    bool ssse3;
+};
+
+// Asked of the processor once, on first use, and read-only from then on.
+const Features& features();
+
+inline bool hasAvx2() { return features().avx2; }
+inline bool hasSse42() { return features().sse42; }
+inline bool hasSsse3() { return features().ssse3; }
+
+}  // namespace zef::cpu
