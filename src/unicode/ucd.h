@@ -1,17 +1,20 @@
 // src/unicode/ucd.h: the read-only Unicode 5.1 data of the regular-expression
 // engine and the look-ups the class parser and the matcher make in it.
 //
-// Three tables, generated from UnicodeData.txt, Scripts.txt and Blocks.txt by
-// tools/gen_unicode_tables.py (ucd_properties.cpp, ucd_scripts.cpp,
-// ucd_blocks.cpp; never edit those by hand), and the look-ups over them in
-// ucd.cpp:
+// Three tables, and a fast index over the first, generated from
+// UnicodeData.txt, Scripts.txt and Blocks.txt by tools/gen_unicode_tables.py
+// (ucd_properties.cpp, ucd_scripts.cpp, ucd_blocks.cpp, ucd_pages.cpp; never
+// edit those by hand), and the look-ups over them in ucd.cpp:
 //
 //   character properties  kCharRecords (one per code point that UnicodeData
 //                         lists individually, sorted by code point) and
 //                         kRangeRecords (the ten first/last ranges: CJK, Hangul,
 //                         surrogates, private use). Look-ups: categoryOf,
-//                         isListed, findRecord, findRange, lowercaseOf,
-//                         uppercaseOf, categoryMatches.
+//                         isListed, lowercaseOf, uppercaseOf (constant time,
+//                         through a two-stage table derived from the same
+//                         data, see ucd_pages.h), findRecord, findRange
+//                         (searches of the records themselves),
+//                         categoryMatches.
 //   scripts               kScripts: 77 scripts in the order a name is tried;
 //                         the index into kScripts is what a script token
 //                         stores. Look-ups: scriptByName, scriptContains.
@@ -120,7 +123,7 @@ const RangeRecord* findRange(Zef32s cp);
 // else kCatCn. A code point the table does not list is unassigned and is
 // tested exactly like a listed one, so categoryOf never fails. No listed
 // character has the category Cn, hence categoryOf(cp) == kCatCn exactly when
-// isListed(cp) is false.
+// isListed(cp) is false. Constant time: meant for the matcher's inner loops.
 Zef32s categoryOf(Zef32s cp);
 
 // True when `cp` has a record or lies in one of the ten ranges (the base of a

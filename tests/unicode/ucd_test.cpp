@@ -194,6 +194,29 @@ TEST(UcdLookup, CategoryOfAgreesWithALinearScan) {
     }
 }
 
+// The constant-time answers (from the two-stage table) against the records
+// and ranges themselves, for every code point and a margin on both sides.
+TEST(UcdLookup, PageTableAgreesWithTheRecordsEverywhere) {
+    auto check = [](Zef32s cp) {
+        const RangeRecord* g = findRange(cp);
+        const CharRecord* r = g != nullptr ? nullptr : findRecord(cp);
+        const Zef32s category = g != nullptr ? g->category : r != nullptr ? r->category : kCatCn;
+        const Zef32s lower = r != nullptr && r->lower != 0 ? r->lower : cp;
+        const Zef32s upper = r != nullptr && r->upper != 0 ? r->upper : cp;
+        ASSERT_EQ(categoryOf(cp), category) << std::hex << cp;
+        ASSERT_EQ(isListed(cp), g != nullptr || r != nullptr) << std::hex << cp;
+        ASSERT_EQ(lowercaseOf(cp), lower) << std::hex << cp;
+        ASSERT_EQ(uppercaseOf(cp), upper) << std::hex << cp;
+    };
+    for (Zef32s cp = -300; cp < 0x110000 + 300; ++cp) {
+        check(cp);
+        if (HasFatalFailure()) return;
+    }
+    for (Zef32s cp : {0x7FFFFFFF, 0x7FFFFF80, -0x7FFFFFFF - 1, 0x3FFFFFFF, 0x1FFFFF}) {
+        check(cp);
+    }
+}
+
 TEST(UcdLookup, UnlistedCodePoints) {
     // U+0378 is unassigned in 5.1, U+FFFE/U+FFFF are noncharacters, U+10FFFE
     // lies just past the last private-use range.
