@@ -134,6 +134,25 @@ ZEF_API const ZefLibraryVersion* zefchGetLibVersion(void);
 
 /* ---- Regular-expression search ------------------------------------------ */
 
+/* Finds the first match of a compiled pattern in pSrc[0..srcLen), or every
+ * match when the pattern was compiled with the g option, and writes capture
+ * records (start inside pSrc, length; null and -1 for a group that took no
+ * part) to pMatches. *pMatchCount is the capacity of pMatches in records on
+ * entry and the number of records written on return. A single search writes
+ * the records of its match: record 0 the whole match, record n group n. A
+ * global search writes, per match, records 1 and up (the groups) or, for a
+ * pattern without groups, record 0. The subject is read as UTF-8 where the
+ * pattern names non-ASCII characters; the pattern's format decides whether
+ * start positions step by byte or by UTF-8 sequence. The pattern's group and
+ * capture scratch areas are overwritten.
+ * Statuses: zefStatusBadSize (*pMatchCount below 1), zefStatusRegExpNotCompiled
+ * (the object holds no compiled pattern), zefStatusRegExpTruncated (a warning:
+ * a match's records did not all fit; those that fit are written and counted),
+ * zefStatusRegExpMatchLimit (a negative match limit). No match gives
+ * zefStatusOk with *pMatchCount 0. */
+ZEF_API ZefStatus zefsRegExpFind_8u(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpState* pPattern,
+                                    ZefRegExpMatch* pMatches, Zef32s* pMatchCount);
+
 /* ---- Replacement -------------------------------------------------------- */
 
 /* A parsed replacement template, laid out in caller memory of the size that
