@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kGenerated[] = {"ucd_properties.cpp", "ucd_scripts.cpp", "ucd_blocks.cpp"};
+const char* const kGenerated[] = {"ucd_properties.cpp", "ucd_scripts.cpp", "ucd_blocks.cpp", "ucd_pages.cpp"};
 
 std::string sharedDir() {
     if (const char* env = std::getenv("ZEF_SHARED_DIR")) return env;
