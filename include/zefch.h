@@ -200,8 +200,10 @@ ZEF_API ZefStatus zefsRegExpReplaceInit(const Zef8u* pTemplate, ZefRegExpReplace
  * pDst always stays free (except when nothing matched: then as much of the source
  * as fits is copied). On return *pSrcLen is the number of source bytes turned into
  * the *pDstLen bytes written: when it is below the source length, continue from
- * pSrc + *pSrcLen with an emptied destination. In global mode a record array that
- * fills up also ends the call after the last match it holds.
+ * pSrc + *pSrcLen with an emptied destination (0 means even the first piece did
+ * not fit: give more room). In global mode a record array that fills up also ends
+ * the call early, at the start of the last match it holds, which the next call
+ * finds again; give it room for at least two matches' records.
  * zefStatusBadSize: *pSrcLen or *pDstLen below 1 (nothing written); or
  * *pMatchCount below 1, after the source was copied as for no match.
  * zefStatusRegExpNotCompiled, zefStatusRegExpMatchLimit: from the search; the
