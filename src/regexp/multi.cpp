@@ -19,7 +19,6 @@
 
 #include "frame/checks.h"
 #include "frame/memory.h"
-#include "regexp/search.h"
 #include "strings/primitives.h"
 #include "zef_impl.h"
 
@@ -163,8 +162,7 @@ ZefStatus zefsRegExpMultiFind_8u(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpMult
         r.valid = 0;
         r.id = 0;
         r.status = 0;
-        // Exactly what zefsRegExpFind_8u does with the pattern's own options.
-        r.status = zef::regexp::searchDriver(pSrc, srcLen, pattern, r.pMatches, &r.numFind, 0);
+        r.status = zef::impl::zefsRegExpFind_8u(pSrc, srcLen, pattern, r.pMatches, &r.numFind);
         r.id = pPatternSet->ids[i];
         r.valid = 1;
     }
