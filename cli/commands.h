@@ -3,3 +3,4 @@
 #pragma once
 
 int cmdVersion(int argc, char** argv);
+int cmdReplace(int argc, char** argv);

@@ -16,6 +16,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"version", cmdVersion, "version                      print the library's version record"},
+    {"replace", cmdReplace, "replace [-g] [-i] PATTERN TEMPLATE FILE...  replace matches line by line"},
 };
 
 int usage(std::FILE* out) {
