@@ -128,6 +128,27 @@ ZEF_API const ZefLibraryVersion* zefchGetLibVersion(void);
 
 /* ---- Concatenation and splitting ---------------------------------------- */
 
+/* Writes the len1 code units of pSrc1, then the len2 code units of pSrc2, to
+ * pDst, which must have room for len1 + len2. Writes nothing else. */
+ZEF_API ZefStatus zefsConcat_8u(const Zef8u* pSrc1, Zef32s len1, const Zef8u* pSrc2, Zef32s len2, Zef8u* pDst);
+ZEF_API ZefStatus zefsConcat_16u(const Zef16u* pSrc1, Zef32s len1, const Zef16u* pSrc2, Zef32s len2, Zef16u* pDst);
+
+/* Joins the srcCount strings pSrc[i] (srcLen[i] code units each) into pDst,
+ * which must have room for the sum of the lengths. zefStatusBadSize when
+ * srcCount < 1. Each element is checked when it is reached: a null pSrc[i]
+ * gives zefStatusNullPointer, a negative srcLen[i] zefStatusNegativeLength,
+ * and the elements before it stay written. */
+ZEF_API ZefStatus zefsConcat_8u_D2L(const Zef8u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef8u* pDst);
+ZEF_API ZefStatus zefsConcat_16u_D2L(const Zef16u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef16u* pDst);
+
+/* As zefsConcat_8u_D2L, with sep stored between neighbours: srcCount - 1
+ * separators, also around empty elements. A failing element leaves the
+ * earlier elements and the separators between them written. */
+ZEF_API ZefStatus zefsConcatC_8u_D2L(const Zef8u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef8u sep,
+                                     Zef8u* pDst);
+ZEF_API ZefStatus zefsConcatC_16u_D2L(const Zef16u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef16u sep,
+                                      Zef16u* pDst);
+
 /* ---- UTF conversion ----------------------------------------------------- */
 
 /* ---- Regular-expression pattern object ---------------------------------- */
