@@ -151,6 +151,28 @@ ZEF_API ZefStatus zefsConcatC_16u_D2L(const Zef16u* const* pSrc, const Zef32s* s
 
 /* ---- UTF conversion ----------------------------------------------------- */
 
+/* Decodes UTF-8 from pSrc and writes UTF-16 to pDst, one character at a time,
+ * until the source is used up or the next character does not fit. On entry
+ * *pSrcLen is the bytes available and *pDstLen the capacity in 16-bit units;
+ * on return they are the bytes consumed and the units written. A nonzero
+ * bigEndian stores every unit byte-swapped. Invalid bytes never fail: a lead
+ * byte that does not begin a valid (shortest-form) sequence converts alone to
+ * the unit of its value. A sequence cut off by the end of the source, whose
+ * bytes could still begin a valid one, is left unconsumed for the next call,
+ * so a text converted in pieces gives the same units as in one call. */
+ZEF_API ZefStatus zefsConvertUTF_8u16u(const Zef8u* pSrc, Zef32s* pSrcLen, Zef16u* pDst, Zef32s* pDstLen,
+                                       Zef32s bigEndian);
+
+/* Decodes UTF-16 from pSrc (byte-swapped when bigEndian is nonzero) and writes
+ * UTF-8 to pDst, one character at a time, until the source is used up or the
+ * next character's whole encoding does not fit. *pSrcLen: units available in,
+ * units consumed out; *pDstLen: capacity in bytes in, bytes written out. A
+ * surrogate pair becomes one 4-byte sequence; an unpaired surrogate, also a
+ * high surrogate that is the last unit of the source, becomes its own 3-byte
+ * form. */
+ZEF_API ZefStatus zefsConvertUTF_16u8u(const Zef16u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* pDstLen,
+                                       Zef32s bigEndian);
+
 /* ---- Regular-expression pattern object ---------------------------------- */
 
 /* ---- Regular-expression search ------------------------------------------ */
