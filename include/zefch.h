@@ -132,6 +132,44 @@ ZEF_API const ZefLibraryVersion* zefchGetLibVersion(void);
 
 /* ---- Regular-expression pattern object ---------------------------------- */
 
+/* The object size, in bytes, that a pattern needs: 40052 + 20 x (bytes before
+ * the pattern's terminating zero), written to *pSize. The pattern is not
+ * examined: an invalid one still gets a size. zefStatusBadSize when the size
+ * would not fit in a Zef32s. */
+ZEF_API ZefStatus zefsRegExpGetSize(const char* pPattern, Zef32s* pSize);
+
+/* Compiles the zero-terminated pattern into pState, memory of at least the
+ * size zefsRegExpGetSize reports for it. pOptions (may be null) holds option
+ * letters: s dot-all, m multiline, i ignore case, x extended, g global.
+ * Afterwards the match limit is 10000 and the format zefRegExpFormatUtf8.
+ * On a syntax error writes the byte offset of the offending place to
+ * *pErrOffset; the object then holds no compiled pattern (searches refuse it
+ * with zefStatusRegExpNotCompiled). Statuses: zefStatusRegExpBadOption (offset
+ * 0), zefStatusRegExpBadQuantifier, zefStatusRegExpBadGroup,
+ * zefStatusRegExpBadBackref, zefStatusRegExpBadClass, zefStatusRegExpBadEscape;
+ * zefStatusBadSize for a pattern whose object size does not fit in a Zef32s. */
+ZEF_API ZefStatus zefsRegExpInit(const char* pPattern, const char* pOptions, ZefRegExpState* pState,
+                                 Zef32s* pErrOffset);
+
+/* Allocates an object of the pattern's size through zefMalloc, stores its
+ * address in *ppState and compiles the pattern into it as zefsRegExpInit does.
+ * A failed allocation gives zefStatusNullPointer; a failed compilation releases
+ * the block, stores null and returns the compilation's status. Release the
+ * object with zefsRegExpFree. Checks ppState, then pPattern. */
+ZEF_API ZefStatus zefsRegExpInitAlloc(const char* pPattern, const char* pOptions, ZefRegExpState** ppState,
+                                      Zef32s* pErrOffset);
+
+/* Releases an object from zefsRegExpInitAlloc through zefFree. */
+ZEF_API void zefsRegExpFree(ZefRegExpState* pState);
+
+/* Sets the match limit of the object (0 accepted; negative:
+ * zefStatusNegativeLength). Does not look at whether the object is compiled. */
+ZEF_API ZefStatus zefsRegExpSetMatchLimit(Zef32s matchLimit, ZefRegExpState* pState);
+
+/* Sets the subject format: zefRegExpFormatByte or zefRegExpFormatUtf8; any
+ * other value gives zefStatusOutOfRange and changes nothing. */
+ZEF_API ZefStatus zefsRegExpSetFormat(Zef32s format, ZefRegExpState* pState);
+
 /* ---- Regular-expression search ------------------------------------------ */
 
 /* Finds the first match of a compiled pattern in pSrc[0..srcLen), or every
