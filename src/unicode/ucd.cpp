@@ -1,7 +1,9 @@
 // src/unicode/ucd.cpp: look-ups over the generated Unicode 5.1 tables
-// (ucd_properties.cpp, ucd_scripts.cpp, ucd_blocks.cpp), as declared in
+// (ucd_properties.cpp, ucd_scripts.cpp, ucd_blocks.cpp, ucd_pages.cpp), as declared in
 // unicode/ucd.h. Tested by tests/unicode/ucd_test.cpp.
 #include "unicode/ucd.h"
+
+#include "unicode/ucd_pages.h"
 
 namespace zef::ucd {
 
@@ -59,34 +61,21 @@ const CharRecord* findRecord(Zef32s cp) {
     return nullptr;
 }
 
-Zef32s categoryOf(Zef32s cp) {
-    if (const RangeRecord* r = findRange(cp)) return r->category;
-    if (const CharRecord* rec = findRecord(cp)) return rec->category;
-    return kCatCn;
-}
+// The four per-character answers come from the two-stage table, which holds
+// exactly what the range and record look-ups above would give, in three
+// dependent loads instead of a binary search.
 
-bool isListed(Zef32s cp) { return findRange(cp) != nullptr || findRecord(cp) != nullptr; }
+Zef32s categoryOf(Zef32s cp) { return pageProperty(cp).category; }
+
+bool isListed(Zef32s cp) { return pageProperty(cp).category != kCatCn; }
 
 bool categoryTest(Zef32s code, Zef32s negated, Zef32s cp) {
     return categoryMatches(code, categoryOf(cp)) != (negated != 0);
 }
 
-namespace {
+Zef32s lowercaseOf(Zef32s cp) { return cp + pageProperty(cp).lowerDelta; }
 
-// The record that may carry a case mapping for cp: none inside the ranges.
-const CharRecord* mappingRecord(Zef32s cp) { return findRange(cp) != nullptr ? nullptr : findRecord(cp); }
-
-}  // namespace
-
-Zef32s lowercaseOf(Zef32s cp) {
-    const CharRecord* rec = mappingRecord(cp);
-    return rec != nullptr && rec->lower != 0 ? rec->lower : cp;
-}
-
-Zef32s uppercaseOf(Zef32s cp) {
-    const CharRecord* rec = mappingRecord(cp);
-    return rec != nullptr && rec->upper != 0 ? rec->upper : cp;
-}
+Zef32s uppercaseOf(Zef32s cp) { return cp + pageProperty(cp).upperDelta; }
 
 Zef32s scriptByName(const char* name, Zef32s len) {
     if (name == nullptr || len < 1) return -1;
@@ -96,16 +85,38 @@ Zef32s scriptByName(const char* name, Zef32s len) {
     return -1;
 }
 
+Zef32s scriptByPrefix(const char* text, Zef32s room, Zef32s* nameLen) {
+    if (text == nullptr || nameLen == nullptr) return -1;
+    Zef32s best = -1;
+    Zef32s bestLen = 0;
+    for (Zef32s i = 0; i < kScriptCount; ++i) {
+        const char* n = kScripts[i].name;
+        Zef32s k = 0;
+        while (k < room && n[k] != '\0' && n[k] == text[k]) ++k;
+        if (n[k] == '\0' && k > bestLen) {
+            best = i;
+            bestLen = k;
+        }
+    }
+    if (best >= 0) *nameLen = bestLen;
+    return best;
+}
+
 bool scriptContains(Zef32s index, Zef32s pairCount, Zef32s cp) {
     if (index < 0 || index >= kScriptCount || pairCount < 1) return false;
     const Script& s = kScripts[index];
-    Zef32s hi = pairCount < s.pairCount ? pairCount : s.pairCount;
-    Zef32s lo = 0;  // search [lo, hi) for the pair whose range holds cp
+    if (pairCount >= s.pairCount) return pageScript(cp) == index;
+    return pairsContain(s.pairs, pairCount, cp);
+}
+
+bool pairsContain(const ScriptPair* pairs, Zef32s count, Zef32s cp) {
+    Zef32s lo = 0;
+    Zef32s hi = count;  // search [lo, hi) for the pair whose range holds cp
     while (lo < hi) {
         const Zef32s mid = lo + (hi - lo) / 2;
-        if (cp < s.pairs[mid].first) {
+        if (cp < pairs[mid].first) {
             hi = mid;
-        } else if (cp > s.pairs[mid].last) {
+        } else if (cp > pairs[mid].last) {
             lo = mid + 1;
         } else {
             return true;
@@ -113,6 +124,8 @@ bool scriptContains(Zef32s index, Zef32s pairCount, Zef32s cp) {
     }
     return false;
 }
+
+Zef32s scriptOf(Zef32s cp) { return pageScript(cp); }
 
 Zef32s blockByName(const char* name, Zef32s len) {
     if (name == nullptr || len < 1 || len >= static_cast<Zef32s>(sizeof kBlocks[0].name)) return -1;

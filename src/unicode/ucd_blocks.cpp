@@ -3,7 +3,7 @@
 // GENERATED FILE, do not edit. Made by tools/gen_unicode_tables.py from the
 // Unicode 5.1 data files Blocks.txt. To remake it:
 //   python3 tools/gen_unicode_tables.py ../shared/ucd-5.1 src/unicode
-// The tables are declared, and their lookups documented, in unicode/ucd.h.
+// The tables are declared, and their look-ups documented, in unicode/ucd.h.
 
 #include "unicode/ucd.h"
 
