@@ -122,6 +122,28 @@ ZEF_API const ZefLibraryVersion* zefchGetLibVersion(void);
 
 /* ---- Case conversion ---------------------------------------------------- */
 
+/* Latin conversion touches only the 26 basic letters: Lowercase maps
+ * 0x41..0x5A to +32, Uppercase maps 0x61..0x7A to -32; every other code unit
+ * (Latin-1 letters included) is kept. The copying forms write exactly len
+ * units to pDst, which may equal pSrc (other overlaps are not supported); the
+ * _I forms convert pSrcDst in place. */
+ZEF_API ZefStatus zefsLowercaseLatin_8u(const Zef8u* pSrc, Zef8u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsLowercaseLatin_8u_I(Zef8u* pSrcDst, Zef32s len);
+ZEF_API ZefStatus zefsLowercaseLatin_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsLowercaseLatin_16u_I(Zef16u* pSrcDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercaseLatin_8u(const Zef8u* pSrc, Zef8u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercaseLatin_8u_I(Zef8u* pSrcDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercaseLatin_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercaseLatin_16u_I(Zef16u* pSrcDst, Zef32s len);
+/* Full conversion through the library's 16-bit case-mapping table, strictly one
+ * code unit to one code unit with no context (no final sigma, no locale);
+ * surrogates and unmapped units are kept. The copying forms write all len
+ * units (pDst may equal pSrc); the _I forms write only the units that change. */
+ZEF_API ZefStatus zefsLowercase_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsLowercase_16u_I(Zef16u* pSrcDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercase_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercase_16u_I(Zef16u* pSrcDst, Zef32s len);
+
 /* ---- Trimming ----------------------------------------------------------- */
 
 /* ---- Editing ------------------------------------------------------------ */
