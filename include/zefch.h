@@ -118,6 +118,26 @@ ZEF_API const ZefLibraryVersion* zefchGetLibVersion(void);
 
 /* ---- Comparison --------------------------------------------------------- */
 
+/* Compare the first len elements of pSrc1 and pSrc2. *pResult is 0 when they
+ * are equal, else pSrc1[k] - pSrc2[k] for the first position k where they
+ * differ: the exact signed difference of the unsigned elements (-255..255 or
+ * -65535..65535), not clamped to -1/0/1. */
+ZEF_API ZefStatus zefsCompare_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult);
+ZEF_API ZefStatus zefsCompare_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult);
+/* As zefsCompare_*, with "A".."Z" (65..90) folded to "a".."z" on both sides
+ * first; every other value, 128 and up included, compares as it is. The
+ * difference is that of the folded elements. */
+ZEF_API ZefStatus zefsCompareIgnoreCaseLatin_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult);
+ZEF_API ZefStatus zefsCompareIgnoreCaseLatin_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult);
+/* As zefsCompare_16u, with every code unit folded first to the lowercase
+ * mapping that zefsLowercase_16u applies (one unit to one unit; surrogates and
+ * unmapped units compare as they are). */
+ZEF_API ZefStatus zefsCompareIgnoreCase_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult);
+/* *pResult is 1 when the first len elements of both strings are equal
+ * (also for len 0), else 0. */
+ZEF_API ZefStatus zefsEqual_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult);
+ZEF_API ZefStatus zefsEqual_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult);
+
 /* ---- Hashing ------------------------------------------------------------ */
 
 /* ---- Case conversion ---------------------------------------------------- */
