@@ -140,6 +140,21 @@ ZEF_API ZefStatus zefsEqual_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s
 
 /* ---- Hashing ------------------------------------------------------------ */
 
+/* Unkeyed hashes of len elements; each element enters as its unsigned value,
+ * so 8-bit and 16-bit strings of the same values hash alike. Arithmetic wraps
+ * modulo 2^32.
+ *   Hash:     h = 0;    h = (h << 1) ^ c        for every element
+ *   HashSJ2:  h = 0;    h = h * 31 + c          for every element; *pHash is
+ *             set to 0 once the checks pass, then to the result
+ *   HashMSCS: h = 5381; h = (h * 33) ^ c        for the elements before the
+ *             first 0 element (a 0 ends the hash) */
+ZEF_API ZefStatus zefsHash_8u32u(const Zef8u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHash_16u32u(const Zef16u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHashMSCS_8u32u(const Zef8u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHashMSCS_16u32u(const Zef16u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHashSJ2_8u32u(const Zef8u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHashSJ2_16u32u(const Zef16u* pSrc, Zef32s len, Zef32u* pHash);
+
 /* ---- Case conversion ---------------------------------------------------- */
 
 /* Latin conversion touches only the 26 basic letters: Lowercase maps
