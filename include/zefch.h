@@ -189,11 +189,178 @@ ZEF_API ZefStatus zefsUppercase_16u_I(Zef16u* pSrcDst, Zef32s len);
 
 /* ---- Regular-expression pattern object ---------------------------------- */
 
+/* The object size, in bytes, that a pattern needs: 40052 + 20 x (bytes before
+ * the pattern's terminating zero), written to *pSize. The pattern is not
+ * examined: an invalid one still gets a size. zefStatusBadSize when the size
+ * would not fit in a Zef32s. */
+ZEF_API ZefStatus zefsRegExpGetSize(const char* pPattern, Zef32s* pSize);
+
+/* Compiles the zero-terminated pattern into pState, memory of at least the
+ * size zefsRegExpGetSize reports for it. pOptions (may be null) holds option
+ * letters: s dot-all, m multiline, i ignore case, x extended, g global.
+ * Afterwards the match limit is 10000 and the format zefRegExpFormatUtf8.
+ * On a syntax error writes the byte offset of the offending place to
+ * *pErrOffset; the object then holds no compiled pattern (searches refuse it
+ * with zefStatusRegExpNotCompiled). Statuses: zefStatusRegExpBadOption (offset
+ * 0), zefStatusRegExpBadQuantifier, zefStatusRegExpBadGroup,
+ * zefStatusRegExpBadBackref, zefStatusRegExpBadClass, zefStatusRegExpBadEscape;
+ * zefStatusBadSize for a pattern whose object size does not fit in a Zef32s. */
+ZEF_API ZefStatus zefsRegExpInit(const char* pPattern, const char* pOptions, ZefRegExpState* pState,
+                                 Zef32s* pErrOffset);
+
+/* Allocates an object of the pattern's size through zefMalloc, stores its
+ * address in *ppState and compiles the pattern into it as zefsRegExpInit does.
+ * A failed allocation gives zefStatusNullPointer; a failed compilation releases
+ * the block, stores null and returns the compilation's status. Release the
+ * object with zefsRegExpFree. Checks ppState, then pPattern. */
+ZEF_API ZefStatus zefsRegExpInitAlloc(const char* pPattern, const char* pOptions, ZefRegExpState** ppState,
+                                      Zef32s* pErrOffset);
+
+/* Releases an object from zefsRegExpInitAlloc through zefFree. */
+ZEF_API void zefsRegExpFree(ZefRegExpState* pState);
+
+/* Sets the match limit of the object (0 accepted; negative:
+ * zefStatusNegativeLength). Does not look at whether the object is compiled. */
+ZEF_API ZefStatus zefsRegExpSetMatchLimit(Zef32s matchLimit, ZefRegExpState* pState);
+
+/* Sets the subject format: zefRegExpFormatByte or zefRegExpFormatUtf8; any
+ * other value gives zefStatusOutOfRange and changes nothing. */
+ZEF_API ZefStatus zefsRegExpSetFormat(Zef32s format, ZefRegExpState* pState);
+
 /* ---- Regular-expression search ------------------------------------------ */
+
+/* Finds the first match of a compiled pattern in pSrc[0..srcLen), or every
+ * match when the pattern was compiled with the g option, and writes capture
+ * records (start inside pSrc, length; null and -1 for a group that took no
+ * part) to pMatches. *pMatchCount is the capacity of pMatches in records on
+ * entry and the number of records written on return. A single search writes
+ * the records of its match: record 0 the whole match, record n group n. A
+ * global search writes, per match, records 1 and up (the groups) or, for a
+ * pattern without groups, record 0. The subject is read as UTF-8 where the
+ * pattern names non-ASCII characters; the pattern's format decides whether
+ * start positions step by byte or by UTF-8 sequence. The pattern's group and
+ * capture scratch areas are overwritten.
+ * Statuses: zefStatusBadSize (*pMatchCount below 1), zefStatusRegExpNotCompiled
+ * (the object holds no compiled pattern), zefStatusRegExpTruncated (a warning:
+ * a match's records did not all fit; those that fit are written and counted),
+ * zefStatusRegExpMatchLimit (a negative match limit). No match gives
+ * zefStatusOk with *pMatchCount 0. */
+ZEF_API ZefStatus zefsRegExpFind_8u(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpState* pPattern,
+                                    ZefRegExpMatch* pMatches, Zef32s* pMatchCount);
 
 /* ---- Replacement -------------------------------------------------------- */
 
+/* A parsed replacement template, laid out in caller memory of the size that
+ * zefsRegExpReplaceGetSize reports: this header, then one item per piece of the
+ * template. Literal items point into the caller's template text, which must stay
+ * unchanged while the state is used; the state holds its own address, so it is
+ * not moved or copied once initialised. */
+typedef struct ZefRegExpReplaceItem {
+    Zef32u kind;        /* 0x10000001 a literal piece, 0x10000002 a group reference */
+    Zef32s arg;         /* literal: its length (>= 1); reference: the group number, 0 the whole match */
+    const Zef8u* text;  /* literal: its first byte inside the template; unused for a reference */
+} ZefRegExpReplaceItem;
+
+struct ZefRegExpReplaceState {
+    Zef32s reserved;              /* neither written nor read */
+    Zef32s itemCount;             /* number of items */
+    ZefRegExpReplaceItem* items;  /* the items, right after this header; null for a null template */
+};
+
+#define zefRegExpReplaceLiteral 0x10000001u
+#define zefRegExpReplaceGroup 0x10000002u
+
+/* Writes to *pSize the bytes a ZefRegExpReplaceState needs for pTemplate (a
+ * zero-terminated string; null stands for the empty template): the header plus
+ * one item per template byte. The template is not parsed.
+ * zefStatusBadSize: the size would not fit in a positive Zef32s (nothing written). */
+ZEF_API ZefStatus zefsRegExpReplaceGetSize(const Zef8u* pTemplate, Zef32s* pSize);
+
+/* Parses pTemplate into pTemplateState, which must have the size GetSize reports.
+ * Template language: "$&" the whole match; "$" and decimal digits the group of
+ * that number (the longest run of digits; group numbers the pattern lacks give
+ * nothing); a backslash takes the next byte literally (a backslash at the very
+ * end is dropped); every other byte is literal. A null template replaces each
+ * match by nothing.
+ * zefStatusRegExpBadBackref: a "$" followed by neither "&" nor a digit, or a
+ * group number 0 ("$0"); the state is then left unwritten. */
+ZEF_API ZefStatus zefsRegExpReplaceInit(const Zef8u* pTemplate, ZefRegExpReplaceState* pTemplateState);
+
+/* Replaces the first match of pPattern in pSrc (every match with the pattern's
+ * global option) by the expansion of the template and writes the result to
+ * pDst. pMatches/pMatchCount are the work array of the search (capacity in,
+ * records written out); each match takes the pattern's capture count of records.
+ * Each piece of output (text between matches, each item of an expansion, the
+ * tail) is written only while it is smaller than the room left, so one byte of
+ * pDst always stays free (except when nothing matched: then as much of the source
+ * as fits is copied). On return *pSrcLen is the number of source bytes turned into
+ * the *pDstLen bytes written: when it is below the source length, continue from
+ * pSrc + *pSrcLen with an emptied destination (0 means even the first piece did
+ * not fit: give more room). In global mode a record array that fills up also ends
+ * the call early, at the start of the last match it holds, which the next call
+ * finds again; give it room for at least two matches' records.
+ * zefStatusBadSize: *pSrcLen or *pDstLen below 1 (nothing written); or
+ * *pMatchCount below 1, after the source was copied as for no match.
+ * zefStatusRegExpNotCompiled, zefStatusRegExpMatchLimit: from the search; the
+ * destination and both lengths are left unwritten.
+ * zefStatusRegExpTruncated (warning): a match's records did not all fit in
+ * pMatches; references to the missing records expand to nothing. */
+ZEF_API ZefStatus zefsRegExpReplace_8u(const Zef8u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* pDstLen,
+                                       ZefRegExpMatch* pMatches, Zef32s* pMatchCount,
+                                       ZefRegExpState* pPattern, ZefRegExpReplaceState* pTemplateState);
+
 /* ---- Multi-pattern sets ------------------------------------------------- */
+
+/* A set of compiled patterns under caller-chosen non-zero identifiers, in one
+ * block of the size zefsRegExpMultiGetSize reports: this header, then the slot
+ * array of pattern addresses (null in a free slot), then the slot array of
+ * identifiers (0 in a free slot). The set refers to the patterns; it does not
+ * own or copy them. It holds its own addresses, so it is not moved or copied. */
+struct ZefRegExpMultiState {
+    Zef32s capacity;            /* number of slots */
+    ZefRegExpState** patterns;  /* capacity pattern addresses, right after this header */
+    Zef32s* ids;                /* capacity identifiers, right after patterns */
+};
+
+/* Writes to *pSize the bytes a set of slotCount slots needs.
+ * zefStatusBadSize: slotCount 0, or a size that would not fit in a positive Zef32s. */
+ZEF_API ZefStatus zefsRegExpMultiGetSize(Zef32u slotCount, Zef32s* pSize);
+
+/* Lays out an empty set of slotCount slots in pPatternSet (memory of the size
+ * GetSize reports). zefStatusBadSize: as for GetSize (nothing written). */
+ZEF_API ZefStatus zefsRegExpMultiInit(ZefRegExpMultiState* pPatternSet, Zef32u slotCount);
+
+/* Allocates a set of slotCount slots with zefMalloc, stores its address in
+ * *ppPatternSet and initialises it; give it back with zefsRegExpMultiFree.
+ * zefStatusBadSize: as for GetSize; zefStatusNullPointer also when the
+ * allocation fails (*ppPatternSet is then null). */
+ZEF_API ZefStatus zefsRegExpMultiInitAlloc(ZefRegExpMultiState** ppPatternSet, Zef32u slotCount);
+
+/* Releases a set from zefsRegExpMultiInitAlloc (the patterns in it are the
+ * caller's and are not freed). The same function as zefsRegExpFree. */
+ZEF_API void zefsRegExpMultiFree(ZefRegExpMultiState* pPatternSet);
+
+/* Puts pPattern under identifier id into the lowest free slot. Identifiers need
+ * not be unique; the pattern is not examined until the set is searched.
+ * zefStatusBadId: id 0; zefStatusSetFull: no free slot. */
+ZEF_API ZefStatus zefsRegExpMultiAdd(ZefRegExpState* pPattern, Zef32s id, ZefRegExpMultiState* pPatternSet);
+
+/* Frees the lowest slot holding identifier id.
+ * zefStatusBadId: id 0; zefStatusIdNotFound: no slot holds id. */
+ZEF_API ZefStatus zefsRegExpMultiDelete(Zef32s id, ZefRegExpMultiState* pPatternSet);
+
+/* Makes the lowest slot holding identifier id refer to pPattern.
+ * zefStatusBadId: id 0; zefStatusIdNotFound: no slot holds id. */
+ZEF_API ZefStatus zefsRegExpMultiModify(ZefRegExpState* pPattern, Zef32s id, ZefRegExpMultiState* pPatternSet);
+
+/* Searches pSrc with every pattern of the set, as zefsRegExpFind_8u does with
+ * each pattern's own options. pResults has one record per slot, in slot order:
+ * for a filled slot its valid (1), id, numFind (capacity of its pMatches in,
+ * records written out) and status are written; a free slot's record is left as
+ * it was. One pattern's failure is reported in its record only.
+ * zefStatusBadSize: srcLen below 1 (nothing searched). Otherwise zefStatusOk. */
+ZEF_API ZefStatus zefsRegExpMultiFind_8u(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpMultiResult* pResults,
+                                         const ZefRegExpMultiState* pPatternSet);
 
 #ifdef __cplusplus
 } /* extern "C" */

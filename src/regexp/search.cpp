@@ -1,20 +1,221 @@
-// src/regexp/search.cpp: the search driver (zef::regexp::searchDriver).
-// Tested by tests/regexp/search_test.cpp.
+// src/regexp/search.cpp: the search driver (zef::regexp::searchDriver) and
+// zefsRegExpFind_8u, which only forwards to it.
+//
+// The driver narrows the work with the compiler's literal hints before the
+// engine runs: the literal every match ends with bounds the start positions
+// (its last occurrence), a pattern that is an alternation of plain literals is
+// answered with substring searches alone, and a leading literal moves the
+// first start position. Then the scan runs once per match wanted.
+//
+// Tested by tests/regexp/search_test.cpp (and through the engine tests).
 #include "regexp/search.h"
 
+#include <cstring>
+
 #include "frame/checks.h"
+#include "regexp/engine.h"
+#include "regexp/literal.h"
+#include "regexp/object.h"
+#include "zef_impl.h"
 
 namespace zef::regexp {
 
-// The matching engine is not in yet: every object is treated as not compiled,
-// after the argument checks every caller can already rely on.
+namespace {
+
+// A literal token's bytes: a zefTokChar is one byte (its low eight bits).
+struct Literal {
+    const Zef8u* bytes;
+    Zef32s length;
+    Zef8u single;
+};
+
+Literal literalOf(const ZefRegExpState* s, const ZefRegExpToken& t) {
+    Literal l;
+    if (t.kind == zefTokString) {
+        l.bytes = zef::re::stringBytes(s, t);
+        l.length = t.arg2;
+        l.single = 0;
+    } else {
+        l.single = static_cast<Zef8u>(t.arg1);
+        l.bytes = nullptr;
+        l.length = 1;
+    }
+    return l;
+}
+
+inline const Zef8u* literalBytes(const Literal& l) { return l.bytes ? l.bytes : &l.single; }
+
+void copyRecords(const MatchContext* c, const Zef8u* subject, Zef32s first, Zef32s count,
+                 ZefRegExpMatch* out) {
+    for (Zef32s k = 0; k < count; ++k) {
+        const ZefRegExpCapture cap = c->captures[first + k];
+        if (cap.length < 0) {
+            out[k].start = nullptr;
+            out[k].length = -1;
+        } else {
+            out[k].start = subject + cap.offset;
+            out[k].length = cap.length;
+        }
+    }
+}
+
+}  // namespace
+
 ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
                        ZefRegExpMatch* pMatches, Zef32s* pCount, int callerFlag) {
-    (void)callerFlag;
     ZEF_REQUIRE_POINTERS(pSrc, pPattern, pMatches, pCount);
     ZEF_REQUIRE_LENGTHS(len);
     if (*pCount < 1) return zefStatusBadSize;
-    return zefStatusRegExpNotCompiled;
+    if (pPattern->magic != zefRegExpMagic) return zefStatusRegExpNotCompiled;
+
+    MatchContext ctx;
+    initContext(&ctx, pPattern, pSrc);
+    const ZefRegExpToken* tokens = ctx.tokens;
+    const Zef32s tokenCount = ctx.tokenCount;
+    const Zef32s flags = pPattern->flags;
+    const Zef8u* const end = pSrc + len;
+    const Zef8u* p = pSrc;
+    // The last position a match may start at. The matcher itself always sees
+    // the whole subject: the cut only saves work.
+    const Zef8u* lastStart = end;
+
+    // No match can end after the last occurrence of the literal every match
+    // ends with, so no match starts after it either.
+    if (pPattern->lastLiteral >= 0 && pPattern->lastLiteral < tokenCount &&
+        zef::re::isLiteral(tokens[pPattern->lastLiteral].kind)) {
+        const ZefRegExpToken& t = tokens[pPattern->lastLiteral];
+        const Literal l = literalOf(pPattern, t);
+        const Zef32s q = findLiteralRev(pSrc, len, literalBytes(l), l.length, (t.arg3 & zefRegExpIgnoreCase) != 0);
+        if (q < 0) {
+            lastStart = nullptr;  // nothing can match
+        } else {
+            lastStart = pSrc + q;
+        }
+    }
+
+    const bool global = (flags & zefRegExpGlobal) != 0;
+    const bool fold = (flags & zefRegExpIgnoreCase) != 0;
+
+    if (pPattern->prefilter == zefPrefilterLiteralAlternation && !global) {
+        Zef32s best = -1;
+        Zef32s bestLength = 0;
+        for (Zef32s k = 0; k < tokenCount; k += 2) {
+            if (!zef::re::isLiteral(tokens[k].kind)) continue;
+            const Literal l = literalOf(pPattern, tokens[k]);
+            // Only an earlier occurrence can win, so search just that far.
+            const Zef32s span = best < 0 ? len : (best + l.length - 1 < len ? best + l.length - 1 : len);
+            const Zef32s q = findLiteral(pSrc, span, literalBytes(l), l.length, fold);
+            if (q >= 0 && (best < 0 || q < best)) {
+                best = q;
+                bestLength = l.length;
+            }
+        }
+        if (best < 0) {
+            *pCount = 0;
+        } else {
+            *pCount = 1;
+            pMatches[0].start = pSrc + best;
+            pMatches[0].length = bestLength;
+        }
+        return zefStatusOk;
+    }
+
+    if (lastStart == nullptr) {
+        // The final literal is absent: no match, and the engine need not run.
+        if (ctx.budget < 0 && !global) {
+            *pCount = *pCount < ctx.captureCount ? *pCount : ctx.captureCount;
+            return zefStatusRegExpMatchLimit;
+        }
+        *pCount = 0;
+        return zefStatusOk;
+    }
+
+    if (pPattern->prefilter == zefPrefilterLeadingLiteral && tokenCount > 0 &&
+        zef::re::isLiteral(tokens[0].kind)) {
+        const Literal l = literalOf(pPattern, tokens[0]);
+        const Zef32s span = static_cast<Zef32s>(lastStart - p) + l.length;
+        const Zef32s q = findLiteral(p, span < len ? span : len, literalBytes(l), l.length, fold);
+        if (q > 0) p += q;
+    }
+
+    ScanMode mode = zefScanAnywhere;
+    Zef32s firstBar = 0;
+    if (tokenCount > 0 && tokens[0].kind == zefTokAnchor) {
+        firstBar = tokenCount;
+        for (Zef32s k = 0; k < tokenCount; ++k)
+            if (tokens[k].kind == zefTokAlternative && tokens[k].arg1 == 0) {
+                firstBar = k;
+                break;
+            }
+        if (firstBar == tokenCount) {
+            const Zef32s a = tokens[0].arg1;
+            if (a == 'A' || a == 'G') mode = zefScanStartOnly;
+            else if (a == '^') mode = (flags & zefRegExpMultiline) ? zefScanLineStarts : zefScanStartOnly;
+        }
+        if (tokenCount > 1 && zef::re::isRepeat(tokens[1].kind) && tokens[1].arg1 == 0 &&
+            mode == zefScanStartOnly)
+            mode = zefScanAnywhere;
+    }
+
+    const Zef32s captureCount = ctx.captureCount;
+    if (!global) {
+        if (*pCount > captureCount) *pCount = captureCount;
+        if (scan(p, lastStart, end, &ctx, mode, firstBar) != 0) {
+            if (ctx.budget < 0) return zefStatusRegExpMatchLimit;
+            *pCount = 0;
+            return zefStatusOk;
+        }
+        copyRecords(&ctx, pSrc, 0, *pCount, pMatches);
+        return *pCount < captureCount ? zefStatusRegExpTruncated : zefStatusOk;
+    }
+
+    const Zef32s first = (callerFlag == 0 && captureCount > 1) ? 1 : 0;
+    const Zef32s perMatch = captureCount - first;
+    const Zef32s capacity = *pCount;
+    Zef32s written = 0;
+    bool lastCut = false;  // the last match's records did not all fit
+    auto take = [&]() {
+        const Zef32s room = capacity - written;
+        const Zef32s n = perMatch < room ? perMatch : room;
+        copyRecords(&ctx, pSrc, first, n, pMatches + written);
+        written += n;
+        lastCut = n < perMatch;
+    };
+    while (written < capacity && p <= lastStart) {
+        if (scan(p, lastStart, end, &ctx, mode, firstBar) != 0) break;
+        take();
+        if (ctx.budget < 0) return zefStatusRegExpMatchLimit;
+        const Zef8u* s = pSrc + ctx.captures[0].offset;
+        const Zef32s L = ctx.captures[0].length;
+        if (L > 0) {
+            p = s + L;
+            continue;
+        }
+        // An empty match: try once for a one-byte match at the same place, so
+        // that the search moves on without skipping a character that could
+        // start a match of its own.
+        if (written < capacity && s < end && s <= lastStart) {
+            ctx.rejectEmpty = 1;
+            const int found = scan(s, s, s + 1, &ctx, zefScanStartOnly, firstBar);
+            ctx.rejectEmpty = 0;
+            if (found == 0) {
+                take();
+                if (ctx.budget < 0) return zefStatusRegExpMatchLimit;
+            }
+        }
+        p = s + 1;
+    }
+    *pCount = written;
+    return (written > 0 && (written < perMatch || lastCut)) ? zefStatusRegExpTruncated : zefStatusOk;
 }
 
 }  // namespace zef::regexp
+
+namespace zef::impl {
+
+ZefStatus zefsRegExpFind_8u(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpState* pPattern,
+                            ZefRegExpMatch* pMatches, Zef32s* pMatchCount) {
+    return zef::regexp::searchDriver(pSrc, srcLen, pPattern, pMatches, pMatchCount, 0);
+}
+
+}  // namespace zef::impl

@@ -6,6 +6,8 @@
 // stays a tested fallback. Tested by tests/strings/cpu_test.cpp.
 #pragma once
 
+#include <cstddef>
+
 namespace zef::cpu {
 
 struct Features {
@@ -20,5 +22,11 @@ const Features& features();
 inline bool hasAvx2() { return features().avx2; }
 inline bool hasSse42() { return features().sse42; }
 inline bool hasSsse3() { return features().ssse3; }
+
+// The size in bytes of the processor's largest data or unified cache, read from
+// its cache descriptors once, on first use; 0 when the processor does not say.
+// The copy and zero-fill kernels switch to non-temporal stores from sizes where
+// the result would only evict that cache.
+std::size_t largestCacheBytes();
 
 }  // namespace zef::cpu

@@ -5,6 +5,8 @@
 
 #include <cpuid.h>
 
+#include <cstddef>
+
 namespace zef::cpu {
 namespace {
 
@@ -30,7 +32,48 @@ Features detect() {
     return f;
 }
 
+// Deterministic cache parameters: leaf 4 on Intel, leaf 0x8000001D on AMD
+// (same layout). Each subleaf describes one cache until the type field is 0.
+std::size_t largestDescribedCache(unsigned leaf) {
+    std::size_t best = 0;
+    for (unsigned i = 0; i < 16; ++i) {
+        unsigned a, b, c, d;
+        __cpuid_count(leaf, i, a, b, c, d);
+        const unsigned type = a & 31u;  // 1 data, 2 instruction, 3 unified
+        if (type == 0) break;
+        if (type == 2) continue;
+        const std::size_t ways = ((b >> 22) & 0x3FFu) + 1, parts = ((b >> 12) & 0x3FFu) + 1;
+        const std::size_t line = (b & 0xFFFu) + 1, sets = std::size_t(c) + 1;
+        const std::size_t bytes = ways * parts * line * sets;
+        if (bytes > best) best = bytes;
+    }
+    return best;
+}
+
+std::size_t detectLargestCache() {
+    unsigned a, b, c, d;
+    const unsigned maxLeaf = __get_cpuid_max(0, nullptr);
+    if (maxLeaf >= 4) {
+        if (std::size_t bytes = largestDescribedCache(4)) return bytes;
+    }
+    const unsigned maxExt = __get_cpuid_max(0x80000000u, nullptr);
+    if (maxExt >= 0x8000001Du && __get_cpuid(0x80000001u, &a, &b, &c, &d) && (c & (1u << 22))) {
+        if (std::size_t bytes = largestDescribedCache(0x8000001Du)) return bytes;  // TOPOEXT
+    }
+    if (maxExt >= 0x80000006u) {  // the older AMD leaf: L2 in KiB, L3 in 512 KiB units
+        __cpuid(0x80000006u, a, b, c, d);
+        const std::size_t l3 = std::size_t(d >> 18) * 512 * 1024, l2 = std::size_t(c >> 16) * 1024;
+        return l3 > l2 ? l3 : l2;
+    }
+    return 0;
+}
+
 }  // namespace
+
+std::size_t largestCacheBytes() {
+    static const std::size_t bytes = detectLargestCache();
+    return bytes;
+}
 
 const Features& features() {
     static const Features f = detect();

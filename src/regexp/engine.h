@@ -1,0 +1,80 @@
+// src/regexp/engine.h: the backtracking matching engine: the position matcher
+// that walks the token array of a compiled pattern (tokens.h) from one subject
+// position, and the scan that tries it at successive start positions.
+//
+// The matcher is written in continuation-passing style: the routine of a token
+// consumes what the token needs and calls the matcher for the rest of the
+// pattern; a failure returns to the caller, which tries its next choice. The
+// only storage is the context below (on the driver's stack), the pattern
+// object's groupArea and captureArea, and the C stack itself, whose use is
+// bounded by the real stack limits of the running thread (see StackBound).
+//
+// Used only by the search driver (search.cpp). Tested through it by
+// tests/regexp/engine_test.cpp, groups_test.cpp and search_test.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "regexp/object.h"
+#include "regexp/tokens.h"
+#include "zefch.h"
+
+namespace zef::regexp {
+
+// Scan modes chosen by the driver from a leading anchor.
+enum ScanMode : Zef32s {
+    zefScanAnywhere = 0,
+    zefScanLineStarts = 1,
+    zefScanStartOnly = 2,
+};
+
+// Where the C stack of the running thread ends, so that deep backtracking fails
+// the path (like an exhausted budget) instead of overflowing. Starts with a
+// provisional bound a little below the driver's frame, which almost every search
+// stays above; only a search that nests deeper asks the system once for the
+// thread's real stack limits.
+struct StackBound {
+    std::uintptr_t limit;  // frames below this address are refused (after refinement)
+    int exact;             // 1 once `limit` comes from the thread's real stack bounds
+};
+
+// Initialises `b` from the caller's current frame.
+void initStackBound(StackBound* b);
+
+// One search call's matching state (the fields the matcher and its routines
+// share). Capture records are the object's: offset from subjectStart, length.
+struct MatchContext {
+    Zef32s startToken;   // index of the next token to match
+    Zef32s endToken;     // one past the last token of the current window
+    Zef32s flags;        // option bits in effect
+    Zef32s rejectEmpty;  // 1 while the search retries after an empty match
+    Zef32s captureCount;
+    Zef32s budget;       // remaining nesting budget (the match limit)
+    Zef32s format;
+    Zef32s tokenCount;
+    Zef32s headerFlags;  // every scan attempt starts from these
+    const Zef8u* subjectStart;         // the whole subject as the caller passed it
+    const ZefRegExpState* object;      // for the bytes of string tokens
+    const ZefRegExpToken* tokens;
+    ZefRegExpCapture* captures;
+    ZefRegExpGroupRecord* groups;
+    StackBound stack;
+};
+
+// Fills `c` from the compiled object `s` for a subject starting at `subject`.
+void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject);
+
+// Scan: tries the position matcher at successive start positions from `p` up to
+// and including `lastStart` (never beyond the subject end `end`), each with
+// every top-level alternative in turn; `firstBar` is the index of the first
+// top-level bar, or tokenCount. The matcher always sees the subject up to
+// `end`, so anchors and lookarounds are not affected by `lastStart`.
+// Returns 0 when a match was found (captures[0] tells where), 1 when none.
+int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c,
+         ScanMode mode, Zef32s firstBar);
+
+// Length of the UTF-8 sequence at `p` (`left` >= 1 bytes remain): 1 for ASCII,
+// for an invalid or overlong sequence and for one cut off by the end.
+Zef32s utf8Length(const Zef8u* p, Zef32s left);
+
+}  // namespace zef::regexp

@@ -1,0 +1,160 @@
+// src/unicode/ucd.cpp: look-ups over the generated Unicode 5.1 tables
+// (ucd_properties.cpp, ucd_scripts.cpp, ucd_blocks.cpp, ucd_pages.cpp), as declared in
+// unicode/ucd.h. Tested by tests/unicode/ucd_test.cpp.
+#include "unicode/ucd.h"
+
+#include "unicode/ucd_pages.h"
+
+namespace zef::ucd {
+
+namespace {
+
+// Byte-wise comparison of a counted name with a zero-terminated table name.
+bool sameName(const char* name, Zef32s len, const char* tableName) {
+    for (Zef32s i = 0; i < len; ++i) {
+        if (tableName[i] == '\0' || tableName[i] != name[i]) return false;
+    }
+    return tableName[len] == '\0';
+}
+
+struct CategoryName {
+    char text[3];
+    Zef32s code;
+};
+
+const CategoryName kCategoryNames[] = {
+    {"C", kCatC},   {"L", kCatL},   {"M", kCatM},   {"N", kCatN},   {"P", kCatP},
+    {"S", kCatS},   {"Z", kCatZ},   {"Ll", kCatLl}, {"Lu", kCatLu}, {"Lt", kCatLt},
+    {"Lm", kCatLm}, {"Lo", kCatLo}, {"L&", kCatLAmp}, {"Mn", kCatMn}, {"Mc", kCatMc},
+    {"Me", kCatMe}, {"Zs", kCatZs}, {"Zl", kCatZl}, {"Zp", kCatZp}, {"Sm", kCatSm},
+    {"Sc", kCatSc}, {"Sk", kCatSk}, {"So", kCatSo}, {"Nd", kCatNd}, {"Nl", kCatNl},
+    {"No", kCatNo}, {"Pd", kCatPd}, {"Ps", kCatPs}, {"Pe", kCatPe}, {"Pi", kCatPi},
+    {"Pf", kCatPf}, {"Pc", kCatPc}, {"Po", kCatPo}, {"Cc", kCatCc}, {"Cf", kCatCf},
+    {"Co", kCatCo}, {"Cs", kCatCs}, {"Cn", kCatCn},
+};
+
+}  // namespace
+
+const RangeRecord* findRange(Zef32s cp) {
+    // Ten disjoint ascending ranges: a linear pass that stops at the first
+    // range starting above cp is as fast as anything cleverer.
+    for (const RangeRecord& r : kRangeRecords) {
+        if (cp < r.first) return nullptr;
+        if (cp <= r.last) return &r;
+    }
+    return nullptr;
+}
+
+const CharRecord* findRecord(Zef32s cp) {
+    Zef32s lo = 0;
+    Zef32s hi = kCharRecordCount;  // search [lo, hi)
+    while (lo < hi) {
+        const Zef32s mid = lo + (hi - lo) / 2;
+        const Zef32s c = kCharRecords[mid].codePoint;
+        if (c == cp) return &kCharRecords[mid];
+        if (c < cp) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return nullptr;
+}
+
+// The four per-character answers come from the two-stage table, which holds
+// exactly what the range and record look-ups above would give, in three
+// dependent loads instead of a binary search.
+
+Zef32s categoryOf(Zef32s cp) { return pageProperty(cp).category; }
+
+bool isListed(Zef32s cp) { return pageProperty(cp).category != kCatCn; }
+
+bool categoryTest(Zef32s code, Zef32s negated, Zef32s cp) {
+    return categoryMatches(code, categoryOf(cp)) != (negated != 0);
+}
+
+Zef32s lowercaseOf(Zef32s cp) { return cp + pageProperty(cp).lowerDelta; }
+
+Zef32s uppercaseOf(Zef32s cp) { return cp + pageProperty(cp).upperDelta; }
+
+Zef32s scriptByName(const char* name, Zef32s len) {
+    if (name == nullptr || len < 1) return -1;
+    for (Zef32s i = 0; i < kScriptCount; ++i) {
+        if (sameName(name, len, kScripts[i].name)) return i;
+    }
+    return -1;
+}
+
+bool scriptContains(Zef32s index, Zef32s pairCount, Zef32s cp) {
+    if (index < 0 || index >= kScriptCount || pairCount < 1) return false;
+    const Script& s = kScripts[index];
+    if (pairCount >= s.pairCount) return pageScript(cp) == index;
+    return pairsContain(s.pairs, pairCount, cp);
+}
+
+bool pairsContain(const ScriptPair* pairs, Zef32s count, Zef32s cp) {
+    Zef32s lo = 0;
+    Zef32s hi = count;  // search [lo, hi) for the pair whose range holds cp
+    while (lo < hi) {
+        const Zef32s mid = lo + (hi - lo) / 2;
+        if (cp < pairs[mid].first) {
+            hi = mid;
+        } else if (cp > pairs[mid].last) {
+            lo = mid + 1;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
+Zef32s scriptOf(Zef32s cp) { return pageScript(cp); }
+
+Zef32s blockByName(const char* name, Zef32s len) {
+    if (name == nullptr || len < 1 || len >= static_cast<Zef32s>(sizeof kBlocks[0].name)) return -1;
+    for (Zef32s i = 0; i < kBlockCount; ++i) {
+        if (sameName(name, len, kBlocks[i].name)) return i;
+    }
+    return -1;
+}
+
+Zef32s categoryByName(const char* name, Zef32s len) {
+    if (name == nullptr || len < 1 || len > 2) return -1;
+    for (const CategoryName& c : kCategoryNames) {
+        if (sameName(name, len, c.text)) return c.code;
+    }
+    return -1;
+}
+
+PropertyName lookupPropertyName(const char* name, Zef32s len) {
+    PropertyName out{PropertyKind::kNone, 0, 0, 0, 0};
+    if (name == nullptr || len < 1) return out;
+    if (sameName(name, len, "Any")) {
+        out.kind = PropertyKind::kAny;
+        out.last = 0x10FFFF;
+        return out;
+    }
+    const Zef32s category = categoryByName(name, len);
+    if (category >= 0) {
+        out.kind = PropertyKind::kCategory;
+        out.value = category;
+        return out;
+    }
+    const Zef32s block = blockByName(name, len);
+    if (block >= 0) {
+        out.kind = PropertyKind::kBlock;
+        out.value = block;
+        out.first = kBlocks[block].first;
+        out.last = kBlocks[block].last;
+        return out;
+    }
+    const Zef32s script = scriptByName(name, len);
+    if (script >= 0) {
+        out.kind = PropertyKind::kScript;
+        out.value = script;
+        out.pairCount = kScripts[script].pairCount;
+    }
+    return out;
+}
+
+}  // namespace zef::ucd
