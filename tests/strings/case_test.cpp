@@ -23,6 +23,9 @@ namespace {
 
 using zef::test::GuardedBuffer;
 
+// n 16-bit units alike (memcmp may not be given the null data of an empty vector).
+bool sameUnits(const Zef16u* a, const Zef16u* b, std::size_t n) { return n == 0 || std::memcmp(a, b, n * 2) == 0; }
+
 using Copy8 = ZefStatus (*)(const Zef8u*, Zef8u*, Zef32s);
 using InPlace8 = ZefStatus (*)(Zef8u*, Zef32s);
 using Copy16 = ZefStatus (*)(const Zef16u*, Zef16u*, Zef32s);
@@ -195,7 +198,7 @@ TEST(Case, LatinEveryTierLengthAndAlignment) {
                         ASSERT_TRUE(gd.untouchedOutside(p8, n));
                         Zef16u* p16 = zef::test::place(gd, w, edge, alS);
                         tier.k16(p16, p16, n, dir.lo, dir.add16);
-                        ASSERT_EQ(std::memcmp(want16.data(), p16, n * 2), 0) << tier.name << " 16u_I n=" << n << " al=" << alS;
+                        ASSERT_TRUE(sameUnits(want16.data(), p16, n)) << tier.name << " 16u_I n=" << n << " al=" << alS;
                         ASSERT_TRUE(gd.untouchedOutside(p16, n * 2));
                         // Copying, every destination alignment.
                         for (unsigned alD = 0; alD < 16; ++alD) {
@@ -210,7 +213,7 @@ TEST(Case, LatinEveryTierLengthAndAlignment) {
                             Zef16u* d16 = edge == zef::test::Edge::Tail ? gd.tailAligned<Zef16u>(n, alD)
                                                                         : gd.headAligned<Zef16u>(n, alD);
                             tier.k16(s16, d16, n, dir.lo, dir.add16);
-                            ASSERT_EQ(std::memcmp(want16.data(), d16, n * 2), 0)
+                            ASSERT_TRUE(sameUnits(want16.data(), d16, n))
                                 << tier.name << " 16u n=" << n << " al=" << alS << "/" << alD;
                             ASSERT_TRUE(gd.untouchedOutside(d16, n * 2));
                         }
@@ -290,13 +293,13 @@ TEST(Case, FullMixedRunsEveryAlignment) {
             for (unsigned alS = 0; alS < 16; ++alS) {
                 Zef16u* io = zef::test::place(gd, w, zef::test::Edge::Tail, alS);
                 ASSERT_EQ(conv.inPlace(io, static_cast<Zef32s>(n)), zefStatusOk);
-                ASSERT_EQ(std::memcmp(io, want.data(), n * 2), 0) << conv.name << "_I n=" << n << " al=" << alS;
+                ASSERT_TRUE(sameUnits(io, want.data(), n)) << conv.name << "_I n=" << n << " al=" << alS;
                 ASSERT_TRUE(gd.untouchedOutside(io, n * 2));
                 for (unsigned alD = 0; alD < 16; ++alD) {
                     const Zef16u* s = zef::test::place(gs, w, zef::test::Edge::Head, alS);
                     Zef16u* d = gd.tailAligned<Zef16u>(n, alD);
                     ASSERT_EQ(conv.copy(s, d, static_cast<Zef32s>(n)), zefStatusOk);
-                    ASSERT_EQ(std::memcmp(d, want.data(), n * 2), 0) << conv.name << " n=" << n << " al=" << alS << "/" << alD;
+                    ASSERT_TRUE(sameUnits(d, want.data(), n)) << conv.name << " n=" << n << " al=" << alS << "/" << alD;
                     ASSERT_TRUE(gd.untouchedOutside(d, n * 2));
                 }
             }
