@@ -118,9 +118,66 @@ ZEF_API const ZefLibraryVersion* zefchGetLibVersion(void);
 
 /* ---- Comparison --------------------------------------------------------- */
 
+/* Compare the first len elements of pSrc1 and pSrc2. *pResult is 0 when they
+ * are equal, else pSrc1[k] - pSrc2[k] for the first position k where they
+ * differ: the exact signed difference of the unsigned elements (-255..255 or
+ * -65535..65535), not clamped to -1/0/1. */
+ZEF_API ZefStatus zefsCompare_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult);
+ZEF_API ZefStatus zefsCompare_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult);
+/* As zefsCompare_*, with "A".."Z" (65..90) folded to "a".."z" on both sides
+ * first; every other value, 128 and up included, compares as it is. The
+ * difference is that of the folded elements. */
+ZEF_API ZefStatus zefsCompareIgnoreCaseLatin_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult);
+ZEF_API ZefStatus zefsCompareIgnoreCaseLatin_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult);
+/* As zefsCompare_16u, with every code unit folded first to the lowercase
+ * mapping that zefsLowercase_16u applies (one unit to one unit; surrogates and
+ * unmapped units compare as they are). */
+ZEF_API ZefStatus zefsCompareIgnoreCase_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult);
+/* *pResult is 1 when the first len elements of both strings are equal
+ * (also for len 0), else 0. */
+ZEF_API ZefStatus zefsEqual_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult);
+ZEF_API ZefStatus zefsEqual_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult);
+
 /* ---- Hashing ------------------------------------------------------------ */
 
+/* Unkeyed hashes of len elements; each element enters as its unsigned value,
+ * so 8-bit and 16-bit strings of the same values hash alike. Arithmetic wraps
+ * modulo 2^32.
+ *   Hash:     h = 0;    h = (h << 1) ^ c        for every element
+ *   HashSJ2:  h = 0;    h = h * 31 + c          for every element; *pHash is
+ *             set to 0 once the checks pass, then to the result
+ *   HashMSCS: h = 5381; h = (h * 33) ^ c        for the elements before the
+ *             first 0 element (a 0 ends the hash) */
+ZEF_API ZefStatus zefsHash_8u32u(const Zef8u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHash_16u32u(const Zef16u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHashMSCS_8u32u(const Zef8u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHashMSCS_16u32u(const Zef16u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHashSJ2_8u32u(const Zef8u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHashSJ2_16u32u(const Zef16u* pSrc, Zef32s len, Zef32u* pHash);
+
 /* ---- Case conversion ---------------------------------------------------- */
+
+/* Latin conversion touches only the 26 basic letters: Lowercase maps
+ * 0x41..0x5A to +32, Uppercase maps 0x61..0x7A to -32; every other code unit
+ * (Latin-1 letters included) is kept. The copying forms write exactly len
+ * units to pDst, which may equal pSrc (other overlaps are not supported); the
+ * _I forms convert pSrcDst in place. */
+ZEF_API ZefStatus zefsLowercaseLatin_8u(const Zef8u* pSrc, Zef8u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsLowercaseLatin_8u_I(Zef8u* pSrcDst, Zef32s len);
+ZEF_API ZefStatus zefsLowercaseLatin_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsLowercaseLatin_16u_I(Zef16u* pSrcDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercaseLatin_8u(const Zef8u* pSrc, Zef8u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercaseLatin_8u_I(Zef8u* pSrcDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercaseLatin_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercaseLatin_16u_I(Zef16u* pSrcDst, Zef32s len);
+/* Full conversion through the library's 16-bit case-mapping table, strictly one
+ * code unit to one code unit with no context (no final sigma, no locale);
+ * surrogates and unmapped units are kept. The copying forms write all len
+ * units (pDst may equal pSrc); the _I forms write only the units that change. */
+ZEF_API ZefStatus zefsLowercase_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsLowercase_16u_I(Zef16u* pSrcDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercase_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercase_16u_I(Zef16u* pSrcDst, Zef32s len);
 
 /* ---- Trimming ----------------------------------------------------------- */
 
