@@ -185,7 +185,50 @@ ZEF_API ZefStatus zefsUppercase_16u_I(Zef16u* pSrcDst, Zef32s len);
 
 /* ---- Concatenation and splitting ---------------------------------------- */
 
+/* Writes the len1 code units of pSrc1, then the len2 code units of pSrc2, to
+ * pDst, which must have room for len1 + len2. Writes nothing else. */
+ZEF_API ZefStatus zefsConcat_8u(const Zef8u* pSrc1, Zef32s len1, const Zef8u* pSrc2, Zef32s len2, Zef8u* pDst);
+ZEF_API ZefStatus zefsConcat_16u(const Zef16u* pSrc1, Zef32s len1, const Zef16u* pSrc2, Zef32s len2, Zef16u* pDst);
+
+/* Joins the srcCount strings pSrc[i] (srcLen[i] code units each) into pDst,
+ * which must have room for the sum of the lengths. zefStatusBadSize when
+ * srcCount < 1. Each element is checked when it is reached: a null pSrc[i]
+ * gives zefStatusNullPointer, a negative srcLen[i] zefStatusNegativeLength,
+ * and the elements before it stay written. */
+ZEF_API ZefStatus zefsConcat_8u_D2L(const Zef8u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef8u* pDst);
+ZEF_API ZefStatus zefsConcat_16u_D2L(const Zef16u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef16u* pDst);
+
+/* As zefsConcat_8u_D2L, with sep stored between neighbours: srcCount - 1
+ * separators, also around empty elements. A failing element leaves the
+ * earlier elements and the separators between them written. */
+ZEF_API ZefStatus zefsConcatC_8u_D2L(const Zef8u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef8u sep,
+                                     Zef8u* pDst);
+ZEF_API ZefStatus zefsConcatC_16u_D2L(const Zef16u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef16u sep,
+                                      Zef16u* pDst);
+
 /* ---- UTF conversion ----------------------------------------------------- */
+
+/* Decodes UTF-8 from pSrc and writes UTF-16 to pDst, one character at a time,
+ * until the source is used up or the next character does not fit. On entry
+ * *pSrcLen is the bytes available and *pDstLen the capacity in 16-bit units;
+ * on return they are the bytes consumed and the units written. A nonzero
+ * bigEndian stores every unit byte-swapped. Invalid bytes never fail: a lead
+ * byte that does not begin a valid (shortest-form) sequence converts alone to
+ * the unit of its value. A sequence cut off by the end of the source, whose
+ * bytes could still begin a valid one, is left unconsumed for the next call,
+ * so a text converted in pieces gives the same units as in one call. */
+ZEF_API ZefStatus zefsConvertUTF_8u16u(const Zef8u* pSrc, Zef32s* pSrcLen, Zef16u* pDst, Zef32s* pDstLen,
+                                       Zef32s bigEndian);
+
+/* Decodes UTF-16 from pSrc (byte-swapped when bigEndian is nonzero) and writes
+ * UTF-8 to pDst, one character at a time, until the source is used up or the
+ * next character's whole encoding does not fit. *pSrcLen: units available in,
+ * units consumed out; *pDstLen: capacity in bytes in, bytes written out. A
+ * surrogate pair becomes one 4-byte sequence; an unpaired surrogate, also a
+ * high surrogate that is the last unit of the source, becomes its own 3-byte
+ * form. */
+ZEF_API ZefStatus zefsConvertUTF_16u8u(const Zef16u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* pDstLen,
+                                       Zef32s bigEndian);
 
 /* ---- Regular-expression pattern object ---------------------------------- */
 
