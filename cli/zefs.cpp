@@ -16,9 +16,11 @@ struct Command {
 
 const Command kCommands[] = {
     {"grep", cmdGrep, "grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]\n"
+                      "  zefs grep [options] -e PATTERN [-e PATTERN...] [FILE...]\n"
                       "                               print the lines of FILEs (or stdin) that match PATTERN"},
+    {"replace", cmdReplace, "replace [-g] [-i] PATTERN TEMPLATE FILE...\n"
+                            "                               replace the first (-g every) match on each line"},
     {"version", cmdVersion, "version                      print the library's version record"},
-    {"replace", cmdReplace, "replace [-g] [-i] PATTERN TEMPLATE FILE...  replace matches line by line"},
 };
 
 int usage(std::FILE* out) {
