@@ -3,3 +3,4 @@
 #pragma once
 
 int cmdVersion(int argc, char** argv);
+int cmdGrep(int argc, char** argv);

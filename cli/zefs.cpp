@@ -15,6 +15,8 @@ struct Command {
 };
 
 const Command kCommands[] = {
+    {"grep", cmdGrep, "grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]\n"
+                      "                               print the lines of FILEs (or stdin) that match PATTERN"},
     {"version", cmdVersion, "version                      print the library's version record"},
 };
 

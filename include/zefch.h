@@ -118,9 +118,66 @@ ZEF_API const ZefLibraryVersion* zefchGetLibVersion(void);
 
 /* ---- Comparison --------------------------------------------------------- */
 
+/* Compare the first len elements of pSrc1 and pSrc2. *pResult is 0 when they
+ * are equal, else pSrc1[k] - pSrc2[k] for the first position k where they
+ * differ: the exact signed difference of the unsigned elements (-255..255 or
+ * -65535..65535), not clamped to -1/0/1. */
+ZEF_API ZefStatus zefsCompare_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult);
+ZEF_API ZefStatus zefsCompare_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult);
+/* As zefsCompare_*, with "A".."Z" (65..90) folded to "a".."z" on both sides
+ * first; every other value, 128 and up included, compares as it is. The
+ * difference is that of the folded elements. */
+ZEF_API ZefStatus zefsCompareIgnoreCaseLatin_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult);
+ZEF_API ZefStatus zefsCompareIgnoreCaseLatin_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult);
+/* As zefsCompare_16u, with every code unit folded first to the lowercase
+ * mapping that zefsLowercase_16u applies (one unit to one unit; surrogates and
+ * unmapped units compare as they are). */
+ZEF_API ZefStatus zefsCompareIgnoreCase_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult);
+/* *pResult is 1 when the first len elements of both strings are equal
+ * (also for len 0), else 0. */
+ZEF_API ZefStatus zefsEqual_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult);
+ZEF_API ZefStatus zefsEqual_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult);
+
 /* ---- Hashing ------------------------------------------------------------ */
 
+/* Unkeyed hashes of len elements; each element enters as its unsigned value,
+ * so 8-bit and 16-bit strings of the same values hash alike. Arithmetic wraps
+ * modulo 2^32.
+ *   Hash:     h = 0;    h = (h << 1) ^ c        for every element
+ *   HashSJ2:  h = 0;    h = h * 31 + c          for every element; *pHash is
+ *             set to 0 once the checks pass, then to the result
+ *   HashMSCS: h = 5381; h = (h * 33) ^ c        for the elements before the
+ *             first 0 element (a 0 ends the hash) */
+ZEF_API ZefStatus zefsHash_8u32u(const Zef8u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHash_16u32u(const Zef16u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHashMSCS_8u32u(const Zef8u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHashMSCS_16u32u(const Zef16u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHashSJ2_8u32u(const Zef8u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHashSJ2_16u32u(const Zef16u* pSrc, Zef32s len, Zef32u* pHash);
+
 /* ---- Case conversion ---------------------------------------------------- */
+
+/* Latin conversion touches only the 26 basic letters: Lowercase maps
+ * 0x41..0x5A to +32, Uppercase maps 0x61..0x7A to -32; every other code unit
+ * (Latin-1 letters included) is kept. The copying forms write exactly len
+ * units to pDst, which may equal pSrc (other overlaps are not supported); the
+ * _I forms convert pSrcDst in place. */
+ZEF_API ZefStatus zefsLowercaseLatin_8u(const Zef8u* pSrc, Zef8u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsLowercaseLatin_8u_I(Zef8u* pSrcDst, Zef32s len);
+ZEF_API ZefStatus zefsLowercaseLatin_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsLowercaseLatin_16u_I(Zef16u* pSrcDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercaseLatin_8u(const Zef8u* pSrc, Zef8u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercaseLatin_8u_I(Zef8u* pSrcDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercaseLatin_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercaseLatin_16u_I(Zef16u* pSrcDst, Zef32s len);
+/* Full conversion through the library's 16-bit case-mapping table, strictly one
+ * code unit to one code unit with no context (no final sigma, no locale);
+ * surrogates and unmapped units are kept. The copying forms write all len
+ * units (pDst may equal pSrc); the _I forms write only the units that change. */
+ZEF_API ZefStatus zefsLowercase_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsLowercase_16u_I(Zef16u* pSrcDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercase_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercase_16u_I(Zef16u* pSrcDst, Zef32s len);
 
 /* ---- Trimming ----------------------------------------------------------- */
 
@@ -177,9 +234,90 @@ ZEF_API ZefStatus zefsReplaceC_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len,
 
 /* ---- Concatenation and splitting ---------------------------------------- */
 
+/* Writes the len1 code units of pSrc1, then the len2 code units of pSrc2, to
+ * pDst, which must have room for len1 + len2. Writes nothing else. */
+ZEF_API ZefStatus zefsConcat_8u(const Zef8u* pSrc1, Zef32s len1, const Zef8u* pSrc2, Zef32s len2, Zef8u* pDst);
+ZEF_API ZefStatus zefsConcat_16u(const Zef16u* pSrc1, Zef32s len1, const Zef16u* pSrc2, Zef32s len2, Zef16u* pDst);
+
+/* Joins the srcCount strings pSrc[i] (srcLen[i] code units each) into pDst,
+ * which must have room for the sum of the lengths. zefStatusBadSize when
+ * srcCount < 1. Each element is checked when it is reached: a null pSrc[i]
+ * gives zefStatusNullPointer, a negative srcLen[i] zefStatusNegativeLength,
+ * and the elements before it stay written. */
+ZEF_API ZefStatus zefsConcat_8u_D2L(const Zef8u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef8u* pDst);
+ZEF_API ZefStatus zefsConcat_16u_D2L(const Zef16u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef16u* pDst);
+
+/* As zefsConcat_8u_D2L, with sep stored between neighbours: srcCount - 1
+ * separators, also around empty elements. A failing element leaves the
+ * earlier elements and the separators between them written. */
+ZEF_API ZefStatus zefsConcatC_8u_D2L(const Zef8u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef8u sep,
+                                     Zef8u* pDst);
+ZEF_API ZefStatus zefsConcatC_16u_D2L(const Zef16u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef16u sep,
+                                      Zef16u* pDst);
+
 /* ---- UTF conversion ----------------------------------------------------- */
 
+/* Decodes UTF-8 from pSrc and writes UTF-16 to pDst, one character at a time,
+ * until the source is used up or the next character does not fit. On entry
+ * *pSrcLen is the bytes available and *pDstLen the capacity in 16-bit units;
+ * on return they are the bytes consumed and the units written. A nonzero
+ * bigEndian stores every unit byte-swapped. Invalid bytes never fail: a lead
+ * byte that does not begin a valid (shortest-form) sequence converts alone to
+ * the unit of its value. A sequence cut off by the end of the source, whose
+ * bytes could still begin a valid one, is left unconsumed for the next call,
+ * so a text converted in pieces gives the same units as in one call. */
+ZEF_API ZefStatus zefsConvertUTF_8u16u(const Zef8u* pSrc, Zef32s* pSrcLen, Zef16u* pDst, Zef32s* pDstLen,
+                                       Zef32s bigEndian);
+
+/* Decodes UTF-16 from pSrc (byte-swapped when bigEndian is nonzero) and writes
+ * UTF-8 to pDst, one character at a time, until the source is used up or the
+ * next character's whole encoding does not fit. *pSrcLen: units available in,
+ * units consumed out; *pDstLen: capacity in bytes in, bytes written out. A
+ * surrogate pair becomes one 4-byte sequence; an unpaired surrogate, also a
+ * high surrogate that is the last unit of the source, becomes its own 3-byte
+ * form. */
+ZEF_API ZefStatus zefsConvertUTF_16u8u(const Zef16u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* pDstLen,
+                                       Zef32s bigEndian);
+
 /* ---- Regular-expression pattern object ---------------------------------- */
+
+/* The object size, in bytes, that a pattern needs: 40052 + 20 x (bytes before
+ * the pattern's terminating zero), written to *pSize. The pattern is not
+ * examined: an invalid one still gets a size. zefStatusBadSize when the size
+ * would not fit in a Zef32s. */
+ZEF_API ZefStatus zefsRegExpGetSize(const char* pPattern, Zef32s* pSize);
+
+/* Compiles the zero-terminated pattern into pState, memory of at least the
+ * size zefsRegExpGetSize reports for it. pOptions (may be null) holds option
+ * letters: s dot-all, m multiline, i ignore case, x extended, g global.
+ * Afterwards the match limit is 10000 and the format zefRegExpFormatUtf8.
+ * On a syntax error writes the byte offset of the offending place to
+ * *pErrOffset; the object then holds no compiled pattern (searches refuse it
+ * with zefStatusRegExpNotCompiled). Statuses: zefStatusRegExpBadOption (offset
+ * 0), zefStatusRegExpBadQuantifier, zefStatusRegExpBadGroup,
+ * zefStatusRegExpBadBackref, zefStatusRegExpBadClass, zefStatusRegExpBadEscape;
+ * zefStatusBadSize for a pattern whose object size does not fit in a Zef32s. */
+ZEF_API ZefStatus zefsRegExpInit(const char* pPattern, const char* pOptions, ZefRegExpState* pState,
+                                 Zef32s* pErrOffset);
+
+/* Allocates an object of the pattern's size through zefMalloc, stores its
+ * address in *ppState and compiles the pattern into it as zefsRegExpInit does.
+ * A failed allocation gives zefStatusNullPointer; a failed compilation releases
+ * the block, stores null and returns the compilation's status. Release the
+ * object with zefsRegExpFree. Checks ppState, then pPattern. */
+ZEF_API ZefStatus zefsRegExpInitAlloc(const char* pPattern, const char* pOptions, ZefRegExpState** ppState,
+                                      Zef32s* pErrOffset);
+
+/* Releases an object from zefsRegExpInitAlloc through zefFree. */
+ZEF_API void zefsRegExpFree(ZefRegExpState* pState);
+
+/* Sets the match limit of the object (0 accepted; negative:
+ * zefStatusNegativeLength). Does not look at whether the object is compiled. */
+ZEF_API ZefStatus zefsRegExpSetMatchLimit(Zef32s matchLimit, ZefRegExpState* pState);
+
+/* Sets the subject format: zefRegExpFormatByte or zefRegExpFormatUtf8; any
+ * other value gives zefStatusOutOfRange and changes nothing. */
+ZEF_API ZefStatus zefsRegExpSetFormat(Zef32s format, ZefRegExpState* pState);
 
 /* ---- Regular-expression search ------------------------------------------ */
 
@@ -249,8 +387,10 @@ ZEF_API ZefStatus zefsRegExpReplaceInit(const Zef8u* pTemplate, ZefRegExpReplace
  * pDst always stays free (except when nothing matched: then as much of the source
  * as fits is copied). On return *pSrcLen is the number of source bytes turned into
  * the *pDstLen bytes written: when it is below the source length, continue from
- * pSrc + *pSrcLen with an emptied destination. In global mode a record array that
- * fills up also ends the call after the last match it holds.
+ * pSrc + *pSrcLen with an emptied destination (0 means even the first piece did
+ * not fit: give more room). In global mode a record array that fills up also ends
+ * the call early, at the start of the last match it holds, which the next call
+ * finds again; give it room for at least two matches' records.
  * zefStatusBadSize: *pSrcLen or *pDstLen below 1 (nothing written); or
  * *pMatchCount below 1, after the source was copied as for no match.
  * zefStatusRegExpNotCompiled, zefStatusRegExpMatchLimit: from the search; the

@@ -7,8 +7,8 @@ three C++ sources that define the tables declared in src/unicode/ucd.h:
   ucd_properties.cpp  character property records and the ten range records
   ucd_scripts.cpp     one range table per script, and the script directory
   ucd_blocks.cpp      the block records with their "In" names
-  ucd_pages.cpp       a two-stage table over every code point, derived from
-                      the character properties, for constant-time look-ups
+  ucd_pages.cpp       two-stage tables over every code point, derived from
+                      the properties and the scripts, for constant-time look-ups
 
 Usage:
   python3 tools/gen_unicode_tables.py UCD_DIR OUT_DIR
@@ -232,11 +232,45 @@ def write_blocks(path, blocks):
     write(path, "".join(out))
 
 
-def write_pages(path, records, ranges):
-    """Every code point -> (category, lowercase delta, uppercase delta).
+def two_stage(values, what):
+    """Cut per-code-point byte values into pages; identical pages stored once.
 
-    Identical pages are stored once. A code point that is not listed gets
-    the category Cn and no mapping, exactly as the record look-up answers.
+    Returns (stage1, pages): stage1[cp >> PAGE_SHIFT] is the page number of
+    cp, pages[n][cp & (page size - 1)] its value.
+    """
+    size = 1 << PAGE_SHIFT
+    numbers = {}
+    stage1 = []
+    for start in range(0, CODE_SPACE, size):
+        page = tuple(values[start:start + size])
+        stage1.append(numbers.setdefault(page, len(numbers)))
+    if len(numbers) > 256:
+        fail("%s: %d distinct pages do not fit a byte index" % (what, len(numbers)))
+    pages = [page for (page, _) in sorted(numbers.items(), key=lambda kv: kv[1])]
+    return stage1, pages
+
+
+def emit_two_stage(out, comment, index_name, pages_name, stage1, pages):
+    out.append("// %s\n" % comment)
+    out.append("const Zef8u %s[kCodeSpace >> kPageShift] = {\n" % index_name)
+    for i in range(0, len(stage1), 24):
+        out.append("    " + " ".join("%d," % v for v in stage1[i:i + 24]) + "\n")
+    out.append("};\n\n")
+    out.append("const Zef8u %s[%d][1 << kPageShift] = {\n" % (pages_name, len(pages)))
+    for page in pages:
+        out.append("    {\n")
+        for i in range(0, len(page), 32):
+            out.append("        " + " ".join("%d," % v for v in page[i:i + 32]) + "\n")
+        out.append("    },\n")
+    out.append("};\n")
+
+
+def write_pages(path, records, ranges, tables):
+    """Two page tables over every code point.
+
+    Properties: (category, lowercase delta, uppercase delta). A code point
+    that is not listed gets the category Cn and no mapping, exactly as the
+    record look-up answers. Scripts: 0 for none, else the script index + 1.
     """
     cn = CATEGORY_CODES["Cn"]
     props = [(cn, 0, 0)] * CODE_SPACE
@@ -249,36 +283,35 @@ def write_pages(path, records, ranges):
     kinds = {(cn, 0, 0): 0}
     for p in props:
         kinds.setdefault(p, len(kinds))
-    size = 1 << PAGE_SHIFT
-    pages = {}
-    stage1 = []
-    for start in range(0, CODE_SPACE, size):
-        page = tuple(kinds[p] for p in props[start:start + size])
-        stage1.append(pages.setdefault(page, len(pages)))
-    if len(kinds) > 256 or len(pages) > 256:
-        fail("two-stage table needs %d properties and %d pages; both must fit a byte" %
-             (len(kinds), len(pages)))
-    out = [header("Two-stage table of the Unicode 5.1 character properties: page of a code\n"
-                  "// point, then its property. Derived from the same data as "
-                  "ucd_properties.cpp.", "UnicodeData.txt", "unicode/ucd_pages.h")]
+    if len(kinds) > 256:
+        fail("%d distinct properties do not fit a byte index" % len(kinds))
+    prop_stage1, prop_pages = two_stage([kinds[p] for p in props], "properties")
+
+    scripts = [0] * CODE_SPACE
+    for (index, name) in enumerate(SCRIPT_ORDER):
+        for (first, last) in tables[name]:
+            for code in range(first, last + 1):
+                if scripts[code]:
+                    fail("U+%04X is in two scripts" % code)
+                scripts[code] = index + 1
+    script_stage1, script_pages = two_stage(scripts, "scripts")
+
+    out = [header("Two-stage tables of the Unicode 5.1 character properties and scripts:\n"
+                  "// page of a code point, then its value. Derived from the same data as\n"
+                  "// ucd_properties.cpp and ucd_scripts.cpp.",
+                  "UnicodeData.txt and Scripts.txt", "unicode/ucd_pages.h")]
     out.append("static_assert(kPageShift == %d, \"generated for %d code points per page\");\n\n" %
-               (PAGE_SHIFT, size))
+               (PAGE_SHIFT, 1 << PAGE_SHIFT))
     out.append("// Category code, lowercase delta, uppercase delta (0: no mapping).\n")
     out.append("const PageProperty kPageProperties[%d] = {\n" % len(kinds))
     for (p, _) in sorted(kinds.items(), key=lambda kv: kv[1]):
         out.append("    {0x%X, %d, %d},\n" % p)
     out.append("};\n\n")
-    out.append("const Zef8u kPageIndex[kCodeSpace >> kPageShift] = {\n")
-    for i in range(0, len(stage1), 24):
-        out.append("    " + " ".join("%d," % v for v in stage1[i:i + 24]) + "\n")
-    out.append("};\n\n")
-    out.append("const Zef8u kPages[%d][1 << kPageShift] = {\n" % len(pages))
-    for (page, _) in sorted(pages.items(), key=lambda kv: kv[1]):
-        out.append("    {\n")
-        for i in range(0, size, 32):
-            out.append("        " + " ".join("%d," % v for v in page[i:i + 32]) + "\n")
-        out.append("    },\n")
-    out.append("};\n")
+    emit_two_stage(out, "Property index of every code point.", "kPageIndex", "kPages",
+                   prop_stage1, prop_pages)
+    out.append("\n")
+    emit_two_stage(out, "Script of every code point: 0 none, else index into kScripts + 1.",
+                   "kScriptPageIndex", "kScriptPages", script_stage1, script_pages)
     out.append(FOOTER)
     write(path, "".join(out))
 
@@ -300,7 +333,7 @@ def main(argv):
     write_properties(os.path.join(out_dir, "ucd_properties.cpp"), records, ranges)
     write_scripts(os.path.join(out_dir, "ucd_scripts.cpp"), tables)
     write_blocks(os.path.join(out_dir, "ucd_blocks.cpp"), blocks)
-    write_pages(os.path.join(out_dir, "ucd_pages.cpp"), records, ranges)
+    write_pages(os.path.join(out_dir, "ucd_pages.cpp"), records, ranges, tables)
     return 0
 
 

@@ -1,8 +1,9 @@
 // bench/unicode/ucd_bench.cpp: per-character Unicode look-ups of the regex
-// engine (unicode/ucd.h): the two-stage table behind categoryOf/lowercaseOf
-// against the search of the records it replaces (ten ranges, then a binary
-// search of 19316 records), with ICU's u_charType/u_tolower as the peer, all
-// over the code points of the same corpus texts in one run.
+// engine (unicode/ucd.h): the two-stage tables behind categoryOf, lowercaseOf
+// and scriptContains against the searches they replace (ten ranges, then a
+// binary search of 19316 records; a binary search of a script's pairs), with
+// ICU's u_charType, u_tolower and uscript_getScript as the peer, all over the
+// code points of the same corpus texts in one run.
 // peers: icu
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 
 #ifdef ZEF_HAVE_ICU
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #endif
 
 namespace {
@@ -77,6 +79,14 @@ BENCHMARK(BM_Category_Table)->DenseRange(0, 4);
 BENCHMARK(BM_Category_Search)->DenseRange(0, 4);
 BENCHMARK(BM_Lowercase_Table)->DenseRange(0, 4);
 BENCHMARK(BM_Lowercase_Search)->DenseRange(0, 4);
+void BM_ScriptCommon_Table(benchmark::State& s) {
+    run(s, [](Zef32s cp) { return static_cast<Zef32s>(scriptContains(0, kScripts[0].pairCount, cp)); });
+}
+void BM_ScriptCommon_Search(benchmark::State& s) {
+    run(s, [](Zef32s cp) { return static_cast<Zef32s>(pairsContain(kScripts[0].pairs, kScripts[0].pairCount, cp)); });
+}
+BENCHMARK(BM_ScriptCommon_Table)->DenseRange(0, 4);
+BENCHMARK(BM_ScriptCommon_Search)->DenseRange(0, 4);
 
 #ifdef ZEF_HAVE_ICU
 void BM_Category_Icu(benchmark::State& s) {
@@ -87,6 +97,13 @@ void BM_Lowercase_Icu(benchmark::State& s) {
 }
 BENCHMARK(BM_Category_Icu)->DenseRange(0, 4);
 BENCHMARK(BM_Lowercase_Icu)->DenseRange(0, 4);
+void BM_ScriptCommon_Icu(benchmark::State& s) {
+    run(s, [](Zef32s cp) {
+        UErrorCode e = U_ZERO_ERROR;
+        return static_cast<Zef32s>(uscript_getScript(static_cast<UChar32>(cp), &e) == USCRIPT_COMMON);
+    });
+}
+BENCHMARK(BM_ScriptCommon_Icu)->DenseRange(0, 4);
 #endif
 
 }  // namespace

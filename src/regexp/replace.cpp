@@ -130,50 +130,59 @@ void writeReplacement(const Zef8u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* p
     const ZefRegExpMatch* rec = matches.records;
 
     // A record array that filled up in a global search may have cut the list
-    // short: end after the last listed match rather than copying the rest of the
-    // source unreplaced, so that the caller's next call picks up the matches
-    // that did not fit. An empty last match is left for that next call (which
-    // finds it again at its start) so that it is not expanded twice. When the
-    // listed matches consume nothing at all (one empty match at the start),
-    // stopping could never make progress, so then the tail is copied.
+    // short. Rather than copy the rest of the source unreplaced, the call ends
+    // where the next call can carry on exactly as the search would have: at the
+    // start of the last listed match, which that call finds again with whatever
+    // follows it (an empty match right after it, or records the array had no
+    // room for). Only when every listed match starts at the very beginning does
+    // that make no progress; then they are all written and the call ends after
+    // the last one (or, for an empty one, after the one byte the search would
+    // step over). An empty match at the end of the source is the last match
+    // there can be, so with it the list is complete.
+    const Zef8u* const end = pSrc + srcLen;
+    const Zef8u* stop = end;
     Zef32s expandRecords = matches.count;
-    bool stopAfterList = false;
     if (matches.arrayFull) {
         const Zef32s last = (matches.count - 1) / matches.perMatch * matches.perMatch;
         const ZefRegExpMatch& m = rec[last];
-        if (m.length == 0 && m.start > pSrc) {
+        if (m.length == 0 && m.start == end) {
+            // complete
+        } else if (m.start > pSrc) {
             expandRecords = last;
-            stopAfterList = true;
-        } else if (m.start + m.length > pSrc) {
-            stopAfterList = true;
+            stop = m.start;
+        } else {
+            stop = pSrc + (m.length > 0 ? m.length : 1);
         }
     }
+
+    // Where the call stops early, the output must stand for exactly the source
+    // before the stop: the next call starts there and finds again every match
+    // that starts there, so their expansions are not reported now (an empty
+    // match just before a gap that did not fit, or the empty half of an empty
+    // and a one-byte match at one place, would otherwise be written twice).
+    const Zef8u* runStart = nullptr;  // start of the latest expanded matches
+    Zef32s runMark = 0;               // output before the first of them
+    auto finish = [&](const Zef8u* at, Zef32s written) {
+        *pSrcLen = static_cast<Zef32s>(at - pSrc);
+        *pDstLen = at != end && at == runStart ? runMark : written;
+    };
 
     for (Zef32s i = 0; i < expandRecords; i += matches.perMatch) {
         const ZefRegExpMatch* m = rec + i;
         const Zef32s left = matches.count - i;
         const Zef32s available = left < matches.perMatch ? left : matches.perMatch;
-        if (!out.put(cur, static_cast<Zef32s>(m[0].start - cur))) {
-            *pSrcLen = static_cast<Zef32s>(cur - pSrc);
-            *pDstLen = out.written;
-            return;
+        if (!out.put(cur, static_cast<Zef32s>(m[0].start - cur))) return finish(cur, out.written);
+        if (m[0].start != runStart) {
+            runStart = m[0].start;
+            runMark = out.written;
         }
-        const Zef32s beforeItems = out.written;
-        if (!expand(out, m, available, tmpl)) {
-            // The output up to this match's start is complete; the match is
-            // redone by the next call.
-            *pSrcLen = static_cast<Zef32s>(m[0].start - pSrc);
-            *pDstLen = beforeItems;
-            return;
-        }
+        if (!expand(out, m, available, tmpl)) return finish(m[0].start, runMark);
         cur = m[0].start + m[0].length;
     }
 
-    const Zef8u* stop = pSrc + srcLen;
-    if (stopAfterList) stop = expandRecords < matches.count ? rec[expandRecords].start : cur;
+    // The tail: the rest of the source, or up to where this call ends.
     if (out.put(cur, static_cast<Zef32s>(stop - cur))) cur = stop;
-    *pSrcLen = static_cast<Zef32s>(cur - pSrc);
-    *pDstLen = out.written;
+    finish(cur, out.written);
 }
 
 }  // namespace zef::regexp

@@ -59,6 +59,18 @@ void copyRecords(const MatchContext* c, const Zef8u* subject, Zef32s first, Zef3
     }
 }
 
+// The start of the character that contains `q` (q itself when it starts one),
+// as a forward walk from `from` would find it: a byte that is not 10xxxxxx
+// always starts a character, and a sequence is at most six bytes long.
+const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* end) {
+    for (Zef32s back = 1; back <= 5 && q - back >= from; ++back) {
+        const Zef8u* s = q - back;
+        if ((*s & 0xC0) == 0x80) continue;
+        return s + utf8Length(s, static_cast<Zef32s>(end - s)) > q ? s : q;
+    }
+    return q;
+}
+
 }  // namespace
 
 ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
@@ -134,7 +146,10 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         zef::re::isLiteral(tokens[0].kind)) {
         const Literal l = literalOf(pPattern, tokens[0]);
         const Zef32s span = static_cast<Zef32s>(lastStart - p) + l.length;
-        const Zef32s q = findLiteral(p, span < len ? span : len, literalBytes(l), l.length, fold);
+        Zef32s q = findLiteral(p, span < len ? span : len, literalBytes(l), l.length, fold);
+        // In UTF-8 format no start lies inside a character: a literal found
+        // in a character's continuation bytes moves the start to its lead.
+        if (q > 0 && ctx.format == zefRegExpFormatUtf8) q = static_cast<Zef32s>(characterStartAt(p, p + q, end) - p);
         if (q > 0) p += q;
     }
 

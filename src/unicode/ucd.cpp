@@ -85,16 +85,38 @@ Zef32s scriptByName(const char* name, Zef32s len) {
     return -1;
 }
 
+Zef32s scriptByPrefix(const char* text, Zef32s room, Zef32s* nameLen) {
+    if (text == nullptr || nameLen == nullptr) return -1;
+    Zef32s best = -1;
+    Zef32s bestLen = 0;
+    for (Zef32s i = 0; i < kScriptCount; ++i) {
+        const char* n = kScripts[i].name;
+        Zef32s k = 0;
+        while (k < room && n[k] != '\0' && n[k] == text[k]) ++k;
+        if (n[k] == '\0' && k > bestLen) {
+            best = i;
+            bestLen = k;
+        }
+    }
+    if (best >= 0) *nameLen = bestLen;
+    return best;
+}
+
 bool scriptContains(Zef32s index, Zef32s pairCount, Zef32s cp) {
     if (index < 0 || index >= kScriptCount || pairCount < 1) return false;
     const Script& s = kScripts[index];
-    Zef32s hi = pairCount < s.pairCount ? pairCount : s.pairCount;
-    Zef32s lo = 0;  // search [lo, hi) for the pair whose range holds cp
+    if (pairCount >= s.pairCount) return pageScript(cp) == index;
+    return pairsContain(s.pairs, pairCount, cp);
+}
+
+bool pairsContain(const ScriptPair* pairs, Zef32s count, Zef32s cp) {
+    Zef32s lo = 0;
+    Zef32s hi = count;  // search [lo, hi) for the pair whose range holds cp
     while (lo < hi) {
         const Zef32s mid = lo + (hi - lo) / 2;
-        if (cp < s.pairs[mid].first) {
+        if (cp < pairs[mid].first) {
             hi = mid;
-        } else if (cp > s.pairs[mid].last) {
+        } else if (cp > pairs[mid].last) {
             lo = mid + 1;
         } else {
             return true;
@@ -102,6 +124,8 @@ bool scriptContains(Zef32s index, Zef32s pairCount, Zef32s cp) {
     }
     return false;
 }
+
+Zef32s scriptOf(Zef32s cp) { return pageScript(cp); }
 
 Zef32s blockByName(const char* name, Zef32s len) {
     if (name == nullptr || len < 1 || len >= static_cast<Zef32s>(sizeof kBlocks[0].name)) return -1;

@@ -17,7 +17,8 @@
 //                         categoryMatches.
 //   scripts               kScripts: 77 scripts in the order a name is tried;
 //                         the index into kScripts is what a script token
-//                         stores. Look-ups: scriptByName, scriptContains.
+//                         stores. Look-ups: scriptByName, scriptContains,
+//                         scriptOf.
 //   blocks                kBlocks: 171 blocks in code-point order, named "In"
 //                         + the block name without spaces, hyphens and
 //                         underscores. Look-up: blockByName.
@@ -178,12 +179,30 @@ extern const Script kScripts[kScriptCount];
 // Scripts are tried in table order; names need no terminator.
 Zef32s scriptByName(const char* name, Zef32s len);
 
-// Whether `cp` lies in one of the first `pairCount` pairs of script `index`
-// (binary search). As a script token asks it: arg4 = index, arg3 = pairCount.
-// A pairCount below 1 never matches; a pairCount above the table's own count
-// is taken as the table's count, and an index outside 0..kScriptCount-1 never
-// matches, so a damaged token cannot lead the matcher outside the table.
+// For a parser that reads a script name straight from the pattern: the index
+// of the script with the longest name that `text[0..room)` begins with, its
+// length in *nameLen; -1 (and *nameLen untouched) when none. Longest, not
+// first in table order: "Han" is a prefix of "Hanunoo", and taking the
+// first would make \p{Hanunoo} unreachable. For every other name the two
+// rules agree ("Hangul" is listed before "Han").
+Zef32s scriptByPrefix(const char* text, Zef32s room, Zef32s* nameLen);
+
+// Whether `cp` lies in one of the first `pairCount` pairs of script `index`.
+// As a script token asks it: arg4 = index, arg3 = pairCount. With the whole
+// table (pairCount as the compiler writes it) this is constant time; with
+// fewer pairs a binary search of those pairs. A pairCount below 1 never
+// matches; a pairCount above the table's own count is taken as the table's
+// count, and an index outside 0..kScriptCount-1 never matches, so a damaged
+// token cannot lead the matcher outside the table.
 bool scriptContains(Zef32s index, Zef32s pairCount, Zef32s cp);
+
+// Binary search of `count` ascending, disjoint pairs for the one holding
+// `cp` (the search scriptContains falls back on; usable on any such list).
+bool pairsContain(const ScriptPair* pairs, Zef32s count, Zef32s cp);
+
+// The index of the script whose ranges contain `cp`, or -1 when none does
+// (unassigned code points). Script ranges are disjoint. Constant time.
+Zef32s scriptOf(Zef32s cp);
 
 // ---- Blocks -------------------------------------------------------------------
 // A block: its "In" name (zero-padded to 128 bytes) and its full range from

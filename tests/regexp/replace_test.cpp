@@ -190,15 +190,28 @@ const WriteCase kWrites[] = {
     {"global, array ended inside the last match: its missing groups give nothing", "ab ab", {{0, 2}, {0, 1}, {1, 1}, {3, 2}}, 3, false,
      "[$1$2]", 20, "[ab] []", 5},
     // The record array filled up: there may be more matches, so the call ends
-    // after the last one listed and the caller continues from there.
-    {"full array ends after the last listed match", "aaaa", {{0, 1}, {1, 1}}, 1, true, "b", 20, "bb", 2},
+    // at the start of the last listed match, which the next call finds again.
+    {"full array ends at the last listed match", "aaaa", {{0, 1}, {1, 1}}, 1, true, "b", 20, "b", 1},
     {"full array, truncated last match", "ab ab ab", {{0, 2}, {0, 1}, {1, 1}, {3, 2}}, 3, true, "[$1$2]", 20,
-     "[ab] []", 5},
+     "[ab] ", 3},
     {"full array: an empty last match is left for the next call", "xxa", {{0, 2}, {2, 0}}, 1, true, "-", 20,
      "-", 2},
-    {"full array: a lone empty match at the start cannot be left", "ab", {{0, 0}}, 1, true, "-", 20, "-ab",
-     2},
     {"full array: the gap to a left-over empty match", "xab", {{1, 0}}, 1, true, "-", 20, "x", 1},
+    {"full array: an empty match at the very end completes the list", "ab", {{0, 0}, {1, 1}, {2, 0}}, 1, true,
+     "-", 20, "-a--", 2},
+    {"full array: one match at the start is written, the call ends after it", "aab", {{0, 2}}, 1, true, "X",
+     20, "X", 2},
+    {"full array: an empty and a one-byte match at the start", "ba", {{0, 0}, {0, 1}}, 1, true, "-", 20, "--",
+     1},
+    {"full array: a lone empty match at the start steps over one byte", "ab", {{0, 0}}, 1, true, "-", 20,
+     "-a", 1},
+    {"full array: stepping over the byte obeys the room rule", "ab", {{0, 0}}, 1, true, "-", 2, "", 0},
+    // An early stop reports no expansion of a match at the stop position: the
+    // next call, which starts there, finds that match again.
+    {"an empty match before a tail that does not fit", "xyz", {{1, 0}}, 1, false, "-", 4, "x", 1},
+    {"an empty match before a gap that does not fit", "xyzw", {{1, 0}, {3, 1}}, 1, false, "-", 4, "x", 1},
+    {"an empty and a one-byte match at one place", "xab", {{1, 0}, {1, 1}}, 1, false, "--", 4, "x", 1},
+    {"an empty match at the very end is kept when all is done", "ab", {{2, 0}}, 1, false, "-", 4, "ab-", 2},
 };
 
 std::string runWrite(const WriteCase& c, Zef32s* srcUsed, bool* clean) {

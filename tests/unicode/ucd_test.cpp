@@ -289,13 +289,20 @@ TEST(UcdLookup, ScriptsByNameAndContents) {
     EXPECT_EQ(scriptByName("Hanunoo", 3), 35);
     EXPECT_EQ(scriptByName("Latin}", 5), 1);
 
-    // Naive reference: a linear walk of the pairs.
+    // Naive reference: a linear walk of the pairs, over the whole table (the
+    // page look-up) and over all but the last pair (the search of a prefix).
+    const std::vector<Zef32s> probes = probePoints();
     for (Zef32s i = 0; i < kScriptCount; ++i) {
         const Script& s = kScripts[i];
-        for (Zef32s cp : probePoints()) {
-            bool in = false;
-            for (Zef32s k = 0; k < s.pairCount; ++k) in = in || (cp >= s.pairs[k].first && cp <= s.pairs[k].last);
+        for (Zef32s cp : probes) {
+            bool in = false, inPrefix = false;
+            for (Zef32s k = 0; k < s.pairCount; ++k) {
+                const bool here = cp >= s.pairs[k].first && cp <= s.pairs[k].last;
+                in = in || here;
+                inPrefix = inPrefix || (here && k < s.pairCount - 1);
+            }
             ASSERT_EQ(scriptContains(i, s.pairCount, cp), in) << s.name << std::hex << " " << cp;
+            ASSERT_EQ(scriptContains(i, s.pairCount - 1, cp), inPrefix) << s.name << std::hex << " " << cp;
         }
     }
     const Zef32s greek = scriptByName("Greek", 5);
@@ -312,6 +319,67 @@ TEST(UcdLookup, ScriptsByNameAndContents) {
     // Fewer pairs than the table holds: only those are searched.
     EXPECT_TRUE(scriptContains(1, 1, 'A'));
     EXPECT_FALSE(scriptContains(1, 1, 'a'));
+}
+
+TEST(UcdLookup, ScriptsByPrefix) {
+    struct Row {
+        const char* text;
+        Zef32s room;  // bytes readable
+        Zef32s index, nameLen;
+    };
+    const Row rows[] = {
+        {"Greek}", 6, 2, 5},
+        {"Greekx}", 7, 2, 5},       // the name ends where the script name ends
+        {"Han}", 4, 35, 3},
+        {"Hangul}", 7, 24, 6},
+        {"Hanunoo}", 8, 42, 7},     // longer than its prefix "Han"
+        {"Hanunoo}", 5, 35, 3},     // only "Hanun" readable
+        {"Hanx", 4, 35, 3},
+        {"Ha", 2, -1, 0},
+        {"Gree", 4, -1, 0},         // cut short by the end of the pattern
+        {"greek}", 6, -1, 0},
+        {"Old_Italic}", 11, 37, 10},
+        {"Common}", 7, 0, 6},
+        {"Cham}", 5, 76, 4},
+        {"Latin", 0, -1, 0},
+    };
+    for (const Row& r : rows) {
+        Zef32s len = 0;
+        EXPECT_EQ(scriptByPrefix(r.text, r.room, &len), r.index) << r.text << " " << r.room;
+        EXPECT_EQ(len, r.nameLen) << r.text << " " << r.room;
+    }
+    // Every script name followed by a brace finds itself.
+    for (Zef32s i = 0; i < kScriptCount; ++i) {
+        const std::string text = std::string(kScripts[i].name) + "}";
+        Zef32s len = 0;
+        EXPECT_EQ(scriptByPrefix(text.c_str(), static_cast<Zef32s>(text.size()), &len), i) << text;
+        EXPECT_EQ(len, static_cast<Zef32s>(text.size()) - 1) << text;
+    }
+}
+
+// scriptOf for every code point against the pairs themselves.
+TEST(UcdLookup, ScriptOfEveryCodePoint) {
+    std::vector<Zef32s> expected(0x110000, -1);
+    for (Zef32s i = 0; i < kScriptCount; ++i) {
+        for (Zef32s k = 0; k < kScripts[i].pairCount; ++k) {
+            for (Zef32s cp = kScripts[i].pairs[k].first; cp <= kScripts[i].pairs[k].last; ++cp) {
+                ASSERT_EQ(expected[cp], -1) << "two scripts at " << std::hex << cp;
+                expected[cp] = i;
+            }
+        }
+    }
+    for (Zef32s cp = 0; cp < 0x110000; ++cp) {
+        ASSERT_EQ(scriptOf(cp), expected[cp]) << std::hex << cp;
+    }
+    for (Zef32s cp : {-1, 0x110000, 0x7FFFFFFF, -0x7FFFFFFF - 1}) {
+        EXPECT_EQ(scriptOf(cp), -1) << cp;
+        EXPECT_FALSE(scriptContains(0, 530, cp)) << cp;
+    }
+    EXPECT_EQ(scriptOf('a'), 1);
+    EXPECT_EQ(scriptOf(0x3B1), 2);
+    EXPECT_EQ(scriptOf(0x301), 40);    // combining acute accent: Inherited
+    EXPECT_EQ(scriptOf(0x4E00), 35);   // Han
+    EXPECT_EQ(scriptOf(0x378), -1);    // unassigned
 }
 
 TEST(UcdLookup, BlocksByName) {

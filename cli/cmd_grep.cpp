@@ -1,0 +1,336 @@
+// cli/cmd_grep.cpp: zefs grep, line-oriented regular-expression search.
+//
+//   zefs grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]
+//
+// Prints the lines that match (or, with -o, every match on its own line; with
+// -c, the number of matching lines per file), prefixed with the file name when
+// more than one file is searched and with the line number under -n. Without a
+// FILE, or for "-", it reads standard input. Exit status as grep's: 0 when a
+// line matched, 1 when none did, 2 on an error (a bad pattern, reported with
+// its offset and a caret under the pattern; an unreadable file; bad options).
+// Files are read in blocks, so their size does not matter; one line must fit
+// in a search call (below 2 GiB).
+//
+// The search itself is one Searcher per pattern (compile, then test a line or
+// list its matches), so more patterns can be combined without touching the
+// file loop. Tested by tests/cli/grep.sh.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "zefch.h"
+
+namespace {
+
+struct GrepOptions {
+    bool ignoreCase = false;
+    bool onlyMatching = false;
+    bool countOnly = false;
+    bool lineNumbers = false;
+    bool byteFormat = false;
+    long long matchLimit = -1;  // -1: the library's default
+    std::vector<std::string> patterns;
+    std::vector<std::string> files;
+};
+
+const char* statusName(ZefStatus s) {
+    switch (s) {
+        case zefStatusRegExpBadEscape: return "bad escape";
+        case zefStatusRegExpBadClass: return "bad character class";
+        case zefStatusRegExpBadBackref: return "bad back reference";
+        case zefStatusRegExpBadGroup: return "bad group";
+        case zefStatusRegExpBadQuantifier: return "bad quantifier";
+        case zefStatusRegExpBadOption: return "bad option";
+        case zefStatusNullPointer: return "out of memory";
+        default: return "error";
+    }
+}
+
+// One compiled pattern and the work arrays its searches use.
+class Searcher {
+public:
+    Searcher() = default;
+    Searcher(const Searcher&) = delete;
+    Searcher& operator=(const Searcher&) = delete;
+    ~Searcher() {
+        if (pattern_) zefsRegExpFree(pattern_);
+        if (global_) zefsRegExpFree(global_);
+    }
+
+    // Compiles `text`; on failure prints the error with a caret and returns false.
+    bool compile(const std::string& text, const GrepOptions& o) {
+        const std::string opts = o.ignoreCase ? "i" : "";
+        if (!compileOne(text, opts, &pattern_, o)) return false;
+        return !o.onlyMatching || compileOne(text, opts + "g", &global_, o);
+    }
+
+    // Whether the line matches anywhere; -1 when the search failed.
+    int matches(const Zef8u* line, Zef32s len) {
+        // With room for every record, a match reports how many the pattern has.
+        Zef32s count = static_cast<Zef32s>(first_.size());
+        const ZefStatus s = zefsRegExpFind_8u(line, len, pattern_, first_.data(), &count);
+        if (s < 0) return searchFailed(s);
+        if (count > 0) captureCount_ = count;
+        return count > 0;
+    }
+
+    // After matches() returned 1 for the line: the whole-match records of
+    // every match in it, in order. False when a search failed.
+    bool listMatches(const Zef8u* line, Zef32s len, std::vector<ZefRegExpMatch>* out) {
+        out->clear();
+        // At most two matches per byte and one more: an empty match and the
+        // one-byte retry at each position, and an empty match at the end.
+        const size_t most = 2 * static_cast<size_t>(len) + 2;
+        if (captureCount_ == 1 || len == 0) {
+            // Without groups a global search reports each match's record 0; an
+            // empty line holds a single empty match.
+            if (len == 0) {
+                out->push_back(first_[0]);
+                return true;
+            }
+            records_.resize(most);
+            Zef32s count = static_cast<Zef32s>(most);
+            const ZefStatus s = zefsRegExpFind_8u(line, len, global_, records_.data(), &count);
+            if (s < 0) return searchFailed(s) == 0;
+            out->assign(records_.begin(), records_.begin() + count);
+            return true;
+        }
+        // With groups a global search reports only the groups, but
+        // replacement keeps every match's record 0 in its work array: replace
+        // each match by nothing and read the records.
+        if (!templateReady()) return false;
+        records_.resize(most * static_cast<size_t>(captureCount_));
+        dst_.resize(static_cast<size_t>(len) + 1);
+        Zef32s srcLen = len;
+        Zef32s dstLen = len + 1;
+        Zef32s count = static_cast<Zef32s>(records_.size());
+        const ZefStatus s = zefsRegExpReplace_8u(line, &srcLen, dst_.data(), &dstLen, records_.data(), &count,
+                                                 global_, templateState());
+        if (s < 0) return searchFailed(s) == 0;
+        for (Zef32s k = 0; k + captureCount_ <= count; k += captureCount_)
+            out->push_back(records_[static_cast<size_t>(k)]);
+        return true;
+    }
+
+private:
+    bool compileOne(const std::string& text, const std::string& opts, ZefRegExpState** out, const GrepOptions& o) {
+        Zef32s offset = 0;
+        const ZefStatus s = zefsRegExpInitAlloc(text.c_str(),
+                                                opts.c_str(), out, &offset);
+        if (s != zefStatusOk) {
+            std::fprintf(stderr, "zefs grep: %s at offset %d of the pattern\n  %s\n  %*s^\n", statusName(s),
+                         static_cast<int>(offset), text.c_str(), static_cast<int>(offset), "");
+            return false;
+        }
+        if (o.byteFormat) zefsRegExpSetFormat(zefRegExpFormatByte, *out);
+        if (o.matchLimit >= 0) zefsRegExpSetMatchLimit(static_cast<Zef32s>(o.matchLimit), *out);
+        return true;
+    }
+
+    static int searchFailed(ZefStatus s) {
+        std::fprintf(stderr, "zefs grep: search failed (status %d)\n", static_cast<int>(s));
+        return -1;
+    }
+
+    bool templateReady() {
+        if (!templateState_.empty()) return true;
+        Zef32s size = 0;
+        if (zefsRegExpReplaceGetSize(nullptr, &size) < 0) return false;
+        // Doubles give the state the alignment of its pointer fields.
+        templateState_.resize(static_cast<size_t>(size) / sizeof(double) + 1);
+        if (zefsRegExpReplaceInit(nullptr, templateState()) < 0) {
+            templateState_.clear();
+            return false;
+        }
+        return true;
+    }
+    ZefRegExpReplaceState* templateState() {
+        return reinterpret_cast<ZefRegExpReplaceState*>(templateState_.data());
+    }
+
+    ZefRegExpState* pattern_ = nullptr;
+    ZefRegExpState* global_ = nullptr;
+    Zef32s captureCount_ = 1;
+    std::vector<ZefRegExpMatch> first_ = std::vector<ZefRegExpMatch>(1000);  // the most records a pattern has
+    std::vector<ZefRegExpMatch> records_;
+    std::vector<Zef8u> dst_;
+    std::vector<double> templateState_;
+};
+
+// Reads a stream line by line in blocks; a line is handed over without its
+// line feed (a final line without one counts as a line too).
+class LineReader {
+public:
+    explicit LineReader(std::FILE* f) : f_(f), buf_(1 << 16) {}
+
+    // The next line, or false at the end (or on a read error: see error()).
+    bool next(const Zef8u** line, size_t* len) {
+        for (;;) {
+            if (Zef8u* nl = static_cast<Zef8u*>(std::memchr(buf_.data() + pos_, '\n', fill_ - pos_))) {
+                *line = buf_.data() + pos_;
+                *len = static_cast<size_t>(nl - *line);
+                pos_ += *len + 1;
+                return true;
+            }
+            if (eof_) {
+                if (pos_ == fill_) return false;
+                *line = buf_.data() + pos_;
+                *len = fill_ - pos_;
+                pos_ = fill_;
+                return true;
+            }
+            // Keep the partial line, make room and read more.
+            std::memmove(buf_.data(), buf_.data() + pos_, fill_ - pos_);
+            fill_ -= pos_;
+            pos_ = 0;
+            if (fill_ == buf_.size()) buf_.resize(buf_.size() * 2);
+            const size_t got = std::fread(buf_.data() + fill_, 1, buf_.size() - fill_, f_);
+            fill_ += got;
+            if (got == 0) {
+                eof_ = true;
+                error_ = std::ferror(f_) != 0;
+            }
+        }
+    }
+    bool error() const { return error_; }
+
+private:
+    std::FILE* f_;
+    std::vector<Zef8u> buf_;
+    size_t pos_ = 0;
+    size_t fill_ = 0;
+    bool eof_ = false;
+    bool error_ = false;
+};
+
+void printPrefix(const GrepOptions& o, const std::string& name, bool withName, unsigned long long lineNo) {
+    if (withName) std::printf("%s:", name.c_str());
+    if (o.lineNumbers) std::printf("%llu:", lineNo);
+}
+
+// Searches one stream; returns 0 a line matched, 1 none, 2 an error.
+int grepStream(std::FILE* f, const std::string& name, bool withName, const GrepOptions& o, Searcher& searcher) {
+    LineReader reader(f);
+    const Zef8u* line;
+    size_t len;
+    unsigned long long lineNo = 0, hits = 0;
+    std::vector<ZefRegExpMatch> found;
+    while (reader.next(&line, &len)) {
+        ++lineNo;
+        if (len > 0x7FFFFFFE) {
+            std::fprintf(stderr, "zefs grep: %s:%llu: line too long\n", name.c_str(), lineNo);
+            return 2;
+        }
+        const Zef32s n = static_cast<Zef32s>(len);
+        const int m = searcher.matches(line, n);
+        if (m < 0) return 2;
+        if (m == 0) continue;
+        ++hits;
+        if (o.countOnly) continue;
+        if (!o.onlyMatching) {
+            printPrefix(o, name, withName, lineNo);
+            std::fwrite(line, 1, len, stdout);
+            std::fputc('\n', stdout);
+            continue;
+        }
+        if (!searcher.listMatches(line, n, &found)) return 2;
+        for (const ZefRegExpMatch& r : found) {
+            if (r.length <= 0) continue;  // grep -o prints no empty matches
+            printPrefix(o, name, withName, lineNo);
+            std::fwrite(r.start, 1, static_cast<size_t>(r.length), stdout);
+            std::fputc('\n', stdout);
+        }
+    }
+    if (reader.error()) {
+        std::fprintf(stderr, "zefs grep: %s: read error\n", name.c_str());
+        return 2;
+    }
+    if (o.countOnly) {
+        if (withName) std::printf("%s:", name.c_str());
+        std::printf("%llu\n", hits);
+    }
+    return hits > 0 ? 0 : 1;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: zefs grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]\n");
+    return 2;
+}
+
+// Parses the arguments; returns -1 to go on, else the exit status.
+int parseArguments(int argc, char** argv, GrepOptions* o) {
+    bool optionsDone = false;
+    for (int k = 0; k < argc; ++k) {
+        const char* a = argv[k];
+        if (!optionsDone && a[0] == '-' && a[1] != 0) {
+            if (!std::strcmp(a, "--")) {
+                optionsDone = true;
+            } else if (!std::strcmp(a, "--byte")) {
+                o->byteFormat = true;
+            } else if (!std::strcmp(a, "--match-limit")) {
+                if (++k == argc) return usage();
+                char* endp = nullptr;
+                errno = 0;
+                const long long v = std::strtoll(argv[k], &endp, 10);
+                if (errno || *argv[k] == 0 || *endp != 0 || v < 0 || v > 2147483647LL) {
+                    std::fprintf(stderr, "zefs grep: bad match limit '%s' (0 to 2147483647)\n", argv[k]);
+                    return 2;
+                }
+                o->matchLimit = v;
+            } else if (a[1] != '-') {
+                for (const char* c = a + 1; *c; ++c) {
+                    switch (*c) {
+                        case 'i': o->ignoreCase = true; break;
+                        case 'o': o->onlyMatching = true; break;
+                        case 'c': o->countOnly = true; break;
+                        case 'n': o->lineNumbers = true; break;
+                        default:
+                            std::fprintf(stderr, "zefs grep: unknown option '-%c'\n", *c);
+                            return usage();
+                    }
+                }
+            } else {
+                std::fprintf(stderr, "zefs grep: unknown option '%s'\n", a);
+                return usage();
+            }
+            continue;
+        }
+        if (o->patterns.empty()) o->patterns.push_back(a);
+        else o->files.push_back(a);
+    }
+    if (o->patterns.empty()) return usage();
+    return -1;
+}
+
+}  // namespace
+
+int cmdGrep(int argc, char** argv) {
+    GrepOptions o;
+    const int parsed = parseArguments(argc, argv, &o);
+    if (parsed >= 0) return parsed;
+    Searcher searcher;
+    if (!searcher.compile(o.patterns[0], o)) return 2;
+    if (o.files.empty()) o.files.push_back("-");
+    const bool withName = o.files.size() > 1;
+    int status = 1;
+    bool error = false;
+    for (const std::string& name : o.files) {
+        std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+        if (!f) {
+            std::fprintf(stderr, "zefs grep: %s: %s\n", name.c_str(), std::strerror(errno));
+            error = true;
+            continue;
+        }
+        const int r = grepStream(f, name == "-" ? "(standard input)" : name, withName, o, searcher);
+        if (f != stdin) std::fclose(f);
+        if (r == 0) status = 0;
+        if (r == 2) error = true;
+    }
+    std::fflush(stdout);
+    return error ? 2 : status;
+}

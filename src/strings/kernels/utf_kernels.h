@@ -1,0 +1,219 @@
+// src/strings/kernels/utf_kernels.h: the UTF-8 <-> UTF-16 kernels behind
+// zefsConvertUTF_8u16u and zefsConvertUTF_16u8u (src/strings/utf.cpp).
+//
+// Every tier converts with the one-character steps defined here; the vector
+// tiers only add a path for runs of ASCII, so all tiers give exactly the same
+// units, counts and stopping point. The steps are inline and templated on the
+// byte order so that each tier's loop is compiled with them in its own
+// instruction set. Tested by tests/strings/utf_test.cpp (every tier against
+// the naive converter of tests/reference/utf_ref.cpp); timed by
+// bench/strings/utf_bench.cpp.
+#pragma once
+
+#include "zefch.h"
+
+namespace zef::utf {
+
+// What a conversion consumed (source units) and wrote (destination units).
+struct Counts {
+    Zef32s consumed;
+    Zef32s written;
+};
+
+// A kernel: source and its length, destination and its capacity, all >= 0;
+// `swap` stores (or reads) every UTF-16 unit with its two bytes exchanged.
+using To16Kernel = Counts (*)(const Zef8u* src, Zef32s srcLen, Zef16u* dst, Zef32s dstCap, bool swap);
+using To8Kernel = Counts (*)(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap, bool swap);
+
+// Everything below has internal linkage: each tier's translation unit gets its
+// own copy, compiled for its own instruction set, and the linker cannot hand
+// an AVX2-built copy to the SSE2 path.
+namespace {
+
+template <bool Swap>
+inline Zef16u order(Zef32u u) {
+    return Swap ? static_cast<Zef16u>(((u & 0xFF) << 8) | ((u >> 8) & 0xFF)) : static_cast<Zef16u>(u);
+}
+
+// The smallest value of a sequence with n continuation bytes; below it the
+// form is overlong. Lead bytes carry 0x3F >> n payload bits.
+constexpr Zef32u kMinValue[6] = {0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
+
+// Decodes the sequence at p, which has r >= 1 bytes left, into *value.
+// Returns the bytes it takes (1 to 6); a lead byte that does not begin a valid
+// shortest-form sequence takes 1 byte and stands for its own value. Returns 0
+// when the sequence runs past the end of the source while the bytes present
+// could still begin a valid one, so that the caller stops before it and a
+// later call, given the rest, decodes it whole.
+inline int decodeUtf8(const Zef8u* p, Zef32s r, Zef32u* value) {
+    const Zef32u b = p[0];
+    *value = b;
+    if (b < 0x80) return 1;
+    int n = 0;  // continuation bytes: leading 1-bits minus one
+    while (n < 7 && (b & (0x40u >> n))) ++n;
+    if (n == 0 || n >= 6) return 1;  // a continuation byte, or 0xFE/0xFF
+    Zef32u v = b & (0x3Fu >> n);
+    const int have = r - 1 < n ? static_cast<int>(r - 1) : n;
+    for (int k = 1; k <= have; ++k) {
+        const Zef32u c = p[k];
+        if ((c & 0xC0) != 0x80) return 1;
+        v = (v << 6) | (c & 0x3F);
+    }
+    if (have < n) {
+        // The largest completion: the bits present followed by all ones.
+        const unsigned long long most = ((static_cast<unsigned long long>(v) + 1) << (6 * (n - have))) - 1;
+        return most < kMinValue[n] ? 1 : 0;
+    }
+    if (v < kMinValue[n]) return 1;
+    *value = v;
+    return n + 1;
+}
+
+// One step of UTF-8 to UTF-16 at src[*i], with *i < n and *o < cap. Writes
+// the character and advances both indices, or returns false (nothing
+// written) when the character must wait: a surrogate pair with one unit of
+// room, or a sequence cut off by the end of the source. The common 2- and
+// 3-byte shapes are decoded in line before the general decoder.
+template <bool Swap>
+inline bool stepTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Zef32s* i, Zef32s* o) {
+    const Zef32u b = src[*i];
+    const Zef32s left = n - *i;
+    if (b < 0x80) {
+        dst[(*o)++] = order<Swap>(b);
+        *i += 1;
+        return true;
+    }
+    if (b >= 0xC2 && b < 0xE0 && left >= 2) {
+        const Zef32u c = src[*i + 1];
+        if ((c & 0xC0) == 0x80) {
+            dst[(*o)++] = order<Swap>(((b & 0x1F) << 6) | (c & 0x3F));
+            *i += 2;
+            return true;
+        }
+    } else if ((b & 0xF0) == 0xE0 && left >= 3) {
+        const Zef32u c1 = src[*i + 1], c2 = src[*i + 2];
+        const Zef32u v = ((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F);
+        if (((c1 & 0xC0) == 0x80) && ((c2 & 0xC0) == 0x80) && v >= 0x800) {
+            dst[(*o)++] = order<Swap>(v);
+            *i += 3;
+            return true;
+        }
+    }
+    Zef32u v;
+    const int took = decodeUtf8(src + *i, left, &v);
+    if (took == 0) return false;
+    if (v <= 0xFFFF) {
+        dst[(*o)++] = order<Swap>(v);
+    } else {
+        if (cap - *o < 2) return false;
+        // Values above 0x10FFFF keep only the low 20 bits of value - 0x10000.
+        dst[*o] = order<Swap>(0xD800 + (((v - 0x10000) >> 10) & 0x3FF));
+        dst[*o + 1] = order<Swap>(0xDC00 + (v & 0x3FF));
+        *o += 2;
+    }
+    *i += took;
+    return true;
+}
+
+// One step of UTF-16 to UTF-8 at src[*i], with *i < n. Writes the character's
+// whole encoding and advances both indices, or returns false (nothing
+// written) when the encoding does not fit in the room left.
+template <bool Swap>
+inline bool stepTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s* i, Zef32s* o) {
+    const Zef32u u = order<Swap>(src[*i]);
+    const Zef32s room = cap - *o;
+    Zef8u* d = dst + *o;
+    if (u < 0x80) {
+        if (room < 1) return false;
+        d[0] = static_cast<Zef8u>(u);
+        *o += 1;
+    } else if (u < 0x800) {
+        if (room < 2) return false;
+        d[0] = static_cast<Zef8u>(0xC0 | (u >> 6));
+        d[1] = static_cast<Zef8u>(0x80 | (u & 0x3F));
+        *o += 2;
+    } else {
+        if (u >= 0xD800 && u < 0xDC00 && n - *i >= 2) {
+            const Zef32u low = order<Swap>(src[*i + 1]);
+            if (low >= 0xDC00 && low < 0xE000) {
+                if (room < 4) return false;
+                const Zef32u v = (((u & 0x3FF) << 10) | (low & 0x3FF)) + 0x10000;
+                d[0] = static_cast<Zef8u>(0xF0 | (v >> 18));
+                d[1] = static_cast<Zef8u>(0x80 | ((v >> 12) & 0x3F));
+                d[2] = static_cast<Zef8u>(0x80 | ((v >> 6) & 0x3F));
+                d[3] = static_cast<Zef8u>(0x80 | (v & 0x3F));
+                *o += 4;
+                *i += 2;
+                return true;
+            }
+        }
+        // Also every unpaired surrogate, as its own 3-byte form.
+        if (room < 3) return false;
+        d[0] = static_cast<Zef8u>(0xE0 | (u >> 12));
+        d[1] = static_cast<Zef8u>(0x80 | ((u >> 6) & 0x3F));
+        d[2] = static_cast<Zef8u>(0x80 | (u & 0x3F));
+        *o += 3;
+    }
+    *i += 1;
+    return true;
+}
+
+// The conversion loops of every tier. `ascii` converts a run of ASCII at
+// src[*i] (as much of it as it likes, possibly nothing, never a non-ASCII
+// unit) and advances the indices; the steps do the rest. Text of mostly
+// non-ASCII characters stays in the steps and never pays for a vector test.
+template <bool Swap, class Ascii>
+inline Counts convertTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Ascii ascii) {
+    Zef32s i = 0, o = 0;
+    while (i < n && o < cap) {
+        if (src[i] < 0x80) {
+            ascii(src, n, dst, cap, &i, &o);
+            if (i >= n || o >= cap) break;
+        }
+        if (!stepTo16<Swap>(src, n, dst, cap, &i, &o)) break;
+    }
+    return {i, o};
+}
+
+template <bool Swap, class Ascii>
+inline Counts convertTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Ascii ascii) {
+    Zef32s i = 0, o = 0;
+    while (i < n && o < cap) {
+        if (order<Swap>(src[i]) < 0x80) {
+            ascii(src, n, dst, cap, &i, &o);
+            if (i >= n || o >= cap) break;
+        }
+        if (!stepTo8<Swap>(src, n, dst, cap, &i, &o)) break;
+    }
+    return {i, o};
+}
+
+// A tier's entry: picks the byte order once, outside the loop. `Ascii<Swap>`
+// is the tier's run converter.
+template <template <bool> class Ascii>
+inline Counts to16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, bool swap) {
+    return swap ? convertTo16<true>(src, n, dst, cap, Ascii<true>{}) : convertTo16<false>(src, n, dst, cap, Ascii<false>{});
+}
+
+template <template <bool> class Ascii>
+inline Counts to8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, bool swap) {
+    return swap ? convertTo8<true>(src, n, dst, cap, Ascii<true>{}) : convertTo8<false>(src, n, dst, cap, Ascii<false>{});
+}
+
+}  // namespace
+}  // namespace zef::utf
+
+// The tiers. scalar: the steps alone. sse2: the baseline, 16-unit ASCII runs.
+// avx2: 32-unit ASCII runs, chosen at run time.
+namespace zef::scalar {
+utf::Counts utf8To16(const Zef8u* src, Zef32s srcLen, Zef16u* dst, Zef32s dstCap, bool swap);
+utf::Counts utf16To8(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap, bool swap);
+}  // namespace zef::scalar
+namespace zef::sse2 {
+utf::Counts utf8To16(const Zef8u* src, Zef32s srcLen, Zef16u* dst, Zef32s dstCap, bool swap);
+utf::Counts utf16To8(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap, bool swap);
+}  // namespace zef::sse2
+namespace zef::avx2 {
+utf::Counts utf8To16(const Zef8u* src, Zef32s srcLen, Zef16u* dst, Zef32s dstCap, bool swap);
+utf::Counts utf16To8(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap, bool swap);
+}  // namespace zef::avx2
