@@ -366,7 +366,7 @@ struct ZefRegExpReplaceState {
  * zero-terminated string; null stands for the empty template): the header plus
  * one item per template byte. The template is not parsed.
  * zefStatusBadSize: the size would not fit in a positive Zef32s (nothing written). */
-ZEF_API ZefStatus zefsRegExpReplaceGetSize(const Zef8u* pTemplate, Zef32s* pSize);
+ZEF_API ZefStatus zefsRegExpReplaceGetSize(const char* pTemplate, Zef32s* pSize);
 
 /* Parses pTemplate into pTemplateState, which must have the size GetSize reports.
  * Template language: "$&" the whole match; "$" and decimal digits the group of
@@ -376,7 +376,7 @@ ZEF_API ZefStatus zefsRegExpReplaceGetSize(const Zef8u* pTemplate, Zef32s* pSize
  * match by nothing.
  * zefStatusRegExpBadBackref: a "$" followed by neither "&" nor a digit, or a
  * group number 0 ("$0"); the state is then left unwritten. */
-ZEF_API ZefStatus zefsRegExpReplaceInit(const Zef8u* pTemplate, ZefRegExpReplaceState* pTemplateState);
+ZEF_API ZefStatus zefsRegExpReplaceInit(const char* pTemplate, ZefRegExpReplaceState* pTemplateState);
 
 /* Replaces the first match of pPattern in pSrc (every match with the pattern's
  * global option) by the expansion of the template and writes the result to
