@@ -3,4 +3,5 @@
 #pragma once
 
 int cmdVersion(int argc, char** argv);
+int cmdReplace(int argc, char** argv);
 int cmdGrep(int argc, char** argv);

@@ -18,6 +18,7 @@ const Command kCommands[] = {
     {"grep", cmdGrep, "grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]\n"
                       "                               print the lines of FILEs (or stdin) that match PATTERN"},
     {"version", cmdVersion, "version                      print the library's version record"},
+    {"replace", cmdReplace, "replace [-g] [-i] PATTERN TEMPLATE FILE...  replace matches line by line"},
 };
 
 int usage(std::FILE* out) {
