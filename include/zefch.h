@@ -181,7 +181,56 @@ ZEF_API ZefStatus zefsUppercase_16u_I(Zef16u* pSrcDst, Zef32s len);
 
 /* ---- Trimming ----------------------------------------------------------- */
 
+/* Copies to pDst the part of pSrc[0, srcLen) left after removing every leading
+ * and every trailing trimUnit, and writes its length to *pDstLen; pDst
+ * receives nothing when that part is empty. pDst may equal pSrc: the result
+ * then starts the buffer, as with the _I form. */
+ZEF_API ZefStatus zefsTrimC_8u(const Zef8u* pSrc, Zef32s srcLen, Zef8u trimUnit, Zef8u* pDst, Zef32s* pDstLen);
+ZEF_API ZefStatus zefsTrimC_16u(const Zef16u* pSrc, Zef32s srcLen, Zef16u trimUnit, Zef16u* pDst, Zef32s* pDstLen);
+/* In place: moves what is left after removing every leading and trailing
+ * trimUnit to the start of pSrcDst and sets *pLen to its length. */
+ZEF_API ZefStatus zefsTrimC_8u_I(Zef8u* pSrcDst, Zef32s* pLen, Zef8u trimUnit);
+ZEF_API ZefStatus zefsTrimC_16u_I(Zef16u* pSrcDst, Zef32s* pLen, Zef16u trimUnit);
+/* Copies to pDst the part of pSrc left after removing the leading and trailing
+ * code units that occur in pSet[0, setLen) (order and repetition in the set do
+ * not matter; an empty set removes nothing) and writes its length to *pDstLen.
+ * pDst must not overlap pSrc. */
+ZEF_API ZefStatus zefsTrimCAny_8u(const Zef8u* pSrc, Zef32s srcLen, const Zef8u* pSet, Zef32s setLen, Zef8u* pDst, Zef32s* pDstLen);
+ZEF_API ZefStatus zefsTrimCAny_16u(const Zef16u* pSrc, Zef32s srcLen, const Zef16u* pSet, Zef32s setLen, Zef16u* pDst, Zef32s* pDstLen);
+/* As zefsTrimCAny, removing set members at the start only. */
+ZEF_API ZefStatus zefsTrimStartCAny_8u(const Zef8u* pSrc, Zef32s srcLen, const Zef8u* pSet, Zef32s setLen, Zef8u* pDst, Zef32s* pDstLen);
+ZEF_API ZefStatus zefsTrimStartCAny_16u(const Zef16u* pSrc, Zef32s srcLen, const Zef16u* pSet, Zef32s setLen, Zef16u* pDst, Zef32s* pDstLen);
+/* As zefsTrimCAny, removing set members at the end only. */
+ZEF_API ZefStatus zefsTrimEndCAny_8u(const Zef8u* pSrc, Zef32s srcLen, const Zef8u* pSet, Zef32s setLen, Zef8u* pDst, Zef32s* pDstLen);
+ZEF_API ZefStatus zefsTrimEndCAny_16u(const Zef16u* pSrc, Zef32s srcLen, const Zef16u* pSet, Zef32s setLen, Zef16u* pDst, Zef32s* pDstLen);
+
 /* ---- Editing ------------------------------------------------------------ */
+
+/* Writes to pDst the first pos code units of pSrc, then pIns[0, insLen), then
+ * the rest of pSrc: srcLen + insLen code units (with insLen 0, a copy of the
+ * source). pDst may equal pSrc when that buffer has room for the result.
+ * zefStatusNegativeLength also when pos > srcLen. */
+ZEF_API ZefStatus zefsInsert_8u(const Zef8u* pSrc, Zef32s srcLen, const Zef8u* pIns, Zef32s insLen, Zef8u* pDst, Zef32s pos);
+ZEF_API ZefStatus zefsInsert_16u(const Zef16u* pSrc, Zef32s srcLen, const Zef16u* pIns, Zef32s insLen, Zef16u* pDst, Zef32s pos);
+/* Inserts pIns[0, insLen) into pSrcDst before position pos and adds insLen to
+ * *pLen; the buffer needs room for *pLen + insLen code units, and pIns must not
+ * lie inside it. zefStatusNegativeLength also when pos > *pLen. */
+ZEF_API ZefStatus zefsInsert_8u_I(const Zef8u* pIns, Zef32s insLen, Zef8u* pSrcDst, Zef32s* pLen, Zef32s pos);
+ZEF_API ZefStatus zefsInsert_16u_I(const Zef16u* pIns, Zef32s insLen, Zef16u* pSrcDst, Zef32s* pLen, Zef32s pos);
+/* Writes to pDst the source without its remLen code units from pos on:
+ * srcLen - remLen code units. pDst must not overlap pSrc.
+ * zefStatusNegativeLength also when pos + remLen > srcLen. */
+ZEF_API ZefStatus zefsRemove_8u(const Zef8u* pSrc, Zef32s srcLen, Zef8u* pDst, Zef32s pos, Zef32s remLen);
+ZEF_API ZefStatus zefsRemove_16u(const Zef16u* pSrc, Zef32s srcLen, Zef16u* pDst, Zef32s pos, Zef32s remLen);
+/* Removes remLen code units from pSrcDst at pos and subtracts remLen from
+ * *pLen; what lies beyond the new length is left as it was.
+ * zefStatusNegativeLength also when pos + remLen > *pLen. */
+ZEF_API ZefStatus zefsRemove_8u_I(Zef8u* pSrcDst, Zef32s* pLen, Zef32s pos, Zef32s remLen);
+ZEF_API ZefStatus zefsRemove_16u_I(Zef16u* pSrcDst, Zef32s* pLen, Zef32s pos, Zef32s remLen);
+/* Writes pSrc[0, len) to pDst with every fromUnit replaced by toUnit. pDst may
+ * equal pSrc; other overlaps are not allowed. */
+ZEF_API ZefStatus zefsReplaceC_8u(const Zef8u* pSrc, Zef8u* pDst, Zef32s len, Zef8u fromUnit, Zef8u toUnit);
+ZEF_API ZefStatus zefsReplaceC_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len, Zef16u fromUnit, Zef16u toUnit);
 
 /* ---- Concatenation and splitting ---------------------------------------- */
 
