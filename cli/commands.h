@@ -4,3 +4,5 @@
 
 int cmdVersion(int argc, char** argv);
 int cmdGrep(int argc, char** argv);
+int cmdHash(int argc, char** argv);
+int cmdCase(int argc, char** argv);

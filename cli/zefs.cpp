@@ -17,6 +17,9 @@ struct Command {
 const Command kCommands[] = {
     {"grep", cmdGrep, "grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]\n"
                       "                               print the lines of FILEs (or stdin) that match PATTERN"},
+    {"case", cmdCase, "case --upper|--lower [--latin] FILE\n"
+                      "                               convert a UTF-8 file's case to standard output"},
+    {"hash", cmdHash, "hash [--sj2|--mscs] FILE...  print each file's hash (the whole file as one string)"},
     {"version", cmdVersion, "version                      print the library's version record"},
 };
 
