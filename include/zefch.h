@@ -181,11 +181,103 @@ ZEF_API ZefStatus zefsUppercase_16u_I(Zef16u* pSrcDst, Zef32s len);
 
 /* ---- Trimming ----------------------------------------------------------- */
 
+/* Copies to pDst the part of pSrc[0, srcLen) left after removing every leading
+ * and every trailing trimUnit, and writes its length to *pDstLen; pDst
+ * receives nothing when that part is empty. pDst may equal pSrc: the result
+ * then starts the buffer, as with the _I form. */
+ZEF_API ZefStatus zefsTrimC_8u(const Zef8u* pSrc, Zef32s srcLen, Zef8u trimUnit, Zef8u* pDst, Zef32s* pDstLen);
+ZEF_API ZefStatus zefsTrimC_16u(const Zef16u* pSrc, Zef32s srcLen, Zef16u trimUnit, Zef16u* pDst, Zef32s* pDstLen);
+/* In place: moves what is left after removing every leading and trailing
+ * trimUnit to the start of pSrcDst and sets *pLen to its length. */
+ZEF_API ZefStatus zefsTrimC_8u_I(Zef8u* pSrcDst, Zef32s* pLen, Zef8u trimUnit);
+ZEF_API ZefStatus zefsTrimC_16u_I(Zef16u* pSrcDst, Zef32s* pLen, Zef16u trimUnit);
+/* Copies to pDst the part of pSrc left after removing the leading and trailing
+ * code units that occur in pSet[0, setLen) (order and repetition in the set do
+ * not matter; an empty set removes nothing) and writes its length to *pDstLen.
+ * pDst must not overlap pSrc. */
+ZEF_API ZefStatus zefsTrimCAny_8u(const Zef8u* pSrc, Zef32s srcLen, const Zef8u* pSet, Zef32s setLen, Zef8u* pDst, Zef32s* pDstLen);
+ZEF_API ZefStatus zefsTrimCAny_16u(const Zef16u* pSrc, Zef32s srcLen, const Zef16u* pSet, Zef32s setLen, Zef16u* pDst, Zef32s* pDstLen);
+/* As zefsTrimCAny, removing set members at the start only. */
+ZEF_API ZefStatus zefsTrimStartCAny_8u(const Zef8u* pSrc, Zef32s srcLen, const Zef8u* pSet, Zef32s setLen, Zef8u* pDst, Zef32s* pDstLen);
+ZEF_API ZefStatus zefsTrimStartCAny_16u(const Zef16u* pSrc, Zef32s srcLen, const Zef16u* pSet, Zef32s setLen, Zef16u* pDst, Zef32s* pDstLen);
+/* As zefsTrimCAny, removing set members at the end only. */
+ZEF_API ZefStatus zefsTrimEndCAny_8u(const Zef8u* pSrc, Zef32s srcLen, const Zef8u* pSet, Zef32s setLen, Zef8u* pDst, Zef32s* pDstLen);
+ZEF_API ZefStatus zefsTrimEndCAny_16u(const Zef16u* pSrc, Zef32s srcLen, const Zef16u* pSet, Zef32s setLen, Zef16u* pDst, Zef32s* pDstLen);
+
 /* ---- Editing ------------------------------------------------------------ */
+
+/* Writes to pDst the first pos code units of pSrc, then pIns[0, insLen), then
+ * the rest of pSrc: srcLen + insLen code units (with insLen 0, a copy of the
+ * source). pDst may equal pSrc when that buffer has room for the result.
+ * zefStatusNegativeLength also when pos > srcLen. */
+ZEF_API ZefStatus zefsInsert_8u(const Zef8u* pSrc, Zef32s srcLen, const Zef8u* pIns, Zef32s insLen, Zef8u* pDst, Zef32s pos);
+ZEF_API ZefStatus zefsInsert_16u(const Zef16u* pSrc, Zef32s srcLen, const Zef16u* pIns, Zef32s insLen, Zef16u* pDst, Zef32s pos);
+/* Inserts pIns[0, insLen) into pSrcDst before position pos and adds insLen to
+ * *pLen; the buffer needs room for *pLen + insLen code units, and pIns must not
+ * lie inside it. zefStatusNegativeLength also when pos > *pLen. */
+ZEF_API ZefStatus zefsInsert_8u_I(const Zef8u* pIns, Zef32s insLen, Zef8u* pSrcDst, Zef32s* pLen, Zef32s pos);
+ZEF_API ZefStatus zefsInsert_16u_I(const Zef16u* pIns, Zef32s insLen, Zef16u* pSrcDst, Zef32s* pLen, Zef32s pos);
+/* Writes to pDst the source without its remLen code units from pos on:
+ * srcLen - remLen code units. pDst must not overlap pSrc.
+ * zefStatusNegativeLength also when pos + remLen > srcLen. */
+ZEF_API ZefStatus zefsRemove_8u(const Zef8u* pSrc, Zef32s srcLen, Zef8u* pDst, Zef32s pos, Zef32s remLen);
+ZEF_API ZefStatus zefsRemove_16u(const Zef16u* pSrc, Zef32s srcLen, Zef16u* pDst, Zef32s pos, Zef32s remLen);
+/* Removes remLen code units from pSrcDst at pos and subtracts remLen from
+ * *pLen; what lies beyond the new length is left as it was.
+ * zefStatusNegativeLength also when pos + remLen > *pLen. */
+ZEF_API ZefStatus zefsRemove_8u_I(Zef8u* pSrcDst, Zef32s* pLen, Zef32s pos, Zef32s remLen);
+ZEF_API ZefStatus zefsRemove_16u_I(Zef16u* pSrcDst, Zef32s* pLen, Zef32s pos, Zef32s remLen);
+/* Writes pSrc[0, len) to pDst with every fromUnit replaced by toUnit. pDst may
+ * equal pSrc; other overlaps are not allowed. */
+ZEF_API ZefStatus zefsReplaceC_8u(const Zef8u* pSrc, Zef8u* pDst, Zef32s len, Zef8u fromUnit, Zef8u toUnit);
+ZEF_API ZefStatus zefsReplaceC_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len, Zef16u fromUnit, Zef16u toUnit);
 
 /* ---- Concatenation and splitting ---------------------------------------- */
 
+/* Writes the len1 code units of pSrc1, then the len2 code units of pSrc2, to
+ * pDst, which must have room for len1 + len2. Writes nothing else. */
+ZEF_API ZefStatus zefsConcat_8u(const Zef8u* pSrc1, Zef32s len1, const Zef8u* pSrc2, Zef32s len2, Zef8u* pDst);
+ZEF_API ZefStatus zefsConcat_16u(const Zef16u* pSrc1, Zef32s len1, const Zef16u* pSrc2, Zef32s len2, Zef16u* pDst);
+
+/* Joins the srcCount strings pSrc[i] (srcLen[i] code units each) into pDst,
+ * which must have room for the sum of the lengths. zefStatusBadSize when
+ * srcCount < 1. Each element is checked when it is reached: a null pSrc[i]
+ * gives zefStatusNullPointer, a negative srcLen[i] zefStatusNegativeLength,
+ * and the elements before it stay written. */
+ZEF_API ZefStatus zefsConcat_8u_D2L(const Zef8u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef8u* pDst);
+ZEF_API ZefStatus zefsConcat_16u_D2L(const Zef16u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef16u* pDst);
+
+/* As zefsConcat_8u_D2L, with sep stored between neighbours: srcCount - 1
+ * separators, also around empty elements. A failing element leaves the
+ * earlier elements and the separators between them written. */
+ZEF_API ZefStatus zefsConcatC_8u_D2L(const Zef8u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef8u sep,
+                                     Zef8u* pDst);
+ZEF_API ZefStatus zefsConcatC_16u_D2L(const Zef16u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef16u sep,
+                                      Zef16u* pDst);
+
 /* ---- UTF conversion ----------------------------------------------------- */
+
+/* Decodes UTF-8 from pSrc and writes UTF-16 to pDst, one character at a time,
+ * until the source is used up or the next character does not fit. On entry
+ * *pSrcLen is the bytes available and *pDstLen the capacity in 16-bit units;
+ * on return they are the bytes consumed and the units written. A nonzero
+ * bigEndian stores every unit byte-swapped. Invalid bytes never fail: a lead
+ * byte that does not begin a valid (shortest-form) sequence converts alone to
+ * the unit of its value. A sequence cut off by the end of the source, whose
+ * bytes could still begin a valid one, is left unconsumed for the next call,
+ * so a text converted in pieces gives the same units as in one call. */
+ZEF_API ZefStatus zefsConvertUTF_8u16u(const Zef8u* pSrc, Zef32s* pSrcLen, Zef16u* pDst, Zef32s* pDstLen,
+                                       Zef32s bigEndian);
+
+/* Decodes UTF-16 from pSrc (byte-swapped when bigEndian is nonzero) and writes
+ * UTF-8 to pDst, one character at a time, until the source is used up or the
+ * next character's whole encoding does not fit. *pSrcLen: units available in,
+ * units consumed out; *pDstLen: capacity in bytes in, bytes written out. A
+ * surrogate pair becomes one 4-byte sequence; an unpaired surrogate, also a
+ * high surrogate that is the last unit of the source, becomes its own 3-byte
+ * form. */
+ZEF_API ZefStatus zefsConvertUTF_16u8u(const Zef16u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* pDstLen,
+                                       Zef32s bigEndian);
 
 /* ---- Regular-expression pattern object ---------------------------------- */
 
@@ -274,7 +366,7 @@ struct ZefRegExpReplaceState {
  * zero-terminated string; null stands for the empty template): the header plus
  * one item per template byte. The template is not parsed.
  * zefStatusBadSize: the size would not fit in a positive Zef32s (nothing written). */
-ZEF_API ZefStatus zefsRegExpReplaceGetSize(const Zef8u* pTemplate, Zef32s* pSize);
+ZEF_API ZefStatus zefsRegExpReplaceGetSize(const char* pTemplate, Zef32s* pSize);
 
 /* Parses pTemplate into pTemplateState, which must have the size GetSize reports.
  * Template language: "$&" the whole match; "$" and decimal digits the group of
@@ -284,7 +376,7 @@ ZEF_API ZefStatus zefsRegExpReplaceGetSize(const Zef8u* pTemplate, Zef32s* pSize
  * match by nothing.
  * zefStatusRegExpBadBackref: a "$" followed by neither "&" nor a digit, or a
  * group number 0 ("$0"); the state is then left unwritten. */
-ZEF_API ZefStatus zefsRegExpReplaceInit(const Zef8u* pTemplate, ZefRegExpReplaceState* pTemplateState);
+ZEF_API ZefStatus zefsRegExpReplaceInit(const char* pTemplate, ZefRegExpReplaceState* pTemplateState);
 
 /* Replaces the first match of pPattern in pSrc (every match with the pattern's
  * global option) by the expansion of the template and writes the result to
