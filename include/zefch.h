@@ -116,19 +116,225 @@ ZEF_API const ZefLibraryVersion* zefchGetLibVersion(void);
 
 /* ---- Search ------------------------------------------------------------- */
 
+/* Every search writes one Zef32s through pIndex: the position (an element index
+ * from 0) of what it looked for, or -1 when it is not there. Not finding
+ * anything is not an error: once the argument checks pass, the status is
+ * zefStatusOk. The counted forms read only the len elements at pSrc (and the
+ * subLen or setLen elements at pSub or pSet); the _Z forms read their strings up
+ * to and including the terminating 0 element and nothing after it. There are
+ * no statuses beyond the null-pointer and length checks. */
+
+/* Start of the first occurrence of the subLen bytes at pSub in the len bytes at
+ * pSrc. An empty substring is never found (-1, also in an empty string);
+ * occurrences may overlap. */
+ZEF_API ZefStatus zefsFind_8u(const Zef8u* pSrc, Zef32s len, const Zef8u* pSub, Zef32s subLen, Zef32s* pIndex);
+/* zefsFind_8u for 16-bit strings; lengths and the result count elements. */
+ZEF_API ZefStatus zefsFind_16u(const Zef16u* pSrc, Zef32s len, const Zef16u* pSub, Zef32s subLen,
+                               Zef32s* pIndex);
+/* Start of the last occurrence of pSub in pSrc; -1 for an empty substring. */
+ZEF_API ZefStatus zefsFindRev_8u(const Zef8u* pSrc, Zef32s len, const Zef8u* pSub, Zef32s subLen,
+                                 Zef32s* pIndex);
+/* zefsFindRev_8u for 16-bit strings. */
+ZEF_API ZefStatus zefsFindRev_16u(const Zef16u* pSrc, Zef32s len, const Zef16u* pSub, Zef32s subLen,
+                                  Zef32s* pIndex);
+/* zefsFind_8u on two zero-terminated strings, without their terminators; an
+ * empty pSub gives -1. */
+ZEF_API ZefStatus zefsFind_Z_8u(const Zef8u* pSrc, const Zef8u* pSub, Zef32s* pIndex);
+/* zefsFind_16u on two zero-terminated 16-bit strings. */
+ZEF_API ZefStatus zefsFind_Z_16u(const Zef16u* pSrc, const Zef16u* pSub, Zef32s* pIndex);
+
+/* Position of the first byte equal to ch among the len bytes at pSrc (0 is an
+ * ordinary value here). */
+ZEF_API ZefStatus zefsFindC_8u(const Zef8u* pSrc, Zef32s len, Zef8u ch, Zef32s* pIndex);
+/* Position of the first element equal to ch among the len elements at pSrc. */
+ZEF_API ZefStatus zefsFindC_16u(const Zef16u* pSrc, Zef32s len, Zef16u ch, Zef32s* pIndex);
+/* Position of the last byte equal to ch among the len bytes at pSrc. */
+ZEF_API ZefStatus zefsFindRevC_8u(const Zef8u* pSrc, Zef32s len, Zef8u ch, Zef32s* pIndex);
+/* Position of the last element equal to ch among the len elements at pSrc. */
+ZEF_API ZefStatus zefsFindRevC_16u(const Zef16u* pSrc, Zef32s len, Zef16u ch, Zef32s* pIndex);
+/* Position of the first byte equal to ch in the zero-terminated pSrc; for ch 0
+ * the position of the terminator (the string's length), so the terminator is
+ * reported only when asked for. */
+ZEF_API ZefStatus zefsFindC_Z_8u(const Zef8u* pSrc, Zef8u ch, Zef32s* pIndex);
+/* zefsFindC_Z_8u for a zero-terminated 16-bit string. */
+ZEF_API ZefStatus zefsFindC_Z_16u(const Zef16u* pSrc, Zef16u ch, Zef32s* pIndex);
+
+/* Position of the first byte of pSrc that is equal to any of the setLen bytes
+ * at pSet (their order and repeats do not matter); -1 for an empty set. */
+ZEF_API ZefStatus zefsFindCAny_8u(const Zef8u* pSrc, Zef32s len, const Zef8u* pSet, Zef32s setLen,
+                                  Zef32s* pIndex);
+/* zefsFindCAny_8u for 16-bit strings and sets. */
+ZEF_API ZefStatus zefsFindCAny_16u(const Zef16u* pSrc, Zef32s len, const Zef16u* pSet, Zef32s setLen,
+                                   Zef32s* pIndex);
+/* Position of the last byte of pSrc that is equal to any byte of pSet. */
+ZEF_API ZefStatus zefsFindRevCAny_8u(const Zef8u* pSrc, Zef32s len, const Zef8u* pSet, Zef32s setLen,
+                                     Zef32s* pIndex);
+/* zefsFindRevCAny_8u for 16-bit strings and sets. */
+ZEF_API ZefStatus zefsFindRevCAny_16u(const Zef16u* pSrc, Zef32s len, const Zef16u* pSet, Zef32s setLen,
+                                      Zef32s* pIndex);
+
 /* ---- Comparison --------------------------------------------------------- */
+
+/* Compare the first len elements of pSrc1 and pSrc2. *pResult is 0 when they
+ * are equal, else pSrc1[k] - pSrc2[k] for the first position k where they
+ * differ: the exact signed difference of the unsigned elements (-255..255 or
+ * -65535..65535), not clamped to -1/0/1. */
+ZEF_API ZefStatus zefsCompare_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult);
+ZEF_API ZefStatus zefsCompare_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult);
+/* As zefsCompare_*, with "A".."Z" (65..90) folded to "a".."z" on both sides
+ * first; every other value, 128 and up included, compares as it is. The
+ * difference is that of the folded elements. */
+ZEF_API ZefStatus zefsCompareIgnoreCaseLatin_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult);
+ZEF_API ZefStatus zefsCompareIgnoreCaseLatin_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult);
+/* As zefsCompare_16u, with every code unit folded first to the lowercase
+ * mapping that zefsLowercase_16u applies (one unit to one unit; surrogates and
+ * unmapped units compare as they are). */
+ZEF_API ZefStatus zefsCompareIgnoreCase_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult);
+/* *pResult is 1 when the first len elements of both strings are equal
+ * (also for len 0), else 0. */
+ZEF_API ZefStatus zefsEqual_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult);
+ZEF_API ZefStatus zefsEqual_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult);
 
 /* ---- Hashing ------------------------------------------------------------ */
 
+/* Unkeyed hashes of len elements; each element enters as its unsigned value,
+ * so 8-bit and 16-bit strings of the same values hash alike. Arithmetic wraps
+ * modulo 2^32.
+ *   Hash:     h = 0;    h = (h << 1) ^ c        for every element
+ *   HashSJ2:  h = 0;    h = h * 31 + c          for every element; *pHash is
+ *             set to 0 once the checks pass, then to the result
+ *   HashMSCS: h = 5381; h = (h * 33) ^ c        for the elements before the
+ *             first 0 element (a 0 ends the hash) */
+ZEF_API ZefStatus zefsHash_8u32u(const Zef8u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHash_16u32u(const Zef16u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHashMSCS_8u32u(const Zef8u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHashMSCS_16u32u(const Zef16u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHashSJ2_8u32u(const Zef8u* pSrc, Zef32s len, Zef32u* pHash);
+ZEF_API ZefStatus zefsHashSJ2_16u32u(const Zef16u* pSrc, Zef32s len, Zef32u* pHash);
+
 /* ---- Case conversion ---------------------------------------------------- */
+
+/* Latin conversion touches only the 26 basic letters: Lowercase maps
+ * 0x41..0x5A to +32, Uppercase maps 0x61..0x7A to -32; every other code unit
+ * (Latin-1 letters included) is kept. The copying forms write exactly len
+ * units to pDst, which may equal pSrc (other overlaps are not supported); the
+ * _I forms convert pSrcDst in place. */
+ZEF_API ZefStatus zefsLowercaseLatin_8u(const Zef8u* pSrc, Zef8u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsLowercaseLatin_8u_I(Zef8u* pSrcDst, Zef32s len);
+ZEF_API ZefStatus zefsLowercaseLatin_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsLowercaseLatin_16u_I(Zef16u* pSrcDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercaseLatin_8u(const Zef8u* pSrc, Zef8u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercaseLatin_8u_I(Zef8u* pSrcDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercaseLatin_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercaseLatin_16u_I(Zef16u* pSrcDst, Zef32s len);
+/* Full conversion through the library's 16-bit case-mapping table, strictly one
+ * code unit to one code unit with no context (no final sigma, no locale);
+ * surrogates and unmapped units are kept. The copying forms write all len
+ * units (pDst may equal pSrc); the _I forms write only the units that change. */
+ZEF_API ZefStatus zefsLowercase_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsLowercase_16u_I(Zef16u* pSrcDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercase_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
+ZEF_API ZefStatus zefsUppercase_16u_I(Zef16u* pSrcDst, Zef32s len);
 
 /* ---- Trimming ----------------------------------------------------------- */
 
+/* Copies to pDst the part of pSrc[0, srcLen) left after removing every leading
+ * and every trailing trimUnit, and writes its length to *pDstLen; pDst
+ * receives nothing when that part is empty. pDst may equal pSrc: the result
+ * then starts the buffer, as with the _I form. */
+ZEF_API ZefStatus zefsTrimC_8u(const Zef8u* pSrc, Zef32s srcLen, Zef8u trimUnit, Zef8u* pDst, Zef32s* pDstLen);
+ZEF_API ZefStatus zefsTrimC_16u(const Zef16u* pSrc, Zef32s srcLen, Zef16u trimUnit, Zef16u* pDst, Zef32s* pDstLen);
+/* In place: moves what is left after removing every leading and trailing
+ * trimUnit to the start of pSrcDst and sets *pLen to its length. */
+ZEF_API ZefStatus zefsTrimC_8u_I(Zef8u* pSrcDst, Zef32s* pLen, Zef8u trimUnit);
+ZEF_API ZefStatus zefsTrimC_16u_I(Zef16u* pSrcDst, Zef32s* pLen, Zef16u trimUnit);
+/* Copies to pDst the part of pSrc left after removing the leading and trailing
+ * code units that occur in pSet[0, setLen) (order and repetition in the set do
+ * not matter; an empty set removes nothing) and writes its length to *pDstLen.
+ * pDst must not overlap pSrc. */
+ZEF_API ZefStatus zefsTrimCAny_8u(const Zef8u* pSrc, Zef32s srcLen, const Zef8u* pSet, Zef32s setLen, Zef8u* pDst, Zef32s* pDstLen);
+ZEF_API ZefStatus zefsTrimCAny_16u(const Zef16u* pSrc, Zef32s srcLen, const Zef16u* pSet, Zef32s setLen, Zef16u* pDst, Zef32s* pDstLen);
+/* As zefsTrimCAny, removing set members at the start only. */
+ZEF_API ZefStatus zefsTrimStartCAny_8u(const Zef8u* pSrc, Zef32s srcLen, const Zef8u* pSet, Zef32s setLen, Zef8u* pDst, Zef32s* pDstLen);
+ZEF_API ZefStatus zefsTrimStartCAny_16u(const Zef16u* pSrc, Zef32s srcLen, const Zef16u* pSet, Zef32s setLen, Zef16u* pDst, Zef32s* pDstLen);
+/* As zefsTrimCAny, removing set members at the end only. */
+ZEF_API ZefStatus zefsTrimEndCAny_8u(const Zef8u* pSrc, Zef32s srcLen, const Zef8u* pSet, Zef32s setLen, Zef8u* pDst, Zef32s* pDstLen);
+ZEF_API ZefStatus zefsTrimEndCAny_16u(const Zef16u* pSrc, Zef32s srcLen, const Zef16u* pSet, Zef32s setLen, Zef16u* pDst, Zef32s* pDstLen);
+
 /* ---- Editing ------------------------------------------------------------ */
+
+/* Writes to pDst the first pos code units of pSrc, then pIns[0, insLen), then
+ * the rest of pSrc: srcLen + insLen code units (with insLen 0, a copy of the
+ * source). pDst may equal pSrc when that buffer has room for the result.
+ * zefStatusNegativeLength also when pos > srcLen. */
+ZEF_API ZefStatus zefsInsert_8u(const Zef8u* pSrc, Zef32s srcLen, const Zef8u* pIns, Zef32s insLen, Zef8u* pDst, Zef32s pos);
+ZEF_API ZefStatus zefsInsert_16u(const Zef16u* pSrc, Zef32s srcLen, const Zef16u* pIns, Zef32s insLen, Zef16u* pDst, Zef32s pos);
+/* Inserts pIns[0, insLen) into pSrcDst before position pos and adds insLen to
+ * *pLen; the buffer needs room for *pLen + insLen code units, and pIns must not
+ * lie inside it. zefStatusNegativeLength also when pos > *pLen. */
+ZEF_API ZefStatus zefsInsert_8u_I(const Zef8u* pIns, Zef32s insLen, Zef8u* pSrcDst, Zef32s* pLen, Zef32s pos);
+ZEF_API ZefStatus zefsInsert_16u_I(const Zef16u* pIns, Zef32s insLen, Zef16u* pSrcDst, Zef32s* pLen, Zef32s pos);
+/* Writes to pDst the source without its remLen code units from pos on:
+ * srcLen - remLen code units. pDst must not overlap pSrc.
+ * zefStatusNegativeLength also when pos + remLen > srcLen. */
+ZEF_API ZefStatus zefsRemove_8u(const Zef8u* pSrc, Zef32s srcLen, Zef8u* pDst, Zef32s pos, Zef32s remLen);
+ZEF_API ZefStatus zefsRemove_16u(const Zef16u* pSrc, Zef32s srcLen, Zef16u* pDst, Zef32s pos, Zef32s remLen);
+/* Removes remLen code units from pSrcDst at pos and subtracts remLen from
+ * *pLen; what lies beyond the new length is left as it was.
+ * zefStatusNegativeLength also when pos + remLen > *pLen. */
+ZEF_API ZefStatus zefsRemove_8u_I(Zef8u* pSrcDst, Zef32s* pLen, Zef32s pos, Zef32s remLen);
+ZEF_API ZefStatus zefsRemove_16u_I(Zef16u* pSrcDst, Zef32s* pLen, Zef32s pos, Zef32s remLen);
+/* Writes pSrc[0, len) to pDst with every fromUnit replaced by toUnit. pDst may
+ * equal pSrc; other overlaps are not allowed. */
+ZEF_API ZefStatus zefsReplaceC_8u(const Zef8u* pSrc, Zef8u* pDst, Zef32s len, Zef8u fromUnit, Zef8u toUnit);
+ZEF_API ZefStatus zefsReplaceC_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len, Zef16u fromUnit, Zef16u toUnit);
 
 /* ---- Concatenation and splitting ---------------------------------------- */
 
+/* Writes the len1 code units of pSrc1, then the len2 code units of pSrc2, to
+ * pDst, which must have room for len1 + len2. Writes nothing else. */
+ZEF_API ZefStatus zefsConcat_8u(const Zef8u* pSrc1, Zef32s len1, const Zef8u* pSrc2, Zef32s len2, Zef8u* pDst);
+ZEF_API ZefStatus zefsConcat_16u(const Zef16u* pSrc1, Zef32s len1, const Zef16u* pSrc2, Zef32s len2, Zef16u* pDst);
+
+/* Joins the srcCount strings pSrc[i] (srcLen[i] code units each) into pDst,
+ * which must have room for the sum of the lengths. zefStatusBadSize when
+ * srcCount < 1. Each element is checked when it is reached: a null pSrc[i]
+ * gives zefStatusNullPointer, a negative srcLen[i] zefStatusNegativeLength,
+ * and the elements before it stay written. */
+ZEF_API ZefStatus zefsConcat_8u_D2L(const Zef8u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef8u* pDst);
+ZEF_API ZefStatus zefsConcat_16u_D2L(const Zef16u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef16u* pDst);
+
+/* As zefsConcat_8u_D2L, with sep stored between neighbours: srcCount - 1
+ * separators, also around empty elements. A failing element leaves the
+ * earlier elements and the separators between them written. */
+ZEF_API ZefStatus zefsConcatC_8u_D2L(const Zef8u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef8u sep,
+                                     Zef8u* pDst);
+ZEF_API ZefStatus zefsConcatC_16u_D2L(const Zef16u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef16u sep,
+                                      Zef16u* pDst);
+
 /* ---- UTF conversion ----------------------------------------------------- */
+
+/* Decodes UTF-8 from pSrc and writes UTF-16 to pDst, one character at a time,
+ * until the source is used up or the next character does not fit. On entry
+ * *pSrcLen is the bytes available and *pDstLen the capacity in 16-bit units;
+ * on return they are the bytes consumed and the units written. A nonzero
+ * bigEndian stores every unit byte-swapped. Invalid bytes never fail: a lead
+ * byte that does not begin a valid (shortest-form) sequence converts alone to
+ * the unit of its value. A sequence cut off by the end of the source, whose
+ * bytes could still begin a valid one, is left unconsumed for the next call,
+ * so a text converted in pieces gives the same units as in one call. */
+ZEF_API ZefStatus zefsConvertUTF_8u16u(const Zef8u* pSrc, Zef32s* pSrcLen, Zef16u* pDst, Zef32s* pDstLen,
+                                       Zef32s bigEndian);
+
+/* Decodes UTF-16 from pSrc (byte-swapped when bigEndian is nonzero) and writes
+ * UTF-8 to pDst, one character at a time, until the source is used up or the
+ * next character's whole encoding does not fit. *pSrcLen: units available in,
+ * units consumed out; *pDstLen: capacity in bytes in, bytes written out. A
+ * surrogate pair becomes one 4-byte sequence; an unpaired surrogate, also a
+ * high surrogate that is the last unit of the source, becomes its own 3-byte
+ * form. */
+ZEF_API ZefStatus zefsConvertUTF_16u8u(const Zef16u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* pDstLen,
+                                       Zef32s bigEndian);
 
 /* ---- Regular-expression pattern object ---------------------------------- */
 
@@ -217,7 +423,7 @@ struct ZefRegExpReplaceState {
  * zero-terminated string; null stands for the empty template): the header plus
  * one item per template byte. The template is not parsed.
  * zefStatusBadSize: the size would not fit in a positive Zef32s (nothing written). */
-ZEF_API ZefStatus zefsRegExpReplaceGetSize(const Zef8u* pTemplate, Zef32s* pSize);
+ZEF_API ZefStatus zefsRegExpReplaceGetSize(const char* pTemplate, Zef32s* pSize);
 
 /* Parses pTemplate into pTemplateState, which must have the size GetSize reports.
  * Template language: "$&" the whole match; "$" and decimal digits the group of
@@ -227,7 +433,7 @@ ZEF_API ZefStatus zefsRegExpReplaceGetSize(const Zef8u* pTemplate, Zef32s* pSize
  * match by nothing.
  * zefStatusRegExpBadBackref: a "$" followed by neither "&" nor a digit, or a
  * group number 0 ("$0"); the state is then left unwritten. */
-ZEF_API ZefStatus zefsRegExpReplaceInit(const Zef8u* pTemplate, ZefRegExpReplaceState* pTemplateState);
+ZEF_API ZefStatus zefsRegExpReplaceInit(const char* pTemplate, ZefRegExpReplaceState* pTemplateState);
 
 /* Replaces the first match of pPattern in pSrc (every match with the pattern's
  * global option) by the expansion of the template and writes the result to
@@ -241,7 +447,10 @@ ZEF_API ZefStatus zefsRegExpReplaceInit(const Zef8u* pTemplate, ZefRegExpReplace
  * pSrc + *pSrcLen with an emptied destination (0 means even the first piece did
  * not fit: give more room). In global mode a record array that fills up also ends
  * the call early, at the start of the last match it holds, which the next call
- * finds again; give it room for at least two matches' records.
+ * finds again; give it room for at least two matches' records. The search
+ * covers as much source as the record array reaches, so a destination that
+ * stops the call long before that makes the next call search the rest again:
+ * streaming callers size the two together.
  * zefStatusBadSize: *pSrcLen or *pDstLen below 1 (nothing written); or
  * *pMatchCount below 1, after the source was copied as for no match.
  * zefStatusRegExpNotCompiled, zefStatusRegExpMatchLimit: from the search; the

@@ -162,6 +162,8 @@ void writeReplacement(const Zef8u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* p
     // and a one-byte match at one place, would otherwise be written twice).
     const Zef8u* runStart = nullptr;  // start of the latest expanded matches
     Zef32s runMark = 0;               // output before the first of them
+    const Zef8u* prevRunStart = pSrc;  // the same for the run before
+    Zef32s prevRunMark = 0;
     auto finish = [&](const Zef8u* at, Zef32s written) {
         *pSrcLen = static_cast<Zef32s>(at - pSrc);
         *pDstLen = at != end && at == runStart ? runMark : written;
@@ -173,10 +175,28 @@ void writeReplacement(const Zef8u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* p
         const Zef32s available = left < matches.perMatch ? left : matches.perMatch;
         if (!out.put(cur, static_cast<Zef32s>(m[0].start - cur))) return finish(cur, out.written);
         if (m[0].start != runStart) {
+            if (runStart) {
+                prevRunStart = runStart;
+                prevRunMark = runMark;
+            }
             runStart = m[0].start;
             runMark = out.written;
         }
-        if (!expand(out, m, available, tmpl)) return finish(m[0].start, runMark);
+        if (!expand(out, m, available, tmpl)) {
+            if (m[0].start != end) return finish(m[0].start, runMark);
+            // An empty match at the very end that does not fit cannot be left
+            // for a next call at the end (which would have no source). Leave it
+            // the last byte before it instead, or, when that byte belongs to
+            // the match before, that match too.
+            if (cur < end) {
+                *pSrcLen = srcLen - 1;
+                *pDstLen = runMark - 1;
+            } else {
+                *pSrcLen = static_cast<Zef32s>(prevRunStart - pSrc);
+                *pDstLen = prevRunMark;
+            }
+            return;
+        }
         cur = m[0].start + m[0].length;
     }
 
@@ -189,7 +209,7 @@ void writeReplacement(const Zef8u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* p
 
 namespace zef::impl {
 
-ZefStatus zefsRegExpReplaceGetSize(const Zef8u* pTemplate, Zef32s* pSize) {
+ZefStatus zefsRegExpReplaceGetSize(const char* pTemplate, Zef32s* pSize) {
     ZEF_REQUIRE_POINTERS(pSize);
     std::size_t len = 0;
     if (pTemplate)
@@ -201,7 +221,7 @@ ZefStatus zefsRegExpReplaceGetSize(const Zef8u* pTemplate, Zef32s* pSize) {
     return zefStatusOk;
 }
 
-ZefStatus zefsRegExpReplaceInit(const Zef8u* pTemplate, ZefRegExpReplaceState* pTemplateState) {
+ZefStatus zefsRegExpReplaceInit(const char* pTemplate, ZefRegExpReplaceState* pTemplateState) {
     ZEF_REQUIRE_POINTERS(pTemplateState);
     if (!pTemplate) {
         pTemplateState->itemCount = 0;
@@ -210,10 +230,11 @@ ZefStatus zefsRegExpReplaceInit(const Zef8u* pTemplate, ZefRegExpReplaceState* p
     }
     // Check the whole template before writing, so a malformed one leaves the
     // state exactly as it was (still usable if it held a template before).
-    if (zef::regexp::parseTemplate(pTemplate, nullptr) < 0) return zefStatusRegExpBadBackref;
+    const auto* text = reinterpret_cast<const Zef8u*>(pTemplate);
+    if (zef::regexp::parseTemplate(text, nullptr) < 0) return zefStatusRegExpBadBackref;
     auto* items = reinterpret_cast<ZefRegExpReplaceItem*>(pTemplateState + 1);
     pTemplateState->items = items;
-    pTemplateState->itemCount = zef::regexp::parseTemplate(pTemplate, items);
+    pTemplateState->itemCount = zef::regexp::parseTemplate(text, items);
     return zefStatusOk;
 }
 

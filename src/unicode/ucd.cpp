@@ -85,6 +85,23 @@ Zef32s scriptByName(const char* name, Zef32s len) {
     return -1;
 }
 
+Zef32s scriptByPrefix(const char* text, Zef32s room, Zef32s* nameLen) {
+    if (text == nullptr || nameLen == nullptr) return -1;
+    Zef32s best = -1;
+    Zef32s bestLen = 0;
+    for (Zef32s i = 0; i < kScriptCount; ++i) {
+        const char* n = kScripts[i].name;
+        Zef32s k = 0;
+        while (k < room && n[k] != '\0' && n[k] == text[k]) ++k;
+        if (n[k] == '\0' && k > bestLen) {
+            best = i;
+            bestLen = k;
+        }
+    }
+    if (best >= 0) *nameLen = bestLen;
+    return best;
+}
+
 bool scriptContains(Zef32s index, Zef32s pairCount, Zef32s cp) {
     if (index < 0 || index >= kScriptCount || pairCount < 1) return false;
     const Script& s = kScripts[index];

@@ -179,6 +179,14 @@ extern const Script kScripts[kScriptCount];
 // Scripts are tried in table order; names need no terminator.
 Zef32s scriptByName(const char* name, Zef32s len);
 
+// For a parser that reads a script name straight from the pattern: the index
+// of the script with the longest name that `text[0..room)` begins with, its
+// length in *nameLen; -1 (and *nameLen untouched) when none. Longest, not
+// first in table order: "Han" is a prefix of "Hanunoo", and taking the
+// first would make \p{Hanunoo} unreachable. For every other name the two
+// rules agree ("Hangul" is listed before "Han").
+Zef32s scriptByPrefix(const char* text, Zef32s room, Zef32s* nameLen);
+
 // Whether `cp` lies in one of the first `pairCount` pairs of script `index`.
 // As a script token asks it: arg4 = index, arg3 = pairCount. With the whole
 // table (pairCount as the compiler writes it) this is constant time; with

@@ -4,11 +4,24 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "zefch.h"
 
 namespace zef::ref {
+
+// Text as code units. 16-bit units get the high byte `high`, so that a kernel
+// that handles a 16-bit unit as one byte shows. Room for one more unit is
+// reserved, so that even an empty string has a non-null pointer (a null one
+// is an error whatever the length).
+template <typename T>
+std::vector<T> unitsOf(const std::string& s, unsigned high) {
+    std::vector<T> v;
+    v.reserve(s.size() + 1);
+    for (unsigned char c : s) v.push_back(static_cast<T>(sizeof(T) == 1 ? c : (high << 8) | c));
+    return v;
+}
 
 // The bytes of `area` after moving n bytes from offset `from` to offset `to`,
 // as if through a scratch copy (so every overlap gives the plain result).

@@ -14,6 +14,7 @@
 #include "regexp/multi.h"
 #include "frame/memory.h"
 #include "regexp/object.h"
+#include "support/compiled.h"
 #include "zef_impl.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST(MultiSet, InitAllocAllocatesOnceAndFreeReleasesThatBlock) {
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->capacity, 4);
     EXPECT_EQ(zef::impl::zefsRegExpMultiAdd(fake(1), 9, set), zefStatusOk);
-    zef::release(set);  // zefsRegExpMultiFree once the pattern object's free operation is in
+    zefsRegExpMultiFree(set);
     EXPECT_EQ(gLastFreed, set);
 
     gFailNextMalloc = true;
@@ -306,6 +307,64 @@ TEST(MultiFind, EachFailureStaysInItsOwnRecord) {
     EXPECT_EQ(res[2].valid, 1);
     EXPECT_EQ(res[2].id, 33);
     EXPECT_EQ(res[2].status, zefStatusBadSize);
+}
+
+using Compiled = zef::test::CompiledPattern;
+
+// Each slot's record holds what a plain search with that pattern gives.
+TEST(MultiFind, EveryPatternAsItsOwnSearch) {
+    const char* const kPatterns[][2] = {
+        {"o+", "g"}, {"(w)(o)?", ""}, {"x", "g"}, {"O", "gi"}, {"(l)(d)|(o)", "g"},
+    };
+    constexpr int kN = 5;
+    std::vector<Compiled> pats;
+    pats.reserve(kN);
+    for (const auto& p : kPatterns) pats.emplace_back(p[0], p[1]);
+    Set s(kN + 1);
+    for (int i = 0; i < kN; ++i) ASSERT_EQ(zef::impl::zefsRegExpMultiAdd(pats[i].get(), 100 + i, s.set()), zefStatusOk);
+    const std::string text = "hello wOrld, foo";
+    const Zef8u* t = reinterpret_cast<const Zef8u*>(text.c_str());
+    const Zef32s n = static_cast<Zef32s>(text.size());
+    ZefRegExpMatch got[kN + 1][8];
+    ZefRegExpMultiResult res[kN + 1];
+    for (int i = 0; i <= kN; ++i) res[i] = {0, 0, 8, 99, got[i]};
+    res[2].numFind = 2;  // room for fewer records than the pattern finds
+    ASSERT_EQ(zef::impl::zefsRegExpMultiFind_8u(t, n, res, s.set()), zefStatusOk);
+    for (int i = 0; i < kN; ++i) {
+        ZefRegExpMatch want[8];
+        Zef32s count = i == 2 ? 2 : 8;
+        const ZefStatus st = zef::impl::zefsRegExpFind_8u(t, n, pats[i].get(), want, &count);
+        EXPECT_EQ(res[i].valid, 1) << i;
+        EXPECT_EQ(res[i].id, 100 + i) << i;
+        EXPECT_EQ(res[i].status, st) << i;
+        ASSERT_EQ(res[i].numFind, count) << i;
+        for (Zef32s k = 0; k < count; ++k) {
+            EXPECT_EQ(got[i][k].start, want[k].start) << i << ":" << k;
+            EXPECT_EQ(got[i][k].length, want[k].length) << i << ":" << k;
+        }
+    }
+    EXPECT_EQ(res[kN].valid, 0) << "the free slot's record is left alone";
+    EXPECT_EQ(res[kN].status, 99);
+    EXPECT_EQ(res[0].numFind, 2);  // "o" and "oo": the capital O is not an o without i
+}
+
+TEST(MultiFind, NoRoomInOneRecordLeavesTheOthersSearched) {
+    Compiled a("a", "g"), b("b", "g");
+    Set s(2);
+    ASSERT_EQ(zef::impl::zefsRegExpMultiAdd(a.get(), 1, s.set()), zefStatusOk);
+    ASSERT_EQ(zef::impl::zefsRegExpMultiAdd(b.get(), 2, s.set()), zefStatusOk);
+    ZefRegExpMatch ma[4], mb[4];
+    ZefRegExpMultiResult res[2] = {{0, 0, 0, 99, ma}, {0, 0, 4, 99, mb}};
+    const Zef8u text[] = "abab";
+    ASSERT_EQ(zef::impl::zefsRegExpMultiFind_8u(text, 4, res, s.set()), zefStatusOk);
+    EXPECT_EQ(res[0].valid, 1);
+    EXPECT_EQ(res[0].id, 1);
+    EXPECT_EQ(res[0].status, zefStatusBadSize);
+    EXPECT_EQ(res[1].valid, 1);
+    EXPECT_EQ(res[1].status, zefStatusOk);
+    ASSERT_EQ(res[1].numFind, 2);
+    EXPECT_EQ(mb[0].start, text + 1);
+    EXPECT_EQ(mb[1].start, text + 3);
 }
 
 }  // namespace

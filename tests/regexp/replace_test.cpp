@@ -14,6 +14,7 @@
 #include "regexp/object.h"
 #include "regexp/replace.h"
 #include "support/guard.h"
+#include "support/compiled.h"
 #include "zef_impl.h"
 
 namespace {
@@ -42,9 +43,9 @@ struct TemplateState {
     ZefRegExpReplaceState* st() { return reinterpret_cast<ZefRegExpReplaceState*>(mem.data()); }
     ZefStatus init(const char* tmpl) {
         Zef32s size = 0;
-        EXPECT_EQ(zef::impl::zefsRegExpReplaceGetSize(u8(tmpl), &size), zefStatusOk);
+        EXPECT_EQ(zef::impl::zefsRegExpReplaceGetSize((tmpl), &size), zefStatusOk);
         mem.assign(static_cast<size_t>(size) + alignof(ZefRegExpReplaceItem), 0xEE);
-        return zef::impl::zefsRegExpReplaceInit(u8(tmpl), st());
+        return zef::impl::zefsRegExpReplaceInit((tmpl), st());
     }
 };
 
@@ -111,7 +112,7 @@ TEST(ReplaceTemplate, MalformedTemplateLeavesTheStateAsItWas) {
     TemplateState t;
     ASSERT_EQ(t.init("first $1 template"), zefStatusOk);
     const std::vector<unsigned char> before = t.mem;
-    EXPECT_EQ(zef::impl::zefsRegExpReplaceInit(u8("ab$1c$x"), t.st()), zefStatusRegExpBadBackref);
+    EXPECT_EQ(zef::impl::zefsRegExpReplaceInit(("ab$1c$x"), t.st()), zefStatusRegExpBadBackref);
     EXPECT_EQ(t.mem, before);
     EXPECT_EQ(dumpItems(*t.st()), "\"first \" $1 \" template\"");
 }
@@ -122,7 +123,7 @@ TEST(ReplaceTemplate, NullTemplateDeletesEachMatch) {
     ASSERT_EQ(zef::impl::zefsRegExpReplaceInit(nullptr, t.st()), zefStatusOk);
     EXPECT_EQ(t.st()->itemCount, 0);
     EXPECT_EQ(t.st()->items, nullptr);
-    EXPECT_EQ(zef::impl::zefsRegExpReplaceInit(u8("x"), nullptr), zefStatusNullPointer);
+    EXPECT_EQ(zef::impl::zefsRegExpReplaceInit(("x"), nullptr), zefStatusNullPointer);
     EXPECT_EQ(zef::impl::zefsRegExpReplaceInit(nullptr, nullptr), zefStatusNullPointer);
 }
 
@@ -130,15 +131,15 @@ TEST(ReplaceTemplate, SizeIsHeaderPlusOneItemPerByte) {
     Zef32s size = -1;
     EXPECT_EQ(zef::impl::zefsRegExpReplaceGetSize(nullptr, &size), zefStatusOk);
     EXPECT_EQ(size, static_cast<Zef32s>(sizeof(ZefRegExpReplaceState)));
-    EXPECT_EQ(zef::impl::zefsRegExpReplaceGetSize(u8(""), &size), zefStatusOk);
+    EXPECT_EQ(zef::impl::zefsRegExpReplaceGetSize((""), &size), zefStatusOk);
     EXPECT_EQ(size, static_cast<Zef32s>(sizeof(ZefRegExpReplaceState)));
-    EXPECT_EQ(zef::impl::zefsRegExpReplaceGetSize(u8("$0 not parsed"), &size), zefStatusOk);
+    EXPECT_EQ(zef::impl::zefsRegExpReplaceGetSize(("$0 not parsed"), &size), zefStatusOk);
     EXPECT_EQ(size, static_cast<Zef32s>(sizeof(ZefRegExpReplaceState) + 13 * sizeof(ZefRegExpReplaceItem)));
-    EXPECT_EQ(zef::impl::zefsRegExpReplaceGetSize(u8("x"), nullptr), zefStatusNullPointer);
+    EXPECT_EQ(zef::impl::zefsRegExpReplaceGetSize(("x"), nullptr), zefStatusNullPointer);
     if (sizeof(void*) == 4) {
         EXPECT_EQ(sizeof(ZefRegExpReplaceState), 12u);
         EXPECT_EQ(sizeof(ZefRegExpReplaceItem), 12u);
-        EXPECT_EQ(zef::impl::zefsRegExpReplaceGetSize(u8("abcd"), &size), zefStatusOk);
+        EXPECT_EQ(zef::impl::zefsRegExpReplaceGetSize(("abcd"), &size), zefStatusOk);
         EXPECT_EQ(size, 60);
     } else {
         EXPECT_EQ(sizeof(ZefRegExpReplaceState), 16u);
@@ -212,6 +213,13 @@ const WriteCase kWrites[] = {
     {"an empty match before a gap that does not fit", "xyzw", {{1, 0}, {3, 1}}, 1, false, "-", 4, "x", 1},
     {"an empty and a one-byte match at one place", "xab", {{1, 0}, {1, 1}}, 1, false, "--", 4, "x", 1},
     {"an empty match at the very end is kept when all is done", "ab", {{2, 0}}, 1, false, "-", 4, "ab-", 2},
+    // An empty match at the very end that does not fit: the next call needs
+    // some source to find it again.
+    {"an empty match at the end that does not fit leaves the last byte", "ab", {{2, 0}}, 1, false, "-", 3,
+     "a", 1},
+    {"... or the match before it", "xab", {{0, 1}, {1, 2}, {3, 0}}, 1, false, "--", 6, "--", 1},
+    {"... or the empty and one-byte matches before it", "xa", {{0, 1}, {1, 0}, {1, 1}, {2, 0}}, 1, false, "-", 4,
+     "-", 1},
 };
 
 std::string runWrite(const WriteCase& c, Zef32s* srcUsed, bool* clean) {
@@ -406,6 +414,171 @@ TEST(ReplaceEntry, NoRoomForRecordsCopiesTheSourceAsForNoMatch) {
         EXPECT_EQ(std::string(reinterpret_cast<char*>(c.dst), 2), "ab");
         EXPECT_EQ(c.dst[2], 0x5A);
         EXPECT_EQ(c.matchCount, count);
+    }
+}
+
+// ---- Real patterns through the entry --------------------------------------------
+
+using Compiled = zef::test::CompiledPattern;
+
+struct RunResult {
+    ZefStatus status;
+    std::string out;
+    Zef32s srcUsed;
+    Zef32s records;
+};
+
+RunResult replaceOnce(const char* re, const char* options, const char* tmpl, const std::string& src,
+                      Zef32s dstCap, Zef32s recordCap) {
+    Compiled p(re, options);
+    TemplateState t;
+    EXPECT_EQ(t.init(tmpl), zefStatusOk) << tmpl;
+    zef::test::GuardedBuffer g(1 << 16);
+    Zef8u* dst = g.tail<Zef8u>(static_cast<size_t>(dstCap));
+    std::vector<ZefRegExpMatch> recs(static_cast<size_t>(recordCap > 0 ? recordCap : 1));
+    Zef32s sl = static_cast<Zef32s>(src.size()), dl = dstCap, count = recordCap;
+    RunResult r;
+    r.status = zef::impl::zefsRegExpReplace_8u(u8(src.c_str()), &sl, dst, &dl, recs.data(), &count, p.get(),
+                                               t.st());
+    EXPECT_TRUE(g.untouchedOutside(dst, static_cast<size_t>(dstCap))) << re;
+    r.out.assign(reinterpret_cast<char*>(dst), static_cast<size_t>(dl > 0 ? dl : 0));
+    r.srcUsed = sl;
+    r.records = count;
+    return r;
+}
+
+struct RunCase {
+    const char* re;
+    const char* options;
+    const char* tmpl;
+    const char* src;
+    Zef32s dstCap;
+    Zef32s recordCap;
+    ZefStatus status;
+    const char* out;
+    Zef32s srcUsed;
+};
+
+const RunCase kRuns[] = {
+    {"(\\d+)", "g", "<$1>", "a12b3", 10, 64, zefStatusOk, "a<12>b<3>", 5},
+    {"(\\d+)", "g", "<$1>", "a12b3", 9, 64, zefStatusOk, "a<12>b", 4},
+    {"a", "g", "bb", "aaa", 6, 64, zefStatusOk, "bbbb", 2},
+    {"a", "g", "bb", "aaa", 7, 64, zefStatusOk, "bbbbbb", 3},
+    {"x", "", "y", "abc", 2, 64, zefStatusOk, "ab", 2},
+    {"x", "g", "y", "abc", 3, 64, zefStatusOk, "abc", 3},
+    {"a", "", "b", "aaa", 10, 64, zefStatusOk, "baa", 3},          // without g the first match only
+    {"o", "g", "$&$&", "foo", 10, 64, zefStatusOk, "foooo", 3},
+    {"(a)(b)?", "", "[$2]$1", "a", 10, 64, zefStatusOk, "[]a", 1},
+    {"(a)(b)?", "g", "[$2|$1]", "xaab", 20, 64, zefStatusOk, "x[|a][b|a]", 4},
+    {"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)", "", "$12$1", "abcdefghijkl", 20, 64, zefStatusOk, "la", 12},
+    {"(b)", "g", "\\$1", "abc", 10, 64, zefStatusOk, "a$1c", 3},
+    {"b", "g", "$5", "abc", 10, 64, zefStatusOk, "ac", 3},         // a group the pattern lacks
+    {"\\d*", "g", "-", "ab", 10, 64, zefStatusOk, "-a-b-", 2},      // empty matches, the one at the end too
+    {"B", "gi", "x", "abc", 10, 64, zefStatusOk, "axc", 3},
+    // Records that do not all fit.
+    {"(a)(b)", "", "[$&|$1|$2]", "xab", 10, 1, zefStatusRegExpTruncated, "x[ab||]", 3},
+    {"(a)(b)", "g", "[$1$2]", "abab", 20, 4, zefStatusRegExpTruncated, "[ab]", 2},
+    {"(a)(b)", "g", "[$1$2]", "abab", 20, 3, zefStatusOk, "[ab]", 2},
+    // A record array that fills up may have cut the list short: the call ends
+    // at the last listed match, for the next call to find again.
+    {"(a)(b)", "g", "[$1$2]", "abab", 20, 6, zefStatusOk, "[ab]", 2},
+    {"(a)(b)", "g", "[$1$2]", "abab", 20, 7, zefStatusOk, "[ab][ab]", 4},
+};
+
+TEST(ReplaceRun, CaseTable) {
+    for (const RunCase& c : kRuns) {
+        const RunResult r = replaceOnce(c.re, c.options, c.tmpl, c.src, c.dstCap, c.recordCap);
+        EXPECT_EQ(r.status, c.status) << c.re << " on " << c.src;
+        EXPECT_EQ(r.out, c.out) << c.re << " on " << c.src;
+        EXPECT_EQ(r.srcUsed, c.srcUsed) << c.re << " on " << c.src;
+    }
+}
+
+TEST(ReplaceRun, NullTemplateDeletesEveryMatch) {
+    Compiled p("[aeiou]", "g");
+    ZefRegExpReplaceState st;
+    ASSERT_EQ(zef::impl::zefsRegExpReplaceInit(nullptr, &st), zefStatusOk);
+    const std::string src = "education";
+    Zef8u dst[16];
+    ZefRegExpMatch recs[16];
+    Zef32s sl = static_cast<Zef32s>(src.size()), dl = 16, count = 16;
+    ASSERT_EQ(zef::impl::zefsRegExpReplace_8u(u8(src.c_str()), &sl, dst, &dl, recs, &count, p.get(), &st),
+              zefStatusOk);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(dst), static_cast<size_t>(dl)), "dctn");
+    EXPECT_EQ(sl, 9);
+    EXPECT_EQ(count, 5);
+}
+
+TEST(ReplaceRun, NegativeMatchLimitWritesNothing) {
+    ReplaceCall c;
+    Compiled p("b");
+    p.get()->matchLimit = -1;  // the setter refuses it; only a damaged object holds it
+    EXPECT_EQ(zef::impl::zefsRegExpReplace_8u(u8(c.src.c_str()), &c.srcLen, c.dst, &c.dstLen, c.matches,
+                                              &c.matchCount, p.get(), c.tmpl.st()),
+              zefStatusRegExpMatchLimit);
+    EXPECT_TRUE(c.dstUntouched());
+    EXPECT_EQ(c.srcLen, 3);
+    EXPECT_EQ(c.dstLen, 16);
+}
+
+// A long replacement done in pieces (a fresh small destination, a small record
+// array, continuing from *pSrcLen each time) gives the text of one call with
+// room for everything.
+TEST(ReplaceRun, ContinuingFromSrcLenGivesTheOneCallResult) {
+    struct Job {
+        const char* re;
+        const char* tmpl;
+        Zef32s perMatch;  // records one match takes
+    };
+    const Job kJobs[] = {
+        {"a+", "<$&>", 1},
+        {"(a)(b)?", "[$2$1$2]", 3},
+        {"b*", "-", 1},          // empty matches between and after the bytes
+        {"(a|b)c?", "$1$1", 2},
+        {"x?", "$&.", 1},
+        {"zz", "!", 1},          // never matches
+    };
+    std::mt19937 rng(1222);
+    for (const Job& job : kJobs) {
+        Compiled p(job.re, "g");
+        TemplateState t;
+        ASSERT_EQ(t.init(job.tmpl), zefStatusOk);
+        for (int round = 0; round < 60; ++round) {
+            std::string src(1 + rng() % 80, 'a');
+            for (char& ch : src) ch = "aabcx"[rng() % 5];
+            // The reference: room for everything.
+            std::vector<ZefRegExpMatch> big(4 * src.size() + 8);
+            std::vector<Zef8u> bigDst(8 * src.size() + 16);
+            Zef32s sl = static_cast<Zef32s>(src.size()), dl = static_cast<Zef32s>(bigDst.size());
+            Zef32s count = static_cast<Zef32s>(big.size());
+            ASSERT_GE(zef::impl::zefsRegExpReplace_8u(u8(src.c_str()), &sl, bigDst.data(), &dl, big.data(), &count,
+                                                      p.get(), t.st()), 0);
+            ASSERT_EQ(sl, static_cast<Zef32s>(src.size()));
+            const std::string want(reinterpret_cast<char*>(bigDst.data()), static_cast<size_t>(dl));
+
+            const Zef32s dstCap = 8 + static_cast<Zef32s>(rng() % 24);  // more than any one piece here... mostly
+            const Zef32s recCap = job.perMatch * (2 + static_cast<Zef32s>(rng() % 3));
+            std::string got;
+            size_t done = 0;
+            Zef32s cap = dstCap;
+            for (int calls = 0; done < src.size(); ++calls) {
+                ASSERT_LT(calls, 2000) << job.re << " on " << src;
+                std::vector<Zef8u> dst(static_cast<size_t>(cap));
+                std::vector<ZefRegExpMatch> recs(static_cast<size_t>(recCap));
+                Zef32s n = static_cast<Zef32s>(src.size() - done), d = cap, k = recCap;
+                ASSERT_GE(zef::impl::zefsRegExpReplace_8u(u8(src.c_str()) + done, &n, dst.data(), &d, recs.data(), &k,
+                                                          p.get(), t.st()), 0);
+                got.append(reinterpret_cast<char*>(dst.data()), static_cast<size_t>(d));
+                if (n == 0) {
+                    ASSERT_EQ(d, 0) << "no source consumed, so no output either";
+                    cap *= 2;  // a gap wider than the destination
+                    continue;
+                }
+                cap = dstCap;
+                done += static_cast<size_t>(n);
+            }
+            EXPECT_EQ(got, want) << job.re << " on " << src << ", destination " << dstCap << ", records " << recCap;
+        }
     }
 }
 

@@ -321,6 +321,42 @@ TEST(UcdLookup, ScriptsByNameAndContents) {
     EXPECT_FALSE(scriptContains(1, 1, 'a'));
 }
 
+TEST(UcdLookup, ScriptsByPrefix) {
+    struct Row {
+        const char* text;
+        Zef32s room;  // bytes readable
+        Zef32s index, nameLen;
+    };
+    const Row rows[] = {
+        {"Greek}", 6, 2, 5},
+        {"Greekx}", 7, 2, 5},       // the name ends where the script name ends
+        {"Han}", 4, 35, 3},
+        {"Hangul}", 7, 24, 6},
+        {"Hanunoo}", 8, 42, 7},     // longer than its prefix "Han"
+        {"Hanunoo}", 5, 35, 3},     // only "Hanun" readable
+        {"Hanx", 4, 35, 3},
+        {"Ha", 2, -1, 0},
+        {"Gree", 4, -1, 0},         // cut short by the end of the pattern
+        {"greek}", 6, -1, 0},
+        {"Old_Italic}", 11, 37, 10},
+        {"Common}", 7, 0, 6},
+        {"Cham}", 5, 76, 4},
+        {"Latin", 0, -1, 0},
+    };
+    for (const Row& r : rows) {
+        Zef32s len = 0;
+        EXPECT_EQ(scriptByPrefix(r.text, r.room, &len), r.index) << r.text << " " << r.room;
+        EXPECT_EQ(len, r.nameLen) << r.text << " " << r.room;
+    }
+    // Every script name followed by a brace finds itself.
+    for (Zef32s i = 0; i < kScriptCount; ++i) {
+        const std::string text = std::string(kScripts[i].name) + "}";
+        Zef32s len = 0;
+        EXPECT_EQ(scriptByPrefix(text.c_str(), static_cast<Zef32s>(text.size()), &len), i) << text;
+        EXPECT_EQ(len, static_cast<Zef32s>(text.size()) - 1) << text;
+    }
+}
+
 // scriptOf for every code point against the pairs themselves.
 TEST(UcdLookup, ScriptOfEveryCodePoint) {
     std::vector<Zef32s> expected(0x110000, -1);

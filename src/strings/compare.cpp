@@ -1,0 +1,131 @@
+// src/strings/compare.cpp: the comparison family (zefsCompare*, zefsCompareIgnoreCase*,
+// zefsEqual*). Entries check arguments, find the first differing position with
+// the kernels of kernels/compare_kernels.h and report the exact signed
+// difference of the two (folded) elements there.
+// Tested by tests/strings/compare_test.cpp; timed by bench/strings/compare_bench.cpp.
+#include <cstring>
+
+#include "frame/checks.h"
+#include "strings/kernels/compare_kernels.h"
+#include "strings/kernels/compare_short.h"
+#include "strings/kernels/cpu.h"
+#include "unicode/case_table.h"
+#include "zef_impl.h"
+
+namespace zef {
+namespace {
+
+// Short strings are compared inline: below 64 bytes the tier choice and the
+// kernel call would cost more than the comparison.
+inline std::size_t mismatchBytes(const void* a, const void* b, std::size_t bytes) {
+    const Zef8u* pa = static_cast<const Zef8u*>(a);
+    const Zef8u* pb = static_cast<const Zef8u*>(b);
+    if (bytes < 64) return sse2::small::mismatchBelow64(pa, pb, bytes);
+    return cpu::hasAvx2() ? avx2::mismatch(pa, pb, bytes) : sse2::mismatch(pa, pb, bytes);
+}
+
+// A 16-bit string may sit at an odd address; read its units bytewise.
+inline Zef32s unitAt(const Zef16u* p, std::size_t i) {
+    Zef16u v;
+    std::memcpy(&v, p + i, 2);
+    return v;
+}
+
+inline Zef32s foldLatin(Zef32s c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+inline Zef32s unitAt(const Zef8u* p, std::size_t i) { return p[i]; }
+
+// The checks every comparison makes, then the work: `body` gets the length as
+// a count and returns the result.
+template <typename T, typename Body>
+ZefStatus compare(const T* pSrc1, const T* pSrc2, Zef32s len, Zef32s* pResult, Body body) {
+    ZEF_REQUIRE_POINTERS(pSrc1, pSrc2, pResult);
+    ZEF_REQUIRE_LENGTHS(len);
+    *pResult = body(static_cast<std::size_t>(len));
+    return zefStatusOk;
+}
+
+// The difference at the first differing unit k, or 0 when k == n.
+template <typename T, typename Fold>
+Zef32s differenceAt(const T* a, const T* b, std::size_t k, std::size_t n, Fold fold) {
+    return k == n ? 0 : fold(unitAt(a, k)) - fold(unitAt(b, k));
+}
+
+inline Zef32s same(Zef32s c) { return c; }
+
+// The first differing byte lies in the first differing element.
+template <typename T>
+std::size_t mismatchUnits(const T* a, const T* b, std::size_t n) {
+    return mismatchBytes(a, b, n * sizeof(T)) / sizeof(T);
+}
+
+inline std::size_t mismatchLatin(const Zef8u* a, const Zef8u* b, std::size_t n) {
+    return cpu::hasAvx2() ? avx2::mismatchLatin_8u(a, b, n) : sse2::mismatchLatin_8u(a, b, n);
+}
+
+inline std::size_t mismatchLatin(const Zef16u* a, const Zef16u* b, std::size_t n) {
+    return cpu::hasAvx2() ? avx2::mismatchLatin_16u(a, b, n) : sse2::mismatchLatin_16u(a, b, n);
+}
+
+template <typename T>
+ZefStatus ordered(const T* a, const T* b, Zef32s len, Zef32s* pResult) {
+    return compare(a, b, len, pResult, [=](std::size_t n) { return differenceAt(a, b, mismatchUnits(a, b, n), n, same); });
+}
+
+template <typename T>
+ZefStatus equal(const T* a, const T* b, Zef32s len, Zef32s* pResult) {
+    return compare(a, b, len, pResult, [=](std::size_t n) { return Zef32s{mismatchUnits(a, b, n) == n}; });
+}
+
+template <typename T>
+ZefStatus orderedLatin(const T* a, const T* b, Zef32s len, Zef32s* pResult) {
+    return compare(a, b, len, pResult,
+                   [=](std::size_t n) { return differenceAt(a, b, mismatchLatin(a, b, n), n, foldLatin); });
+}
+
+// Folding is a function of the unit, so equal units fold equal: the byte
+// kernel skips the raw-equal stretches and only differing units are folded.
+Zef32s orderedFull(const Zef16u* a, const Zef16u* b, std::size_t n) {
+    const auto fold = [](Zef32s c) { return Zef32s{toLowerFull(static_cast<Zef16u>(c))}; };
+    for (std::size_t i = 0; i < n; ++i) {
+        i += mismatchUnits(a + i, b + i, n - i);
+        if (i == n) break;
+        if (const Zef32s d = differenceAt(a, b, i, n, fold)) return d;
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace zef
+
+namespace zef::impl {
+
+ZefStatus zefsCompare_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult) {
+    return ordered(pSrc1, pSrc2, len, pResult);
+}
+
+ZefStatus zefsCompare_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult) {
+    return ordered(pSrc1, pSrc2, len, pResult);
+}
+
+ZefStatus zefsEqual_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult) {
+    return equal(pSrc1, pSrc2, len, pResult);
+}
+
+ZefStatus zefsEqual_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult) {
+    return equal(pSrc1, pSrc2, len, pResult);
+}
+
+ZefStatus zefsCompareIgnoreCaseLatin_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult) {
+    return orderedLatin(pSrc1, pSrc2, len, pResult);
+}
+
+ZefStatus zefsCompareIgnoreCaseLatin_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult) {
+    return orderedLatin(pSrc1, pSrc2, len, pResult);
+}
+
+ZefStatus zefsCompareIgnoreCase_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult) {
+    return compare(pSrc1, pSrc2, len, pResult, [=](std::size_t n) { return orderedFull(pSrc1, pSrc2, n); });
+}
+
+}  // namespace zef::impl

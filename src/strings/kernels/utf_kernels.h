@@ -1,0 +1,346 @@
+// src/strings/kernels/utf_kernels.h: the UTF-8 <-> UTF-16 kernels behind
+// zefsConvertUTF_8u16u and zefsConvertUTF_16u8u (src/strings/utf.cpp).
+//
+// Every tier converts with the one-character steps defined here; the vector
+// tiers only add a path for runs of ASCII, so all tiers give exactly the same
+// units, counts and stopping point. The steps are inline and templated on the
+// byte order so that each tier's loop is compiled with them in its own
+// instruction set. Tested by tests/strings/utf_test.cpp (every tier against
+// the naive converter of tests/reference/utf_ref.cpp); timed by
+// bench/strings/utf_bench.cpp.
+#pragma once
+
+#include <cstring>
+
+#include "zefch.h"
+
+namespace zef::utf {
+
+// What a conversion consumed (source units) and wrote (destination units).
+struct Counts {
+    Zef32s consumed;
+    Zef32s written;
+};
+
+// A kernel: source and its length, destination and its capacity, all >= 0;
+// `swap` stores (or reads) every UTF-16 unit with its two bytes exchanged.
+using To16Kernel = Counts (*)(const Zef8u* src, Zef32s srcLen, Zef16u* dst, Zef32s dstCap, bool swap);
+using To8Kernel = Counts (*)(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap, bool swap);
+
+// Everything below has internal linkage: each tier's translation unit gets its
+// own copy, compiled for its own instruction set, and the linker cannot hand
+// an AVX2-built copy to the SSE2 path.
+namespace {
+
+// Unaligned little-endian loads (the kernels are for x86).
+inline Zef32u load32(const void* p) {
+    Zef32u w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+inline unsigned long long load64(const void* p) {
+    unsigned long long w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+template <bool Swap>
+inline Zef16u order(Zef32u u) {
+    return Swap ? static_cast<Zef16u>(((u & 0xFF) << 8) | ((u >> 8) & 0xFF)) : static_cast<Zef16u>(u);
+}
+
+// The smallest value of a sequence with n continuation bytes; below it the
+// form is overlong. Lead bytes carry 0x3F >> n payload bits.
+constexpr Zef32u kMinValue[6] = {0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
+
+// Decodes the sequence at p, which has r >= 1 bytes left, into *value.
+// Returns the bytes it takes (1 to 6); a lead byte that does not begin a valid
+// shortest-form sequence takes 1 byte and stands for its own value. Returns 0
+// when the sequence runs past the end of the source while the bytes present
+// could still begin a valid one, so that the caller stops before it and a
+// later call, given the rest, decodes it whole.
+inline int decodeUtf8(const Zef8u* p, Zef32s r, Zef32u* value) {
+    const Zef32u b = p[0];
+    *value = b;
+    if (b < 0x80) return 1;
+    int n = 0;  // continuation bytes: leading 1-bits minus one
+    while (n < 7 && (b & (0x40u >> n))) ++n;
+    if (n == 0 || n >= 6) return 1;  // a continuation byte, or 0xFE/0xFF
+    Zef32u v = b & (0x3Fu >> n);
+    const int have = r - 1 < n ? static_cast<int>(r - 1) : n;
+    for (int k = 1; k <= have; ++k) {
+        const Zef32u c = p[k];
+        if ((c & 0xC0) != 0x80) return 1;
+        v = (v << 6) | (c & 0x3F);
+    }
+    if (have < n) {
+        // The largest completion: the bits present followed by all ones.
+        const unsigned long long most = ((static_cast<unsigned long long>(v) + 1) << (6 * (n - have))) - 1;
+        return most < kMinValue[n] ? 1 : 0;
+    }
+    if (v < kMinValue[n]) return 1;
+    *value = v;
+    return n + 1;
+}
+
+// One step of UTF-8 to UTF-16 at src[*i], with *i < n and *o < cap. Writes
+// the character and advances both indices, or returns false (nothing
+// written) when the character must wait: a surrogate pair with one unit of
+// room, or a sequence cut off by the end of the source. The common 2- and
+// 3-byte shapes are decoded in line before the general decoder.
+template <bool Swap>
+inline bool stepTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Zef32s* i, Zef32s* o) {
+    const Zef32u b = src[*i];
+    const Zef32s left = n - *i;
+    if (b < 0x80) {
+        dst[(*o)++] = order<Swap>(b);
+        *i += 1;
+        return true;
+    }
+    if (b >= 0xC2 && b < 0xE0 && left >= 2) {
+        const Zef32u c = src[*i + 1];
+        if ((c & 0xC0) == 0x80) {
+            dst[(*o)++] = order<Swap>(((b & 0x1F) << 6) | (c & 0x3F));
+            *i += 2;
+            return true;
+        }
+    } else if ((b & 0xF0) == 0xE0 && left >= 3) {
+        const Zef32u c1 = src[*i + 1], c2 = src[*i + 2];
+        const Zef32u v = ((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F);
+        if (((c1 & 0xC0) == 0x80) && ((c2 & 0xC0) == 0x80) && v >= 0x800) {
+            dst[(*o)++] = order<Swap>(v);
+            *i += 3;
+            return true;
+        }
+    }
+    Zef32u v;
+    const int took = decodeUtf8(src + *i, left, &v);
+    if (took == 0) return false;
+    if (v <= 0xFFFF) {
+        dst[(*o)++] = order<Swap>(v);
+    } else {
+        if (cap - *o < 2) return false;
+        // Values above 0x10FFFF keep only the low 20 bits of value - 0x10000.
+        dst[*o] = order<Swap>(0xD800 + (((v - 0x10000) >> 10) & 0x3FF));
+        dst[*o + 1] = order<Swap>(0xDC00 + (v & 0x3FF));
+        *o += 2;
+    }
+    *i += took;
+    return true;
+}
+
+// One step of UTF-16 to UTF-8 at src[*i], with *i < n. Writes the character's
+// whole encoding and advances both indices, or returns false (nothing
+// written) when the encoding does not fit in the room left.
+template <bool Swap>
+inline bool stepTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s* i, Zef32s* o) {
+    const Zef32u u = order<Swap>(src[*i]);
+    const Zef32s room = cap - *o;
+    Zef8u* d = dst + *o;
+    if (u < 0x80) {
+        if (room < 1) return false;
+        d[0] = static_cast<Zef8u>(u);
+        *o += 1;
+    } else if (u < 0x800) {
+        if (room < 2) return false;
+        d[0] = static_cast<Zef8u>(0xC0 | (u >> 6));
+        d[1] = static_cast<Zef8u>(0x80 | (u & 0x3F));
+        *o += 2;
+    } else {
+        if (u >= 0xD800 && u < 0xDC00 && n - *i >= 2) {
+            const Zef32u low = order<Swap>(src[*i + 1]);
+            if (low >= 0xDC00 && low < 0xE000) {
+                if (room < 4) return false;
+                const Zef32u v = (((u & 0x3FF) << 10) | (low & 0x3FF)) + 0x10000;
+                d[0] = static_cast<Zef8u>(0xF0 | (v >> 18));
+                d[1] = static_cast<Zef8u>(0x80 | ((v >> 12) & 0x3F));
+                d[2] = static_cast<Zef8u>(0x80 | ((v >> 6) & 0x3F));
+                d[3] = static_cast<Zef8u>(0x80 | (v & 0x3F));
+                *o += 4;
+                *i += 2;
+                return true;
+            }
+        }
+        // Also every unpaired surrogate, as its own 3-byte form.
+        if (room < 3) return false;
+        d[0] = static_cast<Zef8u>(0xE0 | (u >> 12));
+        d[1] = static_cast<Zef8u>(0x80 | ((u >> 6) & 0x3F));
+        d[2] = static_cast<Zef8u>(0x80 | (u & 0x3F));
+        *o += 3;
+    }
+    *i += 1;
+    return true;
+}
+
+// The conversion loops of every tier. `ascii` converts a run of ASCII at
+// src[*i] (as much of it as it likes, possibly nothing, never a non-ASCII
+// unit) and advances the indices; the steps do the rest.
+//
+// The main loop runs while the source holds a whole 4-byte form and the
+// destination room for a pair, so the common well-formed shapes are taken
+// with no bounds tests; anything else (invalid bytes, 5- and 6-byte forms)
+// goes through the general step. A single ASCII unit between non-ASCII ones
+// (a space between words) is stored directly; the vector run is tried only
+// when a second ASCII unit follows. The last few units go through the
+// general step alone, which holds every stopping rule.
+template <bool Swap, class Ascii>
+inline Counts convertTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Ascii ascii) {
+    Zef32s i = 0, o = 0;
+    while (n - i >= 4 && cap - o >= 2) {
+        const Zef32u b = src[i];
+        if (b < 0x80) {
+            dst[o++] = order<Swap>(b);
+            ++i;
+            if (src[i] < 0x80) ascii(src, n, dst, cap, &i, &o);
+            continue;
+        }
+        const Zef32u c1 = src[i + 1];
+        if ((b & 0xE0) == 0xC0) {
+            if (b >= 0xC2 && (c1 & 0xC0) == 0x80) {
+                dst[o++] = order<Swap>(((b & 0x1F) << 6) | (c1 & 0x3F));
+                i += 2;
+                // A run of 2-byte forms (Cyrillic, Greek, Hebrew...), two
+                // per test: both leads 110xxxxx but not C0/C1, both
+                // continuations 10xxxxxx.
+                while (n - i >= 4 && cap - o >= 2) {
+                    const Zef32u w = load32(src + i);
+                    if ((w & 0xC0E0C0E0u) != 0x80C080C0u || (w & 0x1Eu) == 0 || (w & 0x1E0000u) == 0) break;
+                    dst[o] = order<Swap>(((w & 0x1F) << 6) | ((w >> 8) & 0x3F));
+                    dst[o + 1] = order<Swap>(((w >> 10) & 0x7C0) | ((w >> 24) & 0x3F));
+                    o += 2;
+                    i += 4;
+                }
+                continue;
+            }
+        } else if ((b & 0xF0) == 0xE0) {
+            const Zef32u c2 = src[i + 2];
+            const Zef32u v = ((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F);
+            if ((((c1 & 0xC0) ^ 0x80) | ((c2 & 0xC0) ^ 0x80)) == 0 && v >= 0x800) {
+                dst[o++] = order<Swap>(v);
+                i += 3;
+                // A run of 3-byte forms (CJK), two per test.
+                while (n - i >= 8 && cap - o >= 2) {
+                    const unsigned long long w = load64(src + i);
+                    if ((w & 0xC0C0F0C0C0F0ull) != 0x8080E08080E0ull) break;
+                    const Zef32u v1 = static_cast<Zef32u>(((w & 0x0F) << 12) | ((w >> 2) & 0xFC0) | ((w >> 16) & 0x3F));
+                    const Zef32u v2 = static_cast<Zef32u>(((w >> 12) & 0xF000) | ((w >> 26) & 0xFC0) | ((w >> 40) & 0x3F));
+                    if (v1 < 0x800 || v2 < 0x800) break;
+                    dst[o] = order<Swap>(v1);
+                    dst[o + 1] = order<Swap>(v2);
+                    o += 2;
+                    i += 6;
+                }
+                continue;
+            }
+        } else if ((b & 0xF8) == 0xF0) {
+            const Zef32u c2 = src[i + 2], c3 = src[i + 3];
+            const Zef32u v = ((b & 0x07) << 18) | ((c1 & 0x3F) << 12) | ((c2 & 0x3F) << 6) | (c3 & 0x3F);
+            if ((((c1 & 0xC0) ^ 0x80) | ((c2 & 0xC0) ^ 0x80) | ((c3 & 0xC0) ^ 0x80)) == 0 && v >= 0x10000) {
+                dst[o] = order<Swap>(0xD800 + (((v - 0x10000) >> 10) & 0x3FF));
+                dst[o + 1] = order<Swap>(0xDC00 + (v & 0x3FF));
+                o += 2;
+                i += 4;
+                continue;
+            }
+        }
+        if (!stepTo16<Swap>(src, n, dst, cap, &i, &o)) break;
+    }
+    while (i < n && o < cap) {
+        if (src[i] < 0x80) {
+            ascii(src, n, dst, cap, &i, &o);
+            if (i >= n || o >= cap) break;
+        }
+        if (!stepTo16<Swap>(src, n, dst, cap, &i, &o)) break;
+    }
+    return {i, o};
+}
+
+template <bool Swap, class Ascii>
+inline Counts convertTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Ascii ascii) {
+    Zef32s i = 0, o = 0;
+    while (n - i >= 2 && cap - o >= 4) {
+        const Zef32u u = order<Swap>(src[i]);
+        if (u < 0x80) {
+            dst[o++] = static_cast<Zef8u>(u);
+            ++i;
+            if (order<Swap>(src[i]) < 0x80) ascii(src, n, dst, cap, &i, &o);
+            continue;
+        }
+        if (u < 0x800) {
+            dst[o] = static_cast<Zef8u>(0xC0 | (u >> 6));
+            dst[o + 1] = static_cast<Zef8u>(0x80 | (u & 0x3F));
+            o += 2;
+            ++i;
+            // A run of units 0x80 to 0x7FF, two per test.
+            while (n - i >= 2 && cap - o >= 4) {
+                const Zef32u u1 = order<Swap>(src[i]), u2 = order<Swap>(src[i + 1]);
+                if (u1 - 0x80 >= 0x780 || u2 - 0x80 >= 0x780) break;
+                const Zef32u w = (0xC0 | (u1 >> 6)) | ((0x80 | (u1 & 0x3F)) << 8) | ((0xC0 | (u2 >> 6)) << 16) |
+                                 ((0x80 | (u2 & 0x3F)) << 24);
+                std::memcpy(dst + o, &w, 4);
+                o += 4;
+                i += 2;
+            }
+            continue;
+        }
+        if (u - 0xD800 >= 0x800) {  // not a surrogate
+            dst[o] = static_cast<Zef8u>(0xE0 | (u >> 12));
+            dst[o + 1] = static_cast<Zef8u>(0x80 | ((u >> 6) & 0x3F));
+            dst[o + 2] = static_cast<Zef8u>(0x80 | (u & 0x3F));
+            o += 3;
+            ++i;
+            // A run of 3-byte units (CJK), two per test; exactly 6 bytes stored.
+            while (n - i >= 2 && cap - o >= 6) {
+                const Zef32u u1 = order<Swap>(src[i]), u2 = order<Swap>(src[i + 1]);
+                if (u1 < 0x800 || u2 < 0x800 || u1 - 0xD800 < 0x800 || u2 - 0xD800 < 0x800) break;
+                const Zef32u w = (0xE0 | (u1 >> 12)) | ((0x80 | ((u1 >> 6) & 0x3F)) << 8) | ((0x80 | (u1 & 0x3F)) << 16) |
+                                 ((0xE0 | (u2 >> 12)) << 24);
+                const Zef16u t = static_cast<Zef16u>((0x80 | ((u2 >> 6) & 0x3F)) | ((0x80 | (u2 & 0x3F)) << 8));
+                std::memcpy(dst + o, &w, 4);
+                std::memcpy(dst + o + 4, &t, 2);
+                o += 6;
+                i += 2;
+            }
+            continue;
+        }
+        stepTo8<Swap>(src, n, dst, cap, &i, &o);  // fits: 4 bytes of room
+    }
+    while (i < n && o < cap) {
+        if (order<Swap>(src[i]) < 0x80) {
+            ascii(src, n, dst, cap, &i, &o);
+            if (i >= n || o >= cap) break;
+        }
+        if (!stepTo8<Swap>(src, n, dst, cap, &i, &o)) break;
+    }
+    return {i, o};
+}
+
+// A tier's entry: picks the byte order once, outside the loop. `Ascii<Swap>`
+// is the tier's run converter.
+template <template <bool> class Ascii>
+inline Counts to16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, bool swap) {
+    return swap ? convertTo16<true>(src, n, dst, cap, Ascii<true>{}) : convertTo16<false>(src, n, dst, cap, Ascii<false>{});
+}
+
+template <template <bool> class Ascii>
+inline Counts to8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, bool swap) {
+    return swap ? convertTo8<true>(src, n, dst, cap, Ascii<true>{}) : convertTo8<false>(src, n, dst, cap, Ascii<false>{});
+}
+
+}  // namespace
+}  // namespace zef::utf
+
+// The tiers. scalar: the steps alone. sse2: the baseline, 16-unit ASCII runs.
+// avx2: 32-unit ASCII runs, chosen at run time.
+namespace zef::scalar {
+utf::Counts utf8To16(const Zef8u* src, Zef32s srcLen, Zef16u* dst, Zef32s dstCap, bool swap);
+utf::Counts utf16To8(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap, bool swap);
+}  // namespace zef::scalar
+namespace zef::sse2 {
+utf::Counts utf8To16(const Zef8u* src, Zef32s srcLen, Zef16u* dst, Zef32s dstCap, bool swap);
+utf::Counts utf16To8(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap, bool swap);
+}  // namespace zef::sse2
+namespace zef::avx2 {
+utf::Counts utf8To16(const Zef8u* src, Zef32s srcLen, Zef16u* dst, Zef32s dstCap, bool swap);
+utf::Counts utf16To8(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap, bool swap);
+}  // namespace zef::avx2

@@ -1,0 +1,455 @@
+// tests/strings/utf_test.cpp: zefsConvertUTF_8u16u and zefsConvertUTF_16u8u.
+//
+// Edge cases in tables, then every kernel tier (scalar steps, SSE2, AVX2 when
+// the processor has it) and the public entries against the naive converter of
+// tests/reference/utf_ref.cpp on random and corpus text with invalid input,
+// piecewise conversion at every cut, and guard pages around the buffers.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "reference/utf_ref.h"
+#include "strings/kernels/cpu.h"
+#include "strings/kernels/utf_kernels.h"
+#include "support/guard.h"
+#include "zefch.h"
+
+namespace {
+
+using Bytes = std::vector<Zef8u>;
+using Units = std::vector<Zef16u>;
+
+struct Tier {
+    const char* name;
+    zef::utf::To16Kernel to16;
+    zef::utf::To8Kernel to8;
+};
+
+// The public entries, as one more "tier", so they are compared the same way.
+// An empty vector may hand out a null data(), which the entries rightly
+// refuse even for length 0; empty buffers point at these instead.
+const Zef8u kNone8 = 0;
+const Zef16u kNone16 = 0;
+Zef8u gSink8;
+Zef16u gSink16;
+
+zef::utf::Counts apiTo16(const Zef8u* s, Zef32s n, Zef16u* d, Zef32s cap, bool swap) {
+    Zef32s sl = n, dl = cap;
+    if (!s) s = &kNone8;
+    if (!d) d = &gSink16;
+    EXPECT_EQ(zefsConvertUTF_8u16u(s, &sl, d, &dl, swap ? 1 : 0), zefStatusOk);
+    return {sl, dl};
+}
+zef::utf::Counts apiTo8(const Zef16u* s, Zef32s n, Zef8u* d, Zef32s cap, bool swap) {
+    Zef32s sl = n, dl = cap;
+    if (!s) s = &kNone16;
+    if (!d) d = &gSink8;
+    EXPECT_EQ(zefsConvertUTF_16u8u(s, &sl, d, &dl, swap ? -7 : 0), zefStatusOk);  // any nonzero value swaps
+    return {sl, dl};
+}
+
+std::vector<Tier> tiers() {
+    std::vector<Tier> t = {{"scalar", zef::scalar::utf8To16, zef::scalar::utf16To8},
+                           {"sse2", zef::sse2::utf8To16, zef::sse2::utf16To8},
+                           {"api", apiTo16, apiTo8}};
+    if (zef::cpu::hasAvx2()) t.push_back({"avx2", zef::avx2::utf8To16, zef::avx2::utf16To8});
+    return t;
+}
+
+Zef16u swapped(Zef16u u) { return static_cast<Zef16u>((u << 8) | (u >> 8)); }
+
+// ---- Edge cases ------------------------------------------------------------
+
+struct To16Case {
+    Bytes src;
+    Zef32s cap;
+    Units units;     // in machine order; the swapped form is checked too
+    Zef32s consumed;
+    const char* why;
+};
+
+const To16Case kTo16Cases[] = {
+    {{0x41}, 4, {0x0041}, 1, "ASCII: one byte, one unit"},
+    {{}, 4, {}, 0, "empty source: 0 and 0"},
+    {{0x41, 0x42}, 0, {}, 0, "no room: nothing"},
+    {{0xC3, 0xA9}, 4, {0x00E9}, 2, "2-byte form"},
+    {{0xE2, 0x82, 0xAC}, 4, {0x20AC}, 3, "3-byte form"},
+    {{0xF0, 0x9F, 0x98, 0x80}, 4, {0xD83D, 0xDE00}, 4, "4-byte form becomes a surrogate pair"},
+    {{0xF0, 0x9F, 0x98, 0x80}, 1, {}, 0, "a pair needs two units of room"},
+    {{0x41, 0xF0, 0x9F, 0x98, 0x80}, 2, {0x0041}, 1, "stops before the pair, keeps what came before"},
+    {{0xC0, 0x80}, 4, {0x00C0, 0x0080}, 2, "overlong: each byte alone"},
+    {{0xE0, 0x80, 0xAF}, 4, {0x00E0, 0x0080, 0x00AF}, 3, "overlong 3-byte form"},
+    {{0xF0, 0x8F, 0xBF, 0xBF}, 8, {0x00F0, 0x008F, 0x00BF, 0x00BF}, 4, "overlong 4-byte form"},
+    {{0x80}, 4, {0x0080}, 1, "lone continuation byte"},
+    {{0xFE, 0xFF}, 4, {0x00FE, 0x00FF}, 2, "FE and FF begin nothing"},
+    {{0xED, 0xA0, 0x80}, 4, {0xD800}, 3, "an encoded surrogate converts to that unit"},
+    {{0xF4, 0x8F, 0xBF, 0xBF}, 4, {0xDBFF, 0xDFFF}, 4, "U+10FFFF"},
+    {{0xF4, 0x90, 0x80, 0x80}, 4, {0xD800, 0xDC00}, 4, "0x110000: low 20 bits of value - 0x10000"},
+    {{0xF8, 0x88, 0x80, 0x80, 0x80}, 4, {0xD800 + ((0x200000 - 0x10000) >> 10 & 0x3FF), 0xDC00}, 5, "5-byte form"},
+    {{0xFD, 0xBF, 0xBF, 0xBF, 0xBF, 0xBF}, 4, {0xD800 + ((0x7FFFFFFF - 0x10000) >> 10 & 0x3FF), 0xDFFF}, 6,
+     "6-byte form, 0x7FFFFFFF"},
+    {{0xFC, 0x83, 0xBF, 0xBF, 0xBF, 0xBF}, 8, {0xFC, 0x83, 0xBF, 0xBF, 0xBF, 0xBF}, 6, "overlong 6-byte form"},
+    {{0xC3, 0x41}, 4, {0x00C3, 0x0041}, 2, "a lead byte followed by a non-continuation"},
+    {{0xE2, 0x82, 0x41}, 4, {0x00E2, 0x0082, 0x0041}, 3, "bad third byte"},
+    // Cut off by the end of the source.
+    {{0x41, 0xE2, 0x82}, 4, {0x0041}, 1, "a sequence that could still be valid waits"},
+    {{0xE2}, 4, {}, 0, "a lone lead byte waits"},
+    {{0xF0, 0x9F, 0x98}, 4, {}, 0, "a 4-byte form missing its last byte waits"},
+    {{0xFC, 0x84}, 4, {}, 0, "a 6-byte form that could still be shortest waits"},
+    {{0xC0}, 4, {0x00C0}, 1, "C0 is overlong whatever follows"},
+    {{0xC1}, 4, {0x00C1}, 1, "C1 is overlong whatever follows"},
+    {{0xE0, 0x9F}, 4, {0x00E0, 0x009F}, 2, "E0 9F is overlong whatever follows"},
+    {{0xE0, 0xA0}, 4, {}, 0, "E0 A0 could still be valid"},
+    {{0xF0, 0x8F}, 4, {0x00F0, 0x008F}, 2, "F0 8F is overlong whatever follows"},
+    {{0xFC, 0x83}, 4, {0x00FC, 0x0083}, 2, "FC 83 is overlong whatever follows"},
+    {{0xE2, 0x41}, 4, {0x00E2, 0x0041}, 2, "cut off but already invalid: converts"},
+};
+
+TEST(ConvertUtf8To16, EdgeCases) {
+    for (const Tier& tier : tiers())
+        for (const To16Case& c : kTo16Cases)
+            for (bool swap : {false, true}) {
+                SCOPED_TRACE(std::string(tier.name) + ": " + c.why + (swap ? " (swapped)" : ""));
+                Units out(c.cap + 4, 0x5A5A);
+                const zef::utf::Counts got = tier.to16(c.src.data(), static_cast<Zef32s>(c.src.size()), out.data(), c.cap, swap);
+                EXPECT_EQ(got.consumed, c.consumed);
+                ASSERT_EQ(got.written, static_cast<Zef32s>(c.units.size()));
+                for (std::size_t k = 0; k < c.units.size(); ++k)
+                    EXPECT_EQ(out[k], swap ? swapped(c.units[k]) : c.units[k]) << "unit " << k;
+                for (std::size_t k = c.units.size(); k < out.size(); ++k) EXPECT_EQ(out[k], 0x5A5A) << "past the end";
+            }
+}
+
+struct To8Case {
+    Units src;
+    Zef32s cap;
+    Bytes bytes;
+    Zef32s consumed;
+    const char* why;
+};
+
+const To8Case kTo8Cases[] = {
+    {{0x0041}, 4, {0x41}, 1, "ASCII"},
+    {{}, 4, {}, 0, "empty source"},
+    {{0x00E9}, 4, {0xC3, 0xA9}, 1, "2-byte form"},
+    {{0x20AC}, 4, {0xE2, 0x82, 0xAC}, 1, "3-byte form"},
+    {{0x20AC}, 2, {}, 0, "3 bytes do not fit in 2: nothing written or consumed"},
+    {{0x41, 0x20AC}, 3, {0x41}, 1, "stops before the character that does not fit"},
+    {{0xD83D, 0xDE00}, 4, {0xF0, 0x9F, 0x98, 0x80}, 2, "a pair becomes one 4-byte form"},
+    {{0xD83D, 0xDE00}, 3, {}, 0, "a pair needs 4 bytes of room"},
+    {{0xD800}, 4, {0xED, 0xA0, 0x80}, 1, "a lone high surrogate at the end: its own 3-byte form"},
+    {{0xD800, 0x0041}, 8, {0xED, 0xA0, 0x80, 0x41}, 2, "a high surrogate not followed by a low one"},
+    {{0xDC00, 0xD800}, 8, {0xED, 0xB0, 0x80, 0xED, 0xA0, 0x80}, 2, "a lone low surrogate, then a lone high one"},
+    {{0xD800, 0xD800, 0xDC00}, 8, {0xED, 0xA0, 0x80, 0xF0, 0x90, 0x80, 0x80}, 3, "a second high surrogate pairs"},
+    {{0xDBFF, 0xDFFF}, 4, {0xF4, 0x8F, 0xBF, 0xBF}, 2, "U+10FFFF"},
+    {{0x0000, 0x007F, 0x0080, 0x07FF, 0x0800, 0xFFFF}, 16,
+     {0x00, 0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF}, 6, "range boundaries"},
+};
+
+TEST(ConvertUtf16To8, EdgeCases) {
+    for (const Tier& tier : tiers())
+        for (const To8Case& c : kTo8Cases)
+            for (bool swap : {false, true}) {
+                SCOPED_TRACE(std::string(tier.name) + ": " + c.why + (swap ? " (swapped)" : ""));
+                Units src = c.src;
+                if (swap)
+                    for (Zef16u& u : src) u = swapped(u);
+                Bytes out(c.cap + 4, 0x5A);
+                const zef::utf::Counts got = tier.to8(src.data(), static_cast<Zef32s>(src.size()), out.data(), c.cap, swap);
+                EXPECT_EQ(got.consumed, c.consumed);
+                ASSERT_EQ(got.written, static_cast<Zef32s>(c.bytes.size()));
+                EXPECT_TRUE(std::equal(c.bytes.begin(), c.bytes.end(), out.begin()));
+                for (std::size_t k = c.bytes.size(); k < out.size(); ++k) EXPECT_EQ(out[k], 0x5A) << "past the end";
+            }
+}
+
+TEST(ConvertUtf, BigEndianStoresUnitsByteSwapped) {
+    const Zef8u a = 0x41;
+    Zef16u u = 0;
+    Zef32s sl = 1, dl = 1;
+    ASSERT_EQ(zefsConvertUTF_8u16u(&a, &sl, &u, &dl, 1), zefStatusOk);
+    EXPECT_EQ(u, 0x4100);
+}
+
+// ---- Argument checks ---------------------------------------------------------
+
+TEST(ConvertUtf, ArgumentChecksWriteNothing) {
+    Zef8u b[4] = {0x41, 0x42, 0x43, 0x44};
+    Zef16u u[4] = {0x41, 0x42, 0x43, 0x44};
+    struct Row {
+        bool src, srcLen, dst, dstLen;  // which pointers are passed
+        Zef32s sl, dl;
+        ZefStatus want;
+        const char* why;
+    };
+    const Row rows[] = {
+        {false, true, true, true, 4, 4, zefStatusNullPointer, "null source"},
+        {true, false, true, true, 4, 4, zefStatusNullPointer, "null source length"},
+        {true, true, false, true, 4, 4, zefStatusNullPointer, "null destination"},
+        {true, true, true, false, 4, 4, zefStatusNullPointer, "null destination length"},
+        {false, true, true, true, -1, 4, zefStatusNullPointer, "a null pointer is reported before a negative length"},
+        {true, true, true, true, -1, 4, zefStatusNegativeLength, "negative source length"},
+        {true, true, true, true, 4, -1, zefStatusNegativeLength, "negative destination capacity"},
+        {true, true, true, true, 0, 4, zefStatusOk, "a length of 0 is fine"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        Zef32s sl = r.sl, dl = r.dl;
+        Zef16u out16[4] = {7, 7, 7, 7};
+        Zef8u out8[4] = {7, 7, 7, 7};
+        EXPECT_EQ(zefsConvertUTF_8u16u(r.src ? b : nullptr, r.srcLen ? &sl : nullptr, r.dst ? out16 : nullptr,
+                                       r.dstLen ? &dl : nullptr, 0),
+                  r.want);
+        if (r.want != zefStatusOk) {
+            EXPECT_EQ(sl, r.sl);
+            EXPECT_EQ(dl, r.dl);
+        }
+        sl = r.sl, dl = r.dl;
+        EXPECT_EQ(zefsConvertUTF_16u8u(r.src ? u : nullptr, r.srcLen ? &sl : nullptr, r.dst ? out8 : nullptr,
+                                       r.dstLen ? &dl : nullptr, 0),
+                  r.want);
+        if (r.want != zefStatusOk) {
+            EXPECT_EQ(sl, r.sl);
+            EXPECT_EQ(dl, r.dl);
+        }
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(out16[k], 7);
+            EXPECT_EQ(out8[k], 7);
+        }
+    }
+}
+
+// ---- Random and corpus text against the reference -----------------------------
+
+// UTF-8-like text built from fragments that meet every path: ASCII runs long
+// enough for the vector blocks, valid forms of every length, and the invalid
+// shapes (overlong, bad continuation, stray continuation, FE/FF, 5/6-byte).
+Bytes randomUtf8(std::mt19937& rng, std::size_t fragments) {
+    static const std::vector<Bytes> kPieces = {
+        {0xC3, 0xA9}, {0xD0, 0x96}, {0xE2, 0x82, 0xAC}, {0xE4, 0xB8, 0xAD}, {0xEF, 0xBF, 0xBF},
+        {0xF0, 0x9F, 0x98, 0x80}, {0xF4, 0x8F, 0xBF, 0xBF}, {0xED, 0xA0, 0x80}, {0xED, 0xBF, 0xBF},
+        {0xC0, 0x80}, {0xC1, 0xBF}, {0xE0, 0x80, 0x80}, {0xF0, 0x80, 0x80, 0x80}, {0x80}, {0xBF},
+        {0xFE}, {0xFF}, {0xC3}, {0xE2, 0x82}, {0xF0, 0x9F}, {0xF4, 0x90, 0x80, 0x80},
+        {0xF8, 0x88, 0x80, 0x80, 0x80}, {0xFC, 0x84, 0x80, 0x80, 0x80, 0x80}, {0x00},
+    };
+    Bytes out;
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(kPieces.size()) + 8);
+    for (std::size_t f = 0; f < fragments; ++f) {
+        const int k = pick(rng);
+        if (k < static_cast<int>(kPieces.size())) {
+            out.insert(out.end(), kPieces[k].begin(), kPieces[k].end());
+        } else {
+            const int run = std::uniform_int_distribution<int>(0, k == static_cast<int>(kPieces.size()) ? 70 : 12)(rng);
+            for (int r = 0; r < run; ++r) out.push_back(static_cast<Zef8u>('a' + (r % 26)));
+        }
+    }
+    return out;
+}
+
+Units randomUtf16(std::mt19937& rng, std::size_t fragments) {
+    Units out;
+    std::uniform_int_distribution<int> pick(0, 9);
+    for (std::size_t f = 0; f < fragments; ++f) {
+        switch (pick(rng)) {
+            case 0: out.push_back(0xD83D), out.push_back(0xDE00); break;     // a pair
+            case 1: out.push_back(0xD800); break;                            // lone high
+            case 2: out.push_back(0xDFFF); break;                            // lone low
+            case 3: out.push_back(0x00E9); break;
+            case 4: out.push_back(0x4E2D); break;
+            case 5: out.push_back(0x0080); out.push_back(0x07FF); break;
+            default: {
+                const int run = std::uniform_int_distribution<int>(0, 70)(rng);
+                for (int r = 0; r < run; ++r) out.push_back(static_cast<Zef16u>(r % 2 ? 0x7F : 'a' + r % 26));
+            }
+        }
+    }
+    return out;
+}
+
+void compareTo16(const Tier& tier, const Bytes& src, Zef32s cap, bool swap) {
+    const zef::ref::Utf16Result want = zef::ref::utf8To16(src.data(), static_cast<int>(src.size()), cap, swap);
+    Units out(static_cast<std::size_t>(cap) + 1, 0x5A5A);
+    const zef::utf::Counts got = tier.to16(src.data(), static_cast<Zef32s>(src.size()), out.data(), cap, swap);
+    ASSERT_EQ(got.consumed, want.consumed) << tier.name << " cap " << cap;
+    ASSERT_EQ(got.written, static_cast<Zef32s>(want.units.size())) << tier.name << " cap " << cap;
+    ASSERT_TRUE(std::equal(want.units.begin(), want.units.end(), out.begin())) << tier.name << " cap " << cap;
+    for (std::size_t k = want.units.size(); k < out.size(); ++k)
+        ASSERT_EQ(out[k], 0x5A5A) << tier.name << ": wrote past the units it reported";
+}
+
+void compareTo8(const Tier& tier, const Units& src, Zef32s cap, bool swap) {
+    const zef::ref::Utf8Result want = zef::ref::utf16To8(src.data(), static_cast<int>(src.size()), cap, swap);
+    Bytes out(static_cast<std::size_t>(cap) + 1, 0x5A);
+    const zef::utf::Counts got = tier.to8(src.data(), static_cast<Zef32s>(src.size()), out.data(), cap, swap);
+    ASSERT_EQ(got.consumed, want.consumed) << tier.name << " cap " << cap;
+    ASSERT_EQ(got.written, static_cast<Zef32s>(want.bytes.size())) << tier.name << " cap " << cap;
+    ASSERT_TRUE(std::equal(want.bytes.begin(), want.bytes.end(), out.begin())) << tier.name << " cap " << cap;
+    for (std::size_t k = want.bytes.size(); k < out.size(); ++k)
+        ASSERT_EQ(out[k], 0x5A) << tier.name << ": wrote past the bytes it reported";
+}
+
+TEST(ConvertUtf, RandomTextMatchesReference) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 300; ++round) {
+        const Bytes s8 = randomUtf8(rng, 1 + round % 40);
+        const Units s16 = randomUtf16(rng, 1 + round % 40);
+        // Full room, and room that runs out somewhere inside.
+        const Zef32s caps8[] = {static_cast<Zef32s>(s8.size()) * 2,
+                                std::uniform_int_distribution<Zef32s>(0, static_cast<Zef32s>(s8.size()))(rng)};
+        const Zef32s caps16[] = {static_cast<Zef32s>(s16.size()) * 4,
+                                 std::uniform_int_distribution<Zef32s>(0, static_cast<Zef32s>(s16.size()) * 3)(rng)};
+        for (const Tier& tier : tiers())
+            for (bool swap : {false, true}) {
+                for (Zef32s cap : caps8) compareTo16(tier, s8, cap, swap);
+                Units s16in = s16;
+                if (swap)
+                    for (Zef16u& u : s16in) u = swapped(u);
+                for (Zef32s cap : caps16) compareTo8(tier, s16in, cap, swap);
+            }
+    }
+}
+
+// The benchmark corpus: ZEF_CORPUS (as for the benchmarks), else the shared folder.
+std::string readShared(const char* name) {
+    const char* dir = std::getenv("ZEF_CORPUS");
+    std::ifstream in((dir ? std::string(dir) : std::string(ZEF_SHARED_DIR) + "/bench-corpus") + "/" + name,
+                     std::ios::binary);
+    std::ostringstream s;
+    if (in) s << in.rdbuf();
+    return s.str();
+}
+
+TEST(ConvertUtf, CorpusMatchesReferenceAndRoundTrips) {
+    for (const char* name : {"english.txt", "latin.utf8.txt", "cyrillic.utf8.txt", "cjk.utf8.txt", "emoji.utf8.txt"}) {
+        std::string text = readShared(name);
+        if (text.empty()) {
+            std::printf("corpus file %s not found, skipped\n", name);
+            continue;
+        }
+        if (text.size() > 300000) text.resize(300000);
+        SCOPED_TRACE(name);
+        const Bytes s8(text.begin(), text.end());
+        for (const Tier& tier : tiers())
+            for (bool swap : {false, true}) {
+                compareTo16(tier, s8, static_cast<Zef32s>(s8.size()), swap);
+                // Back again: the same bytes (a cut-off last sequence stays unconverted).
+                const zef::ref::Utf16Result mid = zef::ref::utf8To16(s8.data(), static_cast<int>(s8.size()),
+                                                                     static_cast<int>(s8.size()), swap);
+                compareTo8(tier, mid.units, static_cast<Zef32s>(s8.size()), swap);
+                Bytes back(s8.size());
+                const zef::utf::Counts c = tier.to8(mid.units.data(), static_cast<Zef32s>(mid.units.size()),
+                                                    back.data(), static_cast<Zef32s>(back.size()), swap);
+                ASSERT_EQ(c.written, mid.consumed);
+                EXPECT_TRUE(std::equal(back.begin(), back.begin() + c.written, s8.begin())) << tier.name;
+            }
+    }
+}
+
+// ---- Piecewise conversion ------------------------------------------------------
+
+// Converts `src` in pieces: the first call sees `cut` bytes (units), later
+// calls the rest; each call resumes where the previous one stopped. The
+// joined output must equal one call over the whole text.
+template <typename S, typename D, typename Fn>
+std::pair<std::vector<D>, Zef32s> piecewise(const std::vector<S>& src, std::size_t cut, Fn convert) {
+    std::vector<D> out(src.size() * 4 + 4);
+    Zef32s at = 0, written = 0;
+    std::size_t end = cut;
+    for (int call = 0; call < 3; ++call) {
+        Zef32s sl = static_cast<Zef32s>(end) - at, dl = static_cast<Zef32s>(out.size()) - written;
+        EXPECT_EQ(convert(src.data() + at, &sl, out.data() + written, &dl), zefStatusOk);
+        at += sl;
+        written += dl;
+        end = src.size();
+    }
+    out.resize(static_cast<std::size_t>(written));
+    return {out, at};
+}
+
+TEST(ConvertUtf, PiecewiseEqualsOneCallAtEveryCut) {
+    std::mt19937 rng(12345);
+    Bytes text = {'h', 'e', 0xC3, 0xA9, ' ', 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80, 0xE2, 0x82, 'x',
+                  0xC0, 0x80, 0xFC, 0x84, 0x80, 0x80, 0x80, 0x80, 0xED, 0xA0, 0x80, 0xE0, 0x9F, 0xBF};
+    const Bytes more = randomUtf8(rng, 60);
+    text.insert(text.end(), more.begin(), more.end());
+    for (bool swap : {false, true}) {
+        auto to16 = [swap](const Zef8u* s, Zef32s* sl, Zef16u* d, Zef32s* dl) {
+            return zefsConvertUTF_8u16u(s, sl, d, dl, swap);
+        };
+        const auto whole = piecewise<Zef8u, Zef16u>(text, text.size(), to16);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            const auto parts = piecewise<Zef8u, Zef16u>(text, cut, to16);
+            ASSERT_EQ(parts.first, whole.first) << "cut at byte " << cut;
+            ASSERT_EQ(parts.second, whole.second) << "cut at byte " << cut;
+        }
+    }
+    // The other way, a pair is never cut by room: with too little room for a
+    // character, a call stops before it and the next one, with room, goes on.
+    const Units units = randomUtf16(rng, 60);
+    for (Zef32s room = 0; room < 8; ++room) {
+        Bytes out(units.size() * 3);
+        Zef32s at = 0, written = 0;
+        for (Zef32s cap = room; at < static_cast<Zef32s>(units.size()); cap = static_cast<Zef32s>(out.size()) - written) {
+            Zef32s sl = static_cast<Zef32s>(units.size()) - at, dl = cap;
+            ASSERT_EQ(zefsConvertUTF_16u8u(units.data() + at, &sl, out.data() + written, &dl, 0), zefStatusOk);
+            at += sl;
+            written += dl;
+        }
+        const zef::ref::Utf8Result want = zef::ref::utf16To8(units.data(), static_cast<int>(units.size()),
+                                                             static_cast<int>(out.size()), false);
+        out.resize(static_cast<std::size_t>(written));
+        EXPECT_EQ(out, want.bytes) << "first room " << room;
+    }
+}
+
+// ---- Guard pages ------------------------------------------------------------------
+
+// Source against an unmapped page at either end, at every alignment; the
+// destination ends at an unmapped page with exactly the room the reference
+// needs (or less), so a read or write one unit too far faults.
+TEST(ConvertUtf, KernelsStayInsideTheirBuffers) {
+    zef::test::GuardedBuffer gs(1 << 14), gd(1 << 14);
+    std::mt19937 rng(7);
+    std::vector<Bytes> texts;
+    for (int len = 0; len <= 80; ++len) {
+        Bytes ascii(static_cast<std::size_t>(len), 'q');
+        texts.push_back(ascii);
+        Bytes mixed = randomUtf8(rng, 12);
+        mixed.resize(std::min<std::size_t>(mixed.size(), static_cast<std::size_t>(len)));
+        texts.push_back(mixed);
+    }
+    for (const Tier& tier : tiers())
+        for (const Bytes& t : texts)
+            for (zef::test::Edge edge : {zef::test::Edge::Tail, zef::test::Edge::Head})
+                for (unsigned align = 0; align < 16; ++align) {
+                    const zef::ref::Utf16Result want = zef::ref::utf8To16(t.data(), static_cast<int>(t.size()), 1 << 12, false);
+                    const Zef8u* s = zef::test::place(gs, t, edge, align);
+                    for (Zef32s cap : {static_cast<Zef32s>(want.units.size()), static_cast<Zef32s>(want.units.size() / 2)}) {
+                        Zef16u* d = gd.tailAligned<Zef16u>(static_cast<std::size_t>(cap), align & 14);
+                        const zef::utf::Counts c = tier.to16(s, static_cast<Zef32s>(t.size()), d, cap, false);
+                        ASSERT_LE(c.written, cap);
+                        ASSERT_TRUE(gd.untouchedOutside(d, static_cast<std::size_t>(c.written) * 2)) << tier.name;
+                    }
+                    // And back: the units just produced, placed against the guard.
+                    const Units u(want.units.begin(), want.units.end());
+                    const zef::ref::Utf8Result back = zef::ref::utf16To8(u.data(), static_cast<int>(u.size()), 1 << 12, false);
+                    const Zef16u* su = zef::test::place(gs, u, edge, align & 14);
+                    for (Zef32s cap : {static_cast<Zef32s>(back.bytes.size()), static_cast<Zef32s>(back.bytes.size() / 2)}) {
+                        Zef8u* d = gd.tailAligned<Zef8u>(static_cast<std::size_t>(cap), align);
+                        const zef::utf::Counts c = tier.to8(su, static_cast<Zef32s>(u.size()), d, cap, false);
+                        ASSERT_LE(c.written, cap);
+                        ASSERT_TRUE(gd.untouchedOutside(d, static_cast<std::size_t>(c.written))) << tier.name;
+                    }
+                }
+}
+
+}  // namespace
