@@ -6,3 +6,4 @@ int cmdVersion(int argc, char** argv);
 int cmdReplace(int argc, char** argv);
 int cmdGrep(int argc, char** argv);
 int cmdConvert(int argc, char** argv);
+int cmdSplit(int argc, char** argv);

@@ -19,6 +19,7 @@ const Command kCommands[] = {
                             "                               convert a file between UTF-8 and UTF-16 (stdout)"},
     {"grep", cmdGrep, "grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]\n"
                       "                               print the lines of FILEs (or stdin) that match PATTERN"},
+    {"split", cmdSplit, "split -d SEP [FILE...]       print the pieces of each line, cut at SEP"},
     {"version", cmdVersion, "version                      print the library's version record"},
     {"replace", cmdReplace, "replace [-g] [-i] PATTERN TEMPLATE FILE...  replace matches line by line"},
 };
