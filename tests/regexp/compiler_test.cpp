@@ -603,6 +603,11 @@ const DumpCase kDumpCases[] = {
      "1 Script #1 pairs=42 neg\n"
      "2 Script #35 pairs=15 neg\n"
      "3 Script #24 pairs=12\n"},
+    {"\\p{Han}\\p{Hanunoo}\\p{Hangul}", "",  // the longest script name wins
+     "captures=1 last=-1 prefilter=0 flags=0\n"
+     "0 Script #35 pairs=15\n"
+     "1 Script #42 pairs=2\n"
+     "2 Script #24 pairs=12\n"},
     {"\\p{Common}\\p{Coptic}", "",  // scripts that begin like Co
      "captures=1 last=-1 prefilter=0 flags=0\n"
      "0 Script #0 pairs=530\n"
