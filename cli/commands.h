@@ -5,4 +5,5 @@
 int cmdVersion(int argc, char** argv);
 int cmdReplace(int argc, char** argv);
 int cmdGrep(int argc, char** argv);
+int cmdFind(int argc, char** argv);
 int cmdConvert(int argc, char** argv);
