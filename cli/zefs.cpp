@@ -15,6 +15,8 @@ struct Command {
 };
 
 const Command kCommands[] = {
+    {"find", cmdFind, "find [-c] [-n] [-o] NEEDLE [FILE...]\n"
+                      "                               print the lines of FILEs (or stdin) that hold NEEDLE"},
     {"convert", cmdConvert, "convert --to-utf16[le|be] | --to-utf8 [--from-utf16be] [--chunk N] FILE\n"
                             "                               convert a file between UTF-8 and UTF-16 (stdout)"},
     {"grep", cmdGrep, "grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]\n"
