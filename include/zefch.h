@@ -116,6 +116,63 @@ ZEF_API const ZefLibraryVersion* zefchGetLibVersion(void);
 
 /* ---- Search ------------------------------------------------------------- */
 
+/* Every search writes one Zef32s through pIndex: the position (an element index
+ * from 0) of what it looked for, or -1 when it is not there. Not finding
+ * anything is not an error: once the argument checks pass, the status is
+ * zefStatusOk. The counted forms read only the len elements at pSrc (and the
+ * subLen or setLen elements at pSub or pSet); the _Z forms read their strings up
+ * to and including the terminating 0 element and nothing after it. There are
+ * no statuses beyond the null-pointer and length checks. */
+
+/* Start of the first occurrence of the subLen bytes at pSub in the len bytes at
+ * pSrc. An empty substring is never found (-1, also in an empty string);
+ * occurrences may overlap. */
+ZEF_API ZefStatus zefsFind_8u(const Zef8u* pSrc, Zef32s len, const Zef8u* pSub, Zef32s subLen, Zef32s* pIndex);
+/* zefsFind_8u for 16-bit strings; lengths and the result count elements. */
+ZEF_API ZefStatus zefsFind_16u(const Zef16u* pSrc, Zef32s len, const Zef16u* pSub, Zef32s subLen,
+                               Zef32s* pIndex);
+/* Start of the last occurrence of pSub in pSrc; -1 for an empty substring. */
+ZEF_API ZefStatus zefsFindRev_8u(const Zef8u* pSrc, Zef32s len, const Zef8u* pSub, Zef32s subLen,
+                                 Zef32s* pIndex);
+/* zefsFindRev_8u for 16-bit strings. */
+ZEF_API ZefStatus zefsFindRev_16u(const Zef16u* pSrc, Zef32s len, const Zef16u* pSub, Zef32s subLen,
+                                  Zef32s* pIndex);
+/* zefsFind_8u on two zero-terminated strings, without their terminators; an
+ * empty pSub gives -1. */
+ZEF_API ZefStatus zefsFind_Z_8u(const Zef8u* pSrc, const Zef8u* pSub, Zef32s* pIndex);
+/* zefsFind_16u on two zero-terminated 16-bit strings. */
+ZEF_API ZefStatus zefsFind_Z_16u(const Zef16u* pSrc, const Zef16u* pSub, Zef32s* pIndex);
+
+/* Position of the first byte equal to ch among the len bytes at pSrc (0 is an
+ * ordinary value here). */
+ZEF_API ZefStatus zefsFindC_8u(const Zef8u* pSrc, Zef32s len, Zef8u ch, Zef32s* pIndex);
+/* Position of the first element equal to ch among the len elements at pSrc. */
+ZEF_API ZefStatus zefsFindC_16u(const Zef16u* pSrc, Zef32s len, Zef16u ch, Zef32s* pIndex);
+/* Position of the last byte equal to ch among the len bytes at pSrc. */
+ZEF_API ZefStatus zefsFindRevC_8u(const Zef8u* pSrc, Zef32s len, Zef8u ch, Zef32s* pIndex);
+/* Position of the last element equal to ch among the len elements at pSrc. */
+ZEF_API ZefStatus zefsFindRevC_16u(const Zef16u* pSrc, Zef32s len, Zef16u ch, Zef32s* pIndex);
+/* Position of the first byte equal to ch in the zero-terminated pSrc; for ch 0
+ * the position of the terminator (the string's length), so the terminator is
+ * reported only when asked for. */
+ZEF_API ZefStatus zefsFindC_Z_8u(const Zef8u* pSrc, Zef8u ch, Zef32s* pIndex);
+/* zefsFindC_Z_8u for a zero-terminated 16-bit string. */
+ZEF_API ZefStatus zefsFindC_Z_16u(const Zef16u* pSrc, Zef16u ch, Zef32s* pIndex);
+
+/* Position of the first byte of pSrc that is equal to any of the setLen bytes
+ * at pSet (their order and repeats do not matter); -1 for an empty set. */
+ZEF_API ZefStatus zefsFindCAny_8u(const Zef8u* pSrc, Zef32s len, const Zef8u* pSet, Zef32s setLen,
+                                  Zef32s* pIndex);
+/* zefsFindCAny_8u for 16-bit strings and sets. */
+ZEF_API ZefStatus zefsFindCAny_16u(const Zef16u* pSrc, Zef32s len, const Zef16u* pSet, Zef32s setLen,
+                                   Zef32s* pIndex);
+/* Position of the last byte of pSrc that is equal to any byte of pSet. */
+ZEF_API ZefStatus zefsFindRevCAny_8u(const Zef8u* pSrc, Zef32s len, const Zef8u* pSet, Zef32s setLen,
+                                     Zef32s* pIndex);
+/* zefsFindRevCAny_8u for 16-bit strings and sets. */
+ZEF_API ZefStatus zefsFindRevCAny_16u(const Zef16u* pSrc, Zef32s len, const Zef16u* pSet, Zef32s setLen,
+                                      Zef32s* pIndex);
+
 /* ---- Comparison --------------------------------------------------------- */
 
 /* Compare the first len elements of pSrc1 and pSrc2. *pResult is 0 when they
@@ -390,7 +447,10 @@ ZEF_API ZefStatus zefsRegExpReplaceInit(const char* pTemplate, ZefRegExpReplaceS
  * pSrc + *pSrcLen with an emptied destination (0 means even the first piece did
  * not fit: give more room). In global mode a record array that fills up also ends
  * the call early, at the start of the last match it holds, which the next call
- * finds again; give it room for at least two matches' records.
+ * finds again; give it room for at least two matches' records. The search
+ * covers as much source as the record array reaches, so a destination that
+ * stops the call long before that makes the next call search the rest again:
+ * streaming callers size the two together.
  * zefStatusBadSize: *pSrcLen or *pDstLen below 1 (nothing written); or
  * *pMatchCount below 1, after the source was copied as for no match.
  * zefStatusRegExpNotCompiled, zefStatusRegExpMatchLimit: from the search; the

@@ -370,9 +370,9 @@ ZefStatus parseProperty(Builder& b, Zef32s& pos, Zef32s negated) {
         t->arg1 = ucd::categoryByName(text, nameLen);
         t->arg2 = negated;
     }
-    if (!t) {
-        // A block name must be the whole name: many blocks extend another's
-        // name (InCyrillic, InCyrillicSupplement).
+    if (!t && room >= 2 && text[0] == 'I' && text[1] == 'n') {
+        // Every block name begins with "In" and must be the whole name: many
+        // blocks extend another's name (InCyrillic, InCyrillicSupplement).
         Zef32s n = 0;
         while (name + n < b.len && b.p[name + n] != '}') ++n;
         const Zef32s block = closesAt(n) ? ucd::blockByName(text, n) : -1;
@@ -386,11 +386,11 @@ ZefStatus parseProperty(Builder& b, Zef32s& pos, Zef32s negated) {
         }
     }
     if (!t) {
-        // Scripts are tried in table order and the first whose name the
-        // pattern starts with wins ("Hangul" is listed before "Han").
-        for (Zef32s s = 0; s < ucd::kScriptCount; ++s) {
-            const Zef32s n = static_cast<Zef32s>(std::strlen(ucd::kScripts[s].name));
-            if (n > room || std::memcmp(text, ucd::kScripts[s].name, static_cast<size_t>(n)) != 0) continue;
+        // The longest script name the pattern begins with: "Hangul" and
+        // "Hanunoo" both begin with "Han".
+        Zef32s n = 0;
+        const Zef32s s = ucd::scriptByPrefix(text, room, &n);
+        if (s >= 0) {
             nameLen = n;
             t = b.append(zefTokScript);
             if (!t) return b.fail(kStatusNoRoom, name);
@@ -398,7 +398,6 @@ ZefStatus parseProperty(Builder& b, Zef32s& pos, Zef32s negated) {
             t->arg2 = negated;
             t->arg3 = ucd::kScripts[s].pairCount;
             t->arg4 = s;
-            break;
         }
     }
     if (!t) return b.fail(zefStatusRegExpBadEscape, name);

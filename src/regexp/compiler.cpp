@@ -618,6 +618,10 @@ ZefStatus Compiler::checkLookbehind(Zef32s open, Zef32s end) {
             i += t.arg2;
             continue;
         }
+        if (t.kind == zefTokLookbehind || t.kind == zefTokNegLookbehind) {
+            i += t.arg2 + 1;  // checked when it closed
+            continue;
+        }
         if (t.kind == zefTokBackref || (re::isRepeat(t.kind) && t.arg1 != t.arg2))
             return b_.fail(zefStatusRegExpBadGroup, pos_);
     }
@@ -642,6 +646,10 @@ ZefStatus Compiler::closeGroup() {
         std::memmove(&b_.tok[open], &b_.tok[open + 1], sizeof(ZefRegExpToken) * static_cast<size_t>(n));
         --b_.count;
         --groupCounter_;
+        // Such a body holds no option token, but a (?x) or (?-x) inside it
+        // may have changed how the pattern is read; that ends with the group
+        // here as it does for a kept group (and in the structure pass).
+        bits_ = saved_[depth_];
         if (classHeader_ > open) {
             --classHeader_;
             --classEnd_;

@@ -7,6 +7,7 @@
 
 #include "frame/checks.h"
 #include "strings/kernels/compare_kernels.h"
+#include "strings/kernels/compare_short.h"
 #include "strings/kernels/cpu.h"
 #include "unicode/case_table.h"
 #include "zef_impl.h"
@@ -14,9 +15,12 @@
 namespace zef {
 namespace {
 
+// Short strings are compared inline: below 64 bytes the tier choice and the
+// kernel call would cost more than the comparison.
 inline std::size_t mismatchBytes(const void* a, const void* b, std::size_t bytes) {
     const Zef8u* pa = static_cast<const Zef8u*>(a);
     const Zef8u* pb = static_cast<const Zef8u*>(b);
+    if (bytes < 64) return sse2::small::mismatchBelow64(pa, pb, bytes);
     return cpu::hasAvx2() ? avx2::mismatch(pa, pb, bytes) : sse2::mismatch(pa, pb, bytes);
 }
 

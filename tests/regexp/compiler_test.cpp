@@ -603,6 +603,11 @@ const DumpCase kDumpCases[] = {
      "1 Script #1 pairs=42 neg\n"
      "2 Script #35 pairs=15 neg\n"
      "3 Script #24 pairs=12\n"},
+    {"\\p{Han}\\p{Hanunoo}\\p{Hangul}", "",  // the longest script name wins
+     "captures=1 last=-1 prefilter=0 flags=0\n"
+     "0 Script #35 pairs=15\n"
+     "1 Script #42 pairs=2\n"
+     "2 Script #24 pairs=12\n"},
     {"\\p{Common}\\p{Coptic}", "",  // scripts that begin like Co
      "captures=1 last=-1 prefilter=0 flags=0\n"
      "0 Script #0 pairs=530\n"
@@ -907,6 +912,20 @@ const DumpCase kDumpCases[] = {
     {"\\\xE9""", "",  // escaped high byte
      "captures=1 last=0 prefilter=1 flags=0\n"
      "0 Char 233\n"},
+    // Mended: a (?x) inside a non-capturing group that is dropped ends with
+    // the group, as it does when the group is kept.
+    {"(?:(?x)a b) c", "",
+     "captures=1 last=2 prefilter=1 flags=0\n"
+     "0 Char 'a'\n"
+     "1 Char 'b'\n"
+     "2 String \" c\"\n"},
+    {"(?:(?x)a b)(#)", "",
+     "captures=2 last=-1 prefilter=1 flags=0\n"
+     "0 Char 'a'\n"
+     "1 Char 'b'\n"
+     "2 Capture id=1 n=1 cap=1\n"
+     "3 Char '#'\n"
+     "4 End id=1 opt=0 hint=0\n"},
 };
 
 TEST(RegExpCompiler, CompilesToTheExpectedTokens) {

@@ -41,6 +41,23 @@ TEST(RegExpGetSize, DependsOnThePatternLengthOnly) {
     EXPECT_EQ(zefsRegExpGetSize("a", nullptr), zefStatusNullPointer);
 }
 
+TEST(RegExpGetSize, RefusesPatternsWhoseSizeWouldNotFit) {
+    // 40052 + 20 x 107372179 is the largest size a Zef32s holds.
+    std::string pattern(107372179, 'a');
+    Zef32s size = 7;
+    EXPECT_EQ(zefsRegExpGetSize(pattern.c_str(), &size), zefStatusOk);
+    EXPECT_EQ(size, 2147483632);
+    pattern += 'a';
+    size = 7;
+    EXPECT_EQ(zefsRegExpGetSize(pattern.c_str(), &size), zefStatusBadSize);
+    EXPECT_EQ(size, 7);
+    auto mem = objectFor("");
+    Zef32s offset = 5;
+    EXPECT_EQ(zefsRegExpInit(pattern.c_str(), nullptr, asState(mem), &offset), zefStatusBadSize);
+    EXPECT_EQ(offset, 5);
+    EXPECT_NE(asState(mem)->magic, zefRegExpMagic);
+}
+
 TEST(RegExpInit, ChecksPointersInArgumentOrder) {
     auto mem = objectFor("a");
     Zef32s offset = 123;

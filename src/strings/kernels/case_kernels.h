@@ -8,9 +8,9 @@
 // edges with overlapping vectors instead of reading or writing past its ends.
 //
 // full_16u(src, dst, n, lower): the table conversion of unicode/case_table.h,
-// vectorised for blocks that are all ASCII, all Latin-1 or all in the unmapped
-// span U+2500..U+FEFF, unit by unit elsewhere. With dst == src only the units
-// that change are written.
+// vectorised for blocks whose units all lie in Latin-1, basic Cyrillic or the
+// unmapped span U+2500..U+FEFF, unit by unit elsewhere. With dst == src only
+// the units that change are written.
 //
 // Tested by tests/strings/case_test.cpp on every tier the processor runs.
 #pragma once

@@ -136,47 +136,63 @@ void latin_16u(const Zef16u* src, Zef16u* dst, std::size_t n, Zef16u lo, Zef16u 
                         Latin16(lo, add), single16);
 }
 
-// Blocks of eight units take a vector path when every unit is below U+0100
-// (where the table's mapping is the Latin-1 one, tested here directly) or in
-// U+2500..U+FEFF (where nothing is mapped); any other block, and the last
-// units, go through the table one unit at a time.
+// Where the table's mapping is a plain shift of a run of units, a vector step
+// applies it directly: blocks of eight units whose every unit lies in Latin-1
+// (but U+00FF, whose uppercase is U+0178), in basic Cyrillic U+0400..U+045F or
+// in U+2500..U+FEFF (where nothing is mapped) are converted without the table.
+// Any other block, and the last units, go through the table one at a time.
+// tests/strings/case_test.cpp checks every code unit in every block position.
+struct Shifts {
+    // The runs that move by 32 and by 80 (Cyrillic U+0400 row), and the unit of
+    // U+00D7/U+00F7 that interrupts the Latin-1 run.
+    Zef16u ascii, latin1, latin1Skip, cyr32, cyr80a, cyr80aEnd, cyr80b;
+    short by32, by80;
+};
+
+constexpr Shifts kLowerShifts = {0x41, 0xC0, 0xD7, 0x410, 0x401, 0x40C, 0x40E, 32, 80};
+constexpr Shifts kUpperShifts = {0x61, 0xE0, 0xF7, 0x430, 0x451, 0x45C, 0x45E, -32, -80};
+
 void full_16u(const Zef16u* src, Zef16u* dst, std::size_t n, bool lower) {
     const bool inPlace = src == dst;
     const Zef32s flag = lower ? kCaseLowerFlag : kCaseUpperFlag;
-    // Lowercase: 0x41..0x5A and 0xC0..0xDE but 0xD7 get +32. Uppercase:
-    // 0x61..0x7A and 0xE0..0xFE but 0xF7 get -32; 0xFF (to U+0178) takes the table.
-    const Zef16u lo1 = lower ? 0x41 : 0x61, lo2 = lower ? 0xC0 : 0xE0, skip = lower ? 0xD7 : 0xF7;
-    const __m128i add = _mm_set1_epi16(lower ? 32 : -32);
-    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF00));
+    const Shifts& k = lower ? kLowerShifts : kUpperShifts;
+    const __m128i by32 = _mm_set1_epi16(k.by32), by80 = _mm_set1_epi16(k.by80);
+    const __m128i skip = _mm_set1_epi16(static_cast<short>(k.latin1Skip));
+    const __m128i ff = _mm_set1_epi16(0xFF);
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
     const __m128i zero = _mm_setzero_si128();
-    const __m128i ff = _mm_set1_epi16(0xFF), skipV = _mm_set1_epi16(static_cast<short>(skip));
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m128i x = loadu(src + i);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(x, high), zero)) == 0xFFFF &&
-            (lower || _mm_movemask_epi8(_mm_cmpeq_epi16(x, ff)) == 0)) {
-            const __m128i m = _mm_or_si128(
-                inRange16(x, lo1, lo1 + 25),
-                _mm_andnot_si128(_mm_cmpeq_epi16(x, skipV), inRange16(x, lo2, lo2 + 30)));
-            const __m128i y = _mm_add_epi16(x, _mm_and_si128(m, add));
-            if (!inPlace) {
-                storeu(dst + i, y);
-            } else if (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m))) {
-                alignas(16) Zef16u out[8];
-                _mm_store_si128(reinterpret_cast<__m128i*>(out), y);
-                while (bits) {  // each unit owns two mask bits
-                    const unsigned j = static_cast<unsigned>(__builtin_ctz(bits)) >> 1;
-                    std::memcpy(dst + i + j, out + j, 2);
-                    bits &= ~(3u << (2 * j));
-                }
+        __m128i m32, m80 = zero;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(x, high), zero)) == 0xFFFF) {
+            m32 = inRange16(x, k.ascii, k.ascii + 25);  // all ASCII, the common case: one range
+        } else {
+            __m128i fast = _mm_or_si128(_mm_or_si128(inRange16(x, 0x0000, 0x00FF), inRange16(x, 0x0400, 0x045F)),
+                                        inRange16(x, 0x2500, 0xFEFF));
+            if (!lower) fast = _mm_andnot_si128(_mm_cmpeq_epi16(x, ff), fast);
+            if (_mm_movemask_epi8(fast) != 0xFFFF) {
+                for (std::size_t j = i; j < i + 8; ++j) fullUnit(src, dst, j, flag, lower, inPlace);
+                continue;
             }
-            continue;
+            m32 = _mm_or_si128(
+                _mm_or_si128(inRange16(x, k.ascii, k.ascii + 25),
+                             _mm_andnot_si128(_mm_cmpeq_epi16(x, skip), inRange16(x, k.latin1, k.latin1 + 30))),
+                inRange16(x, k.cyr32, k.cyr32 + 31));
+            m80 = _mm_or_si128(inRange16(x, k.cyr80a, k.cyr80aEnd), inRange16(x, k.cyr80b, k.cyr80b + 1));
         }
-        if (_mm_movemask_epi8(inRange16(x, 0x2500, 0xFEFF)) == 0xFFFF) {
-            if (!inPlace) storeu(dst + i, x);
-            continue;
+        const __m128i y = _mm_add_epi16(x, _mm_or_si128(_mm_and_si128(m32, by32), _mm_and_si128(m80, by80)));
+        if (!inPlace) {
+            storeu(dst + i, y);
+        } else if (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(m32, m80)))) {
+            alignas(16) Zef16u out[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(out), y);
+            while (bits) {  // each unit owns two mask bits
+                const unsigned j = static_cast<unsigned>(__builtin_ctz(bits)) >> 1;
+                std::memcpy(dst + i + j, out + j, 2);
+                bits &= ~(3u << (2 * j));
+            }
         }
-        for (std::size_t j = i; j < i + 8; ++j) fullUnit(src, dst, j, flag, lower, inPlace);
     }
     for (; i < n; ++i) fullUnit(src, dst, i, flag, lower, inPlace);
 }

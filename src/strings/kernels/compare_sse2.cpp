@@ -5,55 +5,22 @@
 // differing byte is the lowest clear bit of the mask. After a first unaligned
 // block both pointers advance so that `b` is 16-byte aligned, and the main loop
 // folds four blocks into one mask test. The last partial block is compared again
-// as the string's final 16 bytes (overlapping what was already found equal), and
-// strings below 16 bytes use 8-, 4-, 2- and 1-byte loads, so no load ever leaves
-// the strings.
+// as the string's final 16 bytes (overlapping what was already found equal), so
+// no load ever leaves the strings; strings below 64 bytes take the inline
+// blocks of compare_short.h.
 #include <emmintrin.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "strings/kernels/compare_kernels.h"
+#include "strings/kernels/compare_short.h"
 
 namespace zef::sse2 {
 namespace {
 
-inline unsigned lowestBit(unsigned m) { return static_cast<unsigned>(__builtin_ctz(m)); }
-
-inline std::uint64_t load64(const Zef8u* p) { std::uint64_t v; std::memcpy(&v, p, 8); return v; }
-inline std::uint32_t load32(const Zef8u* p) { std::uint32_t v; std::memcpy(&v, p, 4); return v; }
-inline std::uint16_t load16(const Zef8u* p) { std::uint16_t v; std::memcpy(&v, p, 2); return v; }
-
-// The first differing byte of two strings shorter than 16 bytes. Two loads that
-// overlap in the middle cover every length of a size class; the bytes before the
-// second load were already found equal, so its lowest differing byte is the first.
-std::size_t mismatchShort(const Zef8u* a, const Zef8u* b, std::size_t n) {
-    if (n >= 8) {
-        std::uint64_t x = load64(a) ^ load64(b);
-        if (x) return static_cast<std::size_t>(__builtin_ctzll(x) >> 3);
-        x = load64(a + n - 8) ^ load64(b + n - 8);
-        return x ? n - 8 + static_cast<std::size_t>(__builtin_ctzll(x) >> 3) : n;
-    }
-    if (n >= 4) {
-        std::uint32_t x = load32(a) ^ load32(b);
-        if (x) return lowestBit(x) >> 3;
-        x = load32(a + n - 4) ^ load32(b + n - 4);
-        return x ? n - 4 + (lowestBit(x) >> 3) : n;
-    }
-    if (n >= 2) {
-        unsigned x = static_cast<unsigned>(load16(a) ^ load16(b));
-        if (x) return lowestBit(x) >> 3;
-        return a[n - 1] != b[n - 1] ? n - 1 : n;
-    }
-    return (n == 1 && a[0] != b[0]) ? 0 : n;
-}
-
-// Mask of the bytes that differ in one 16-byte block.
-inline unsigned diff16(const Zef8u* a, const Zef8u* b) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) ^ 0xFFFFu;
-}
+using small::diff16;
+using small::lowestBit;
 
 // "A".."Z" get 32 added, every other byte stays: t = x - 'A' lies in 0..25
 // exactly for the capitals, tested unsigned through the unsigned minimum.
@@ -107,7 +74,7 @@ std::size_t scan(std::size_t i, std::size_t n, std::size_t width, unsigned shift
 }  // namespace
 
 std::size_t mismatch(const Zef8u* a, const Zef8u* b, std::size_t n) {
-    if (n < 16) return mismatchShort(a, b, n);
+    if (n < 64) return small::mismatchBelow64(a, b, n);
     if (unsigned m = diff16(a, b)) return lowestBit(m);
     // Both advance by the same amount, to b's next 16-byte boundary (1..16 bytes).
     std::size_t i = 16 - (reinterpret_cast<std::uintptr_t>(b) & 15u);

@@ -1,0 +1,153 @@
+// cli/cmd_convert.cpp: zefs convert, UTF-8 <-> UTF-16 of a file of any size.
+//
+//   zefs convert --to-utf16 | --to-utf16le | --to-utf16be [--chunk N] FILE
+//   zefs convert --to-utf8 [--from-utf16be] [--chunk N] FILE
+//
+// FILE may be "-" for standard input; the result goes to standard output.
+// --to-utf16 writes the machine's byte order; --to-utf8 reads UTF-16LE unless
+// --from-utf16be. The file is read N bytes at a time (64 KiB by default) and
+// converted with the consumed/written counts: what a call leaves unconsumed
+// (a UTF-8 sequence cut by the chunk end, an odd byte, a high surrogate that
+// may pair with the first unit of the next chunk) is carried over, so no
+// character is lost or split at a chunk boundary. Invalid UTF-8 converts
+// byte by byte as the library does; a sequence cut off by the end of the
+// file converts the same way. Tested by tests/cli/convert.sh.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "commands.h"
+#include "zefch.h"
+
+namespace {
+
+bool hostIsBigEndian() {
+    const Zef16u one = 1;
+    unsigned char first;
+    std::memcpy(&first, &one, 1);
+    return first == 0;
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "zefs convert: %s\n", what);
+    return 2;
+}
+
+bool writeAll(const void* p, std::size_t bytes) { return std::fwrite(p, 1, bytes, stdout) == bytes; }
+
+// UTF-8 in, UTF-16 out; `swap` stores the units byte-swapped.
+int toUtf16(std::FILE* in, std::size_t chunk, bool swap) {
+    std::vector<Zef8u> src(chunk + 8);
+    std::vector<Zef16u> dst(chunk + 8);
+    std::size_t have = 0;  // bytes in src, the carried-over ones first
+    bool eof = false;
+    while (!eof || have > 0) {
+        if (!eof) {
+            const std::size_t got = std::fread(src.data() + have, 1, chunk, in);
+            if (got < chunk) {
+                if (std::ferror(in)) return fail("read error");
+                eof = true;
+            }
+            have += got;
+        }
+        // One unit per byte at the most, so the destination always has room.
+        Zef32s sl = static_cast<Zef32s>(have), dl = static_cast<Zef32s>(dst.size());
+        if (zefsConvertUTF_8u16u(src.data(), &sl, dst.data(), &dl, swap) != zefStatusOk) return fail("conversion failed");
+        if (!writeAll(dst.data(), static_cast<std::size_t>(dl) * 2)) return fail("write error");
+        std::memmove(src.data(), src.data() + sl, have - static_cast<std::size_t>(sl));
+        have -= static_cast<std::size_t>(sl);
+        if (eof && have > 0) {
+            // The file ends inside a sequence: its bytes are invalid after all
+            // and convert one by one, each to the unit of its value.
+            std::fprintf(stderr, "zefs convert: the input ends inside a UTF-8 sequence\n");
+            for (std::size_t k = 0; k < have; ++k) {
+                Zef16u u = src[k];
+                if (swap) u = static_cast<Zef16u>((u << 8) | (u >> 8));
+                if (!writeAll(&u, 2)) return fail("write error");
+            }
+            have = 0;
+        }
+    }
+    return 0;
+}
+
+// UTF-16 in (byte-swapped when `swap`), UTF-8 out.
+int toUtf8(std::FILE* in, std::size_t chunk, bool swap) {
+    std::vector<Zef16u> src(chunk / 2 + 4);
+    std::vector<Zef8u> dst(src.size() * 3);
+    std::size_t have = 0;  // bytes in src
+    bool eof = false;
+    while (!eof || have > 1) {
+        if (!eof) {
+            const std::size_t room = src.size() * 2 - have;
+            const std::size_t want = chunk < room ? chunk : room;
+            const std::size_t got = std::fread(reinterpret_cast<unsigned char*>(src.data()) + have, 1, want, in);
+            if (got < want) {
+                if (std::ferror(in)) return fail("read error");
+                eof = true;
+            }
+            have += got;
+        }
+        std::size_t units = have / 2;
+        // A high surrogate at the end may pair with the next chunk's first
+        // unit; the library would encode it alone, so it waits.
+        if (!eof && units > 0) {
+            Zef16u last = src[units - 1];
+            if (swap) last = static_cast<Zef16u>((last << 8) | (last >> 8));
+            if (last >= 0xD800 && last < 0xDC00) --units;
+        }
+        Zef32s sl = static_cast<Zef32s>(units), dl = static_cast<Zef32s>(dst.size());
+        if (zefsConvertUTF_16u8u(src.data(), &sl, dst.data(), &dl, swap) != zefStatusOk) return fail("conversion failed");
+        if (!writeAll(dst.data(), static_cast<std::size_t>(dl))) return fail("write error");
+        const std::size_t used = static_cast<std::size_t>(sl) * 2;
+        std::memmove(src.data(), reinterpret_cast<unsigned char*>(src.data()) + used, have - used);
+        have -= used;
+    }
+    if (have == 1) {
+        std::fprintf(stderr, "zefs convert: the input has an odd number of bytes; the last byte is not a unit\n");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int cmdConvert(int argc, char** argv) {
+    enum { None, To16, To8 } mode = None;
+    bool bigEndian = false, fromBig = false;
+    std::size_t chunk = 64 * 1024;
+    const char* file = nullptr;
+    for (int a = 0; a < argc; ++a) {
+        const char* s = argv[a];
+        if (!std::strcmp(s, "--to-utf16")) mode = To16, bigEndian = hostIsBigEndian();
+        else if (!std::strcmp(s, "--to-utf16le")) mode = To16, bigEndian = false;
+        else if (!std::strcmp(s, "--to-utf16be")) mode = To16, bigEndian = true;
+        else if (!std::strcmp(s, "--to-utf8")) mode = To8;
+        else if (!std::strcmp(s, "--from-utf16be")) fromBig = true;
+        else if (!std::strcmp(s, "--chunk") && a + 1 < argc) {
+            const long n = std::strtol(argv[++a], nullptr, 10);
+            if (n < 1 || n > (1L << 26)) return fail("--chunk wants a size from 1 to 67108864");
+            chunk = static_cast<std::size_t>(n);
+        } else if (s[0] == '-' && s[1] != '\0') {
+            return fail("usage: zefs convert --to-utf16[le|be] | --to-utf8 [--from-utf16be] [--chunk N] FILE");
+        } else if (!file) {
+            file = s;
+        } else {
+            return fail("one FILE only");
+        }
+    }
+    if (mode == None || !file) return fail("usage: zefs convert --to-utf16[le|be] | --to-utf8 [--from-utf16be] [--chunk N] FILE");
+    if (fromBig && mode != To8) return fail("--from-utf16be goes with --to-utf8");
+    std::FILE* in = std::strcmp(file, "-") ? std::fopen(file, "rb") : stdin;
+    if (!in) {
+        std::fprintf(stderr, "zefs convert: cannot open %s\n", file);
+        return 2;
+    }
+    // The library's flag means "the other byte order than the machine's".
+    const bool host = hostIsBigEndian();
+    const int rc = mode == To16 ? toUtf16(in, chunk, bigEndian != host) : toUtf8(in, chunk, fromBig != host);
+    if (in != stdin) std::fclose(in);
+    if (std::fflush(stdout) != 0) return fail("write error");
+    return rc;
+}

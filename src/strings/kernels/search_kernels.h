@@ -1,0 +1,46 @@
+// src/strings/kernels/search_kernels.h: the kernels behind the search family
+// (src/strings/search.cpp), one table per tier.
+//
+// The kernels trust their arguments: lengths are at least 0, substring and set
+// lengths at least 1 and a substring is no longer than the string (the entries
+// settle the empty and too-long cases). 16-bit strings may start at an odd
+// address; the kernels then read them with unaligned loads only. No kernel
+// reads an element outside [p, p + n), [pSub, pSub + k) or [pSet, pSet + m):
+// a vector load is made only while a whole vector of the string remains, and a
+// last partial vector is taken as the final vector of the string, overlapping
+// elements already looked at (their lanes are masked off where that matters).
+// Every kernel returns the position found, or -1.
+// Tested by tests/strings/search_test.cpp; timed by bench/strings/search_bench.cpp.
+#pragma once
+
+#include "zefch.h"
+
+namespace zef::kernels {
+
+struct SearchKernels {
+    Zef32s (*findC_8u)(const Zef8u* p, Zef32s n, Zef8u c);
+    Zef32s (*findRevC_8u)(const Zef8u* p, Zef32s n, Zef8u c);
+    Zef32s (*findC_16u)(const Zef16u* p, Zef32s n, Zef16u c);
+    Zef32s (*findRevC_16u)(const Zef16u* p, Zef32s n, Zef16u c);
+    // 1 <= k <= n.
+    Zef32s (*find_8u)(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k);
+    Zef32s (*findRev_8u)(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k);
+    Zef32s (*find_16u)(const Zef16u* p, Zef32s n, const Zef16u* pSub, Zef32s k);
+    Zef32s (*findRev_16u)(const Zef16u* p, Zef32s n, const Zef16u* pSub, Zef32s k);
+    // m >= 1.
+    Zef32s (*findCAny_8u)(const Zef8u* p, Zef32s n, const Zef8u* pSet, Zef32s m);
+    Zef32s (*findRevCAny_8u)(const Zef8u* p, Zef32s n, const Zef8u* pSet, Zef32s m);
+    Zef32s (*findCAny_16u)(const Zef16u* p, Zef32s n, const Zef16u* pSet, Zef32s m);
+    Zef32s (*findRevCAny_16u)(const Zef16u* p, Zef32s n, const Zef16u* pSet, Zef32s m);
+};
+
+// The baseline, always present: 16-byte vectors.
+extern const SearchKernels kSse2Search;
+// 32-byte vectors and a nibble-table set test; only where cpu::hasAvx2().
+// Strings shorter than one 32-byte vector go to the SSE2 kernels.
+extern const SearchKernels kAvx2Search;
+
+// The tier the entries use: AVX2 where the processor has it, else SSE2.
+const SearchKernels& searchKernels();
+
+}  // namespace zef::kernels

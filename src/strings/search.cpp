@@ -1,0 +1,182 @@
+// src/strings/search.cpp: the search family: zefsFind*, zefsFindRev*, zefsFindC*,
+// zefsFindRevC*, zefsFindCAny*, zefsFindRevCAny*, 8- and 16-bit, counted and
+// zero-terminated. The entries check their arguments, settle the empty and
+// too-long cases, and hand the rest to the kernels of the processor's tier
+// (kernels/search_kernels.h).
+//
+// The zero-terminated forms read one element at a time up to the terminator.
+// A wider load, even an aligned one that cannot cross into another page, would
+// read elements after the terminator, and those belong to whoever owns the
+// memory there: another thread may be writing them, and a checker (or a
+// finer-grained protection than pages) is right to object. Counting is cheap
+// next to the search that follows it.
+// Tested by tests/strings/search_test.cpp; timed by bench/strings/search_bench.cpp.
+#include <cstdint>
+#include <cstring>
+
+#include "frame/checks.h"
+#include "strings/kernels/cpu.h"
+#include "strings/kernels/search_kernels.h"
+#include "zef_impl.h"
+
+namespace zef::kernels {
+
+const SearchKernels& searchKernels() {
+    static const SearchKernels* const k = cpu::hasAvx2() ? &kAvx2Search : &kSse2Search;
+    return *k;
+}
+
+}  // namespace zef::kernels
+
+namespace zef {
+namespace {
+
+constexpr std::size_t kMaxLength = 0x7FFFFFFF;
+
+// Element i of a string that may be misaligned for its type (a 16-bit string
+// at an odd address is accepted).
+template <typename E>
+inline E unit(const E* p, std::size_t i) {
+    E v;
+    std::memcpy(&v, reinterpret_cast<const unsigned char*>(p) + i * sizeof(E), sizeof(E));
+    return v;
+}
+
+// The number of elements before the first 0 element. A string longer than
+// the largest Zef32s is taken as its first 0x7FFFFFFF elements, the most a
+// position can describe.
+template <typename E>
+Zef32s countZ(const E* p) {
+    std::size_t n = 0;
+    while (n < kMaxLength && unit(p, n) != 0) ++n;
+    return static_cast<Zef32s>(n);
+}
+
+// The first element equal to ch, stopping at the terminator; for ch 0 that
+// is the terminator itself. One pass instead of counting and then searching.
+template <typename E>
+Zef32s findCZ(const E* p, E ch) {
+    for (std::size_t i = 0; i < kMaxLength; ++i) {
+        const E e = unit(p, i);
+        if (e == ch) return static_cast<Zef32s>(i);
+        if (e == 0) return -1;
+    }
+    return ch == 0 ? static_cast<Zef32s>(kMaxLength) : -1;
+}
+
+inline const kernels::SearchKernels& k() { return kernels::searchKernels(); }
+
+// The three shapes of counted entry: check, settle the empty cases, then run
+// the kernel (a member of the tier's table).
+template <typename E>
+using SubKernel = Zef32s (*const kernels::SearchKernels::*)(const E*, Zef32s, const E*, Zef32s);
+template <typename E>
+using UnitKernel = Zef32s (*const kernels::SearchKernels::*)(const E*, Zef32s, E);
+
+template <typename E>
+ZefStatus substring(const E* pSrc, Zef32s len, const E* pSub, Zef32s subLen, Zef32s* pIndex, SubKernel<E> kernel) {
+    ZEF_REQUIRE_POINTERS(pSrc, pSub, pIndex);
+    ZEF_REQUIRE_LENGTHS(len, subLen);
+    *pIndex = subLen == 0 || subLen > len ? -1 : (k().*kernel)(pSrc, len, pSub, subLen);
+    return zefStatusOk;
+}
+
+template <typename E>
+ZefStatus element(const E* pSrc, Zef32s len, E ch, Zef32s* pIndex, UnitKernel<E> kernel) {
+    ZEF_REQUIRE_POINTERS(pSrc, pIndex);
+    ZEF_REQUIRE_LENGTHS(len);
+    *pIndex = (k().*kernel)(pSrc, len, ch);
+    return zefStatusOk;
+}
+
+template <typename E>
+ZefStatus anyOf(const E* pSrc, Zef32s len, const E* pSet, Zef32s setLen, Zef32s* pIndex, SubKernel<E> kernel) {
+    ZEF_REQUIRE_POINTERS(pSrc, pSet, pIndex);
+    ZEF_REQUIRE_LENGTHS(len, setLen);
+    *pIndex = len == 0 || setLen == 0 ? -1 : (k().*kernel)(pSrc, len, pSet, setLen);
+    return zefStatusOk;
+}
+
+template <typename E>
+ZefStatus terminatedSubstring(const E* pSrc, const E* pSub, Zef32s* pIndex, SubKernel<E> kernel) {
+    ZEF_REQUIRE_POINTERS(pSrc, pSub, pIndex);
+    return substring(pSrc, countZ(pSrc), pSub, countZ(pSub), pIndex, kernel);
+}
+
+template <typename E>
+ZefStatus terminatedElement(const E* pSrc, E ch, Zef32s* pIndex) {
+    ZEF_REQUIRE_POINTERS(pSrc, pIndex);
+    *pIndex = findCZ(pSrc, ch);
+    return zefStatusOk;
+}
+
+using K = kernels::SearchKernels;
+
+}  // namespace
+}  // namespace zef
+
+namespace zef::impl {
+
+ZefStatus zefsFind_8u(const Zef8u* pSrc, Zef32s len, const Zef8u* pSub, Zef32s subLen, Zef32s* pIndex) {
+    return substring(pSrc, len, pSub, subLen, pIndex, &K::find_8u);
+}
+
+ZefStatus zefsFind_16u(const Zef16u* pSrc, Zef32s len, const Zef16u* pSub, Zef32s subLen, Zef32s* pIndex) {
+    return substring(pSrc, len, pSub, subLen, pIndex, &K::find_16u);
+}
+
+ZefStatus zefsFindRev_8u(const Zef8u* pSrc, Zef32s len, const Zef8u* pSub, Zef32s subLen, Zef32s* pIndex) {
+    return substring(pSrc, len, pSub, subLen, pIndex, &K::findRev_8u);
+}
+
+ZefStatus zefsFindRev_16u(const Zef16u* pSrc, Zef32s len, const Zef16u* pSub, Zef32s subLen, Zef32s* pIndex) {
+    return substring(pSrc, len, pSub, subLen, pIndex, &K::findRev_16u);
+}
+
+// The terminated forms count both strings, then search as the counted form.
+ZefStatus zefsFind_Z_8u(const Zef8u* pSrc, const Zef8u* pSub, Zef32s* pIndex) {
+    return terminatedSubstring(pSrc, pSub, pIndex, &K::find_8u);
+}
+
+ZefStatus zefsFind_Z_16u(const Zef16u* pSrc, const Zef16u* pSub, Zef32s* pIndex) {
+    return terminatedSubstring(pSrc, pSub, pIndex, &K::find_16u);
+}
+
+ZefStatus zefsFindC_8u(const Zef8u* pSrc, Zef32s len, Zef8u ch, Zef32s* pIndex) {
+    return element(pSrc, len, ch, pIndex, &K::findC_8u);
+}
+
+ZefStatus zefsFindC_16u(const Zef16u* pSrc, Zef32s len, Zef16u ch, Zef32s* pIndex) {
+    return element(pSrc, len, ch, pIndex, &K::findC_16u);
+}
+
+ZefStatus zefsFindRevC_8u(const Zef8u* pSrc, Zef32s len, Zef8u ch, Zef32s* pIndex) {
+    return element(pSrc, len, ch, pIndex, &K::findRevC_8u);
+}
+
+ZefStatus zefsFindRevC_16u(const Zef16u* pSrc, Zef32s len, Zef16u ch, Zef32s* pIndex) {
+    return element(pSrc, len, ch, pIndex, &K::findRevC_16u);
+}
+
+ZefStatus zefsFindC_Z_8u(const Zef8u* pSrc, Zef8u ch, Zef32s* pIndex) { return terminatedElement(pSrc, ch, pIndex); }
+
+ZefStatus zefsFindC_Z_16u(const Zef16u* pSrc, Zef16u ch, Zef32s* pIndex) { return terminatedElement(pSrc, ch, pIndex); }
+
+ZefStatus zefsFindCAny_8u(const Zef8u* pSrc, Zef32s len, const Zef8u* pSet, Zef32s setLen, Zef32s* pIndex) {
+    return anyOf(pSrc, len, pSet, setLen, pIndex, &K::findCAny_8u);
+}
+
+ZefStatus zefsFindCAny_16u(const Zef16u* pSrc, Zef32s len, const Zef16u* pSet, Zef32s setLen, Zef32s* pIndex) {
+    return anyOf(pSrc, len, pSet, setLen, pIndex, &K::findCAny_16u);
+}
+
+ZefStatus zefsFindRevCAny_8u(const Zef8u* pSrc, Zef32s len, const Zef8u* pSet, Zef32s setLen, Zef32s* pIndex) {
+    return anyOf(pSrc, len, pSet, setLen, pIndex, &K::findRevCAny_8u);
+}
+
+ZefStatus zefsFindRevCAny_16u(const Zef16u* pSrc, Zef32s len, const Zef16u* pSet, Zef32s setLen,
+                              Zef32s* pIndex) {
+    return anyOf(pSrc, len, pSet, setLen, pIndex, &K::findRevCAny_16u);
+}
+
+}  // namespace zef::impl

@@ -1,0 +1,598 @@
+// tests/strings/search_test.cpp: the search family (zefsFind*, zefsFindRev*,
+// zefsFindC*, zefsFindCAny*, ...), its entries and the kernels of every tier
+// the processor can run.
+//
+// The edge cases go through the entries as tables. The sweeps run every kernel
+// on strings placed against an unmapped page (the string's last element right
+// before it, or its first element right after it), at every length from 0 to
+// kMaxLen and every start address modulo 16, with the substring or set placed
+// against a guard of its own, and compare each answer with the plain loops of
+// tests/reference/strings_ref.h. Hits are moved across every vector boundary.
+// 16-bit strings are also placed at odd addresses.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "reference/strings_ref.h"
+#include "strings/kernels/cpu.h"
+#include "strings/kernels/search_kernels.h"
+#include "support/guard.h"
+#include "zef_impl.h"
+
+namespace {
+
+using zef::kernels::SearchKernels;
+using zef::test::Edge;
+using zef::test::GuardedBuffer;
+
+struct Tier {
+    const char* name;
+    const SearchKernels* k;
+};
+
+std::vector<Tier> runnableTiers() {
+    std::vector<Tier> t{{"sse2", &zef::kernels::kSse2Search}};
+    if (zef::cpu::hasAvx2()) t.push_back({"avx2", &zef::kernels::kAvx2Search});
+    return t;
+}
+
+constexpr Zef32s kMaxLen = 100;  // elements; beyond four 32-byte vectors of bytes
+
+std::vector<Zef8u> bytesOf(const std::string& s) { return std::vector<Zef8u>(s.begin(), s.end()); }
+
+// The same text as 16-bit elements, each byte b widened to `high` << 8 | b.
+std::vector<Zef16u> widen(const std::string& s, Zef16u high = 0) {
+    std::vector<Zef16u> out;
+    for (unsigned char c : s) out.push_back(static_cast<Zef16u>(high << 8 | c));
+    return out;
+}
+
+template <typename E>
+void put(E* p, std::size_t i, E v) {
+    std::memcpy(reinterpret_cast<unsigned char*>(p) + i * sizeof(E), &v, sizeof(E));
+}
+
+// A small deterministic generator, so that a failure repeats.
+struct Lcg {
+    std::uint32_t s;
+    std::uint32_t next() { return (s = s * 1103515245u + 12345u) >> 8; }
+};
+
+// ---- Edge cases through the entries -----------------------------------------
+
+struct SubCase {
+    std::string src, sub;
+    Zef32s first, last;
+};
+
+const SubCase kSubCases[] = {
+    {"aaa", "aa", 0, 1},                // overlapping occurrences: first forwards, last backwards
+    {"", "", -1, -1},                   // an empty substring is never found, not even in an empty string
+    {"abc", "", -1, -1},                // nor in any other string
+    {"ab", "abc", -1, -1},              // longer than the string
+    {"", "a", -1, -1},
+    {"abc", "abc", 0, 0},               // the whole string, both directions
+    {"abcabc", "bc", 1, 4},
+    {"abcabc", "c", 2, 5},
+    {"xabcabcabx", "abcab", 1, 4},      // overlapping, longer than four
+    {"ab", "b", 1, 1},                  // at the very end
+    {std::string("a\0b\0b", 5), std::string("\0b", 2), 1, 3},  // 0 is an ordinary element
+    {"\x80\xff\x80\xff", "\xff\x80", 1, 1},                   // compared as unsigned
+    {"abcdefghabcdefgh", "abcdefgh", 0, 8},
+    {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "aab", 31, 31},    // near misses before the hit
+    {"baaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "baa", 0, 0},
+    {"abcd", "abce", -1, -1},
+    {"abcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabce", "abcdabce", 36, 36},
+};
+
+TEST(SearchEntries, Substring) {
+    for (const SubCase& c : kSubCases) {
+        SCOPED_TRACE("src \"" + c.src + "\" sub \"" + c.sub + "\"");
+        const std::vector<Zef8u> s = bytesOf(c.src), t = bytesOf(c.sub);
+        const Zef8u dummy = 0;
+        const Zef8u* sp = s.empty() ? &dummy : s.data();
+        const Zef8u* tp = t.empty() ? &dummy : t.data();
+        const Zef32s n = static_cast<Zef32s>(s.size()), k = static_cast<Zef32s>(t.size());
+        Zef32s at = 99;
+        EXPECT_EQ(zef::impl::zefsFind_8u(sp, n, tp, k, &at), zefStatusOk);
+        EXPECT_EQ(at, c.first);
+        at = 99;
+        EXPECT_EQ(zef::impl::zefsFindRev_8u(sp, n, tp, k, &at), zefStatusOk);
+        EXPECT_EQ(at, c.last);
+        for (Zef16u high : {0x00, 0x01, 0xFF}) {
+            const std::vector<Zef16u> w = widen(c.src, high), v = widen(c.sub, high);
+            const Zef16u d16 = 0;
+            const Zef16u* wp = w.empty() ? &d16 : w.data();
+            const Zef16u* vp = v.empty() ? &d16 : v.data();
+            at = 99;
+            EXPECT_EQ(zef::impl::zefsFind_16u(wp, n, vp, k, &at), zefStatusOk);
+            EXPECT_EQ(at, c.first) << "16-bit, high byte " << high;
+            at = 99;
+            EXPECT_EQ(zef::impl::zefsFindRev_16u(wp, n, vp, k, &at), zefStatusOk);
+            EXPECT_EQ(at, c.last) << "16-bit, high byte " << high;
+        }
+    }
+}
+
+TEST(SearchEntries, SixteenBitElementsAreWhole) {
+    // Matching bytes inside different elements are no match.
+    const Zef16u src[] = {0x4142, 0x4341, 0x4142};
+    const Zef16u sub[] = {0x4241};
+    const Zef16u c = 0x4241;
+    Zef32s at = 99;
+    EXPECT_EQ(zef::impl::zefsFind_16u(src, 3, sub, 1, &at), zefStatusOk);
+    EXPECT_EQ(at, -1);
+    EXPECT_EQ(zef::impl::zefsFindC_16u(src, 3, c, &at), zefStatusOk);
+    EXPECT_EQ(at, -1);
+    EXPECT_EQ(zef::impl::zefsFindCAny_16u(src, 3, sub, 1, &at), zefStatusOk);
+    EXPECT_EQ(at, -1);
+    const Zef16u set[] = {0x0041, 0x4100, 0x4341};
+    EXPECT_EQ(zef::impl::zefsFindCAny_16u(src, 3, set, 3, &at), zefStatusOk);
+    EXPECT_EQ(at, 1);
+    EXPECT_EQ(zef::impl::zefsFindRevCAny_16u(src, 3, set, 2, &at), zefStatusOk);
+    EXPECT_EQ(at, -1);
+}
+
+TEST(SearchEntries, Element) {
+    const Zef8u text[] = {'a', 0, 'b', 0x80, 'a', 0};
+    struct {
+        Zef32s len;
+        Zef8u ch;
+        Zef32s first, last;
+    } const cases[] = {
+        {0, 'a', -1, -1},   // an empty string holds nothing
+        {6, 'a', 0, 4},
+        {6, 0, 1, 5},       // 0 is an ordinary value in a counted string
+        {5, 0, 1, 1},
+        {6, 0x80, 3, 3},    // unsigned
+        {6, 'z', -1, -1},
+        {1, 'a', 0, 0},
+    };
+    for (const auto& c : cases) {
+        Zef32s at = 99;
+        EXPECT_EQ(zef::impl::zefsFindC_8u(text, c.len, c.ch, &at), zefStatusOk);
+        EXPECT_EQ(at, c.first) << "len " << c.len << " ch " << int(c.ch);
+        at = 99;
+        EXPECT_EQ(zef::impl::zefsFindRevC_8u(text, c.len, c.ch, &at), zefStatusOk);
+        EXPECT_EQ(at, c.last) << "len " << c.len << " ch " << int(c.ch);
+    }
+}
+
+TEST(SearchEntries, ReverseElementAtOddAndEvenAddresses) {
+    // The same 16-bit text at an even and at an odd address, hits at the very
+    // first and the very last element.
+    alignas(16) unsigned char raw[2 * 64 + 2];
+    for (int len : {1, 7, 8, 9, 16, 33, 64}) {
+        for (int shift : {0, 1}) {
+            Zef16u* p = reinterpret_cast<Zef16u*>(raw + shift);
+            for (int i = 0; i < len; ++i) put<Zef16u>(p, i, 0x1234);
+            Zef32s at = 99;
+            put<Zef16u>(p, len - 1, 0xABCD);
+            EXPECT_EQ(zef::impl::zefsFindRevC_16u(p, len, 0xABCD, &at), zefStatusOk);
+            EXPECT_EQ(at, len - 1) << "len " << len << " shift " << shift;
+            put<Zef16u>(p, len - 1, 0x1234);
+            put<Zef16u>(p, 0, 0xABCD);
+            EXPECT_EQ(zef::impl::zefsFindRevC_16u(p, len, 0xABCD, &at), zefStatusOk);
+            EXPECT_EQ(at, 0) << "len " << len << " shift " << shift;
+            EXPECT_EQ(zef::impl::zefsFindC_16u(p, len, 0xABCD, &at), zefStatusOk);
+            EXPECT_EQ(at, 0) << "len " << len << " shift " << shift;
+        }
+    }
+}
+
+TEST(SearchEntries, Set) {
+    const std::vector<Zef8u> text = bytesOf("the quick brown fox");
+    struct {
+        std::string set;
+        Zef32s first, last;
+    } const cases[] = {
+        {"", -1, -1},        // an empty set holds nothing
+        {"q", 4, 4},
+        {"xq", 4, 18},
+        {"qq", 4, 4},        // repeats do not matter
+        {"zy", -1, -1},
+        {"eht", 0, 2},
+        {"abcdefghijklmnopqrstuvwxyz", 0, 18},
+        {" ", 3, 15},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Zef8u> set = bytesOf(c.set);
+        const Zef8u d = 0;
+        const Zef8u* sp = set.empty() ? &d : set.data();
+        const Zef32s m = static_cast<Zef32s>(set.size());
+        Zef32s at = 99;
+        EXPECT_EQ(zef::impl::zefsFindCAny_8u(text.data(), 19, sp, m, &at), zefStatusOk);
+        EXPECT_EQ(at, c.first) << "set \"" << c.set << "\"";
+        at = 99;
+        EXPECT_EQ(zef::impl::zefsFindRevCAny_8u(text.data(), 19, sp, m, &at), zefStatusOk);
+        EXPECT_EQ(at, c.last) << "set \"" << c.set << "\"";
+        const std::vector<Zef16u> w = widen("the quick brown fox"), ws = widen(c.set);
+        const Zef16u d16 = 0;
+        at = 99;
+        EXPECT_EQ(zef::impl::zefsFindCAny_16u(w.data(), 19, ws.empty() ? &d16 : ws.data(), m, &at), zefStatusOk);
+        EXPECT_EQ(at, c.first) << "16-bit set \"" << c.set << "\"";
+        at = 99;
+        EXPECT_EQ(zef::impl::zefsFindRevCAny_16u(w.data(), 19, ws.empty() ? &d16 : ws.data(), m, &at), zefStatusOk);
+        EXPECT_EQ(at, c.last) << "16-bit set \"" << c.set << "\"";
+    }
+    // An empty string holds nothing, whatever the set.
+    Zef32s at = 99;
+    EXPECT_EQ(zef::impl::zefsFindCAny_8u(text.data(), 0, text.data(), 5, &at), zefStatusOk);
+    EXPECT_EQ(at, -1);
+}
+
+TEST(SearchEntries, LargeSetsAndLongStringsAgreeWithTheDirectMethod) {
+    // A set of 300 elements (with repeats) and any length; a set of 2 and
+    // strings of 65 elements and more.
+    std::vector<Zef8u> set300(300);
+    for (int j = 0; j < 300; ++j) set300[j] = static_cast<Zef8u>(0x80 + (j * 7) % 100);
+    const Zef8u pair[] = {'q', 0xF0};
+    std::vector<Zef8u> text(5000);
+    Lcg r{7};
+    for (Zef8u& b : text) b = static_cast<Zef8u>('a' + r.next() % 26);
+    for (Zef32s len : {0, 1, 9, 10, 64, 65, 66, 200, 4999, 5000}) {
+        for (const auto& [set, m] : {std::pair<const Zef8u*, Zef32s>{set300.data(), 300}, {pair, 2}}) {
+            for (int hit : {-1, 0, 3, 64, 130, 4000}) {
+                std::vector<Zef8u> t = text;
+                if (hit >= 0 && hit < len) t[hit] = set[m - 1];
+                Zef32s at = 99;
+                EXPECT_EQ(zef::impl::zefsFindCAny_8u(t.data(), len, set, m, &at), zefStatusOk);
+                EXPECT_EQ(at, zef::ref::findCAny(t.data(), len, set, m)) << "len " << len << " m " << m;
+                EXPECT_EQ(zef::impl::zefsFindRevCAny_8u(t.data(), len, set, m, &at), zefStatusOk);
+                EXPECT_EQ(at, zef::ref::findRevCAny(t.data(), len, set, m)) << "len " << len << " m " << m;
+            }
+        }
+    }
+}
+
+TEST(SearchEntries, ZeroTerminated) {
+    struct {
+        const char* src;
+        const char* sub;
+        Zef32s found;
+    } const subs[] = {
+        {"", "", -1}, {"abc", "", -1}, {"", "a", -1}, {"abc", "abc", 0},
+        {"aaa", "aa", 0}, {"abcabc", "ca", 2}, {"ab", "abc", -1}, {"hello world", "o w", 4},
+    };
+    for (const auto& c : subs) {
+        const std::vector<Zef8u> s = bytesOf(std::string(c.src) + '\0'), t = bytesOf(std::string(c.sub) + '\0');
+        Zef32s at = 99;
+        EXPECT_EQ(zef::impl::zefsFind_Z_8u(s.data(), t.data(), &at), zefStatusOk);
+        EXPECT_EQ(at, c.found) << c.src << " / " << c.sub;
+        const std::vector<Zef16u> w = widen(std::string(c.src) + '\0', 0), v = widen(std::string(c.sub) + '\0', 0);
+        at = 99;
+        EXPECT_EQ(zef::impl::zefsFind_Z_16u(w.data(), v.data(), &at), zefStatusOk);
+        EXPECT_EQ(at, c.found) << c.src << " / " << c.sub;
+    }
+    struct {
+        const char* src;
+        char ch;
+        Zef32s found;
+    } const elems[] = {
+        {"", 0, 0},         // the terminator of an empty string
+        {"abc", 0, 3},      // ch 0 finds the terminator
+        {"abc", 'c', 2},
+        {"abc", 'z', -1},   // the terminator is not reported for another ch
+        {"", 'a', -1},
+        {"abcabc", 'b', 1},
+    };
+    for (const auto& c : elems) {
+        const std::vector<Zef8u> s = bytesOf(std::string(c.src) + '\0');
+        Zef32s at = 99;
+        EXPECT_EQ(zef::impl::zefsFindC_Z_8u(s.data(), static_cast<Zef8u>(c.ch), &at), zefStatusOk);
+        EXPECT_EQ(at, c.found) << c.src << " / " << int(c.ch);
+        const std::vector<Zef16u> w = widen(std::string(c.src) + '\0', 0);
+        at = 99;
+        EXPECT_EQ(zef::impl::zefsFindC_Z_16u(w.data(), static_cast<Zef16u>(c.ch), &at), zefStatusOk);
+        EXPECT_EQ(at, c.found) << c.src << " / " << int(c.ch);
+    }
+    // Only a whole 0 element terminates a 16-bit string.
+    const Zef16u w[] = {0x0100, 0x0001, 0x4100, 0};
+    Zef32s at = 99;
+    EXPECT_EQ(zef::impl::zefsFindC_Z_16u(w, 0, &at), zefStatusOk);
+    EXPECT_EQ(at, 3);
+    EXPECT_EQ(zef::impl::zefsFindC_Z_16u(w, 0x4100, &at), zefStatusOk);
+    EXPECT_EQ(at, 2);
+}
+
+// ---- Guard-page sweeps of the kernels ---------------------------------------
+
+// A pass over the positions of a string of n elements: every one where the
+// start is at a guard-sensitive alignment, otherwise a stride of them plus
+// both ends, which keeps the sweep quick under the sanitizers.
+std::vector<Zef32s> positions(Zef32s n, unsigned align, Zef32s sparse = 7) {
+    std::vector<Zef32s> out;
+    const Zef32s step = (align == 0 || align == 1 || align == 15) ? 1 : sparse;
+    for (Zef32s i = 0; i < n; i += step) out.push_back(i);
+    if (n > 0 && out.back() != n - 1) out.push_back(n - 1);
+    return out;
+}
+
+template <typename E>
+struct Ops;
+
+template <>
+struct Ops<Zef8u> {
+    static Zef32s findC(const Tier& t, const Zef8u* p, Zef32s n, Zef8u c) { return t.k->findC_8u(p, n, c); }
+    static Zef32s findRevC(const Tier& t, const Zef8u* p, Zef32s n, Zef8u c) { return t.k->findRevC_8u(p, n, c); }
+    static Zef32s find(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) { return t.k->find_8u(p, n, s, k); }
+    static Zef32s findRev(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) { return t.k->findRev_8u(p, n, s, k); }
+    static Zef32s any(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) { return t.k->findCAny_8u(p, n, s, m); }
+    static Zef32s anyRev(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) { return t.k->findRevCAny_8u(p, n, s, m); }
+    // Targets and fillers that differ only in the sign bit or are 0.
+    static std::vector<Zef8u> targets() { return {'x', 0x00, 0x80, 0xFF}; }
+    static std::vector<Zef8u> fillers(Zef8u c) {
+        std::vector<Zef8u> f;
+        for (Zef8u v : {Zef8u('a'), Zef8u(c ^ 0x80), Zef8u(c ^ 1), Zef8u(0), Zef8u(0xFF), Zef8u(0x7F)})
+            if (v != c) f.push_back(v);
+        return f;
+    }
+    static std::vector<Zef8u> alphabet(int k) { return k % 2 ? std::vector<Zef8u>{'a', 'b'} : std::vector<Zef8u>{0x00, 0xE1}; }
+};
+
+template <>
+struct Ops<Zef16u> {
+    static Zef32s findC(const Tier& t, const Zef16u* p, Zef32s n, Zef16u c) { return t.k->findC_16u(p, n, c); }
+    static Zef32s findRevC(const Tier& t, const Zef16u* p, Zef32s n, Zef16u c) { return t.k->findRevC_16u(p, n, c); }
+    static Zef32s find(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) { return t.k->find_16u(p, n, s, k); }
+    static Zef32s findRev(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) { return t.k->findRev_16u(p, n, s, k); }
+    static Zef32s any(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s m) { return t.k->findCAny_16u(p, n, s, m); }
+    static Zef32s anyRev(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s m) { return t.k->findRevCAny_16u(p, n, s, m); }
+    // Fillers share one byte with the target, or are its bytes swapped.
+    static std::vector<Zef16u> targets() { return {0x0141, 0x0000, 0x8000, 0xFFFF}; }
+    static std::vector<Zef16u> fillers(Zef16u c) {
+        std::vector<Zef16u> f;
+        for (Zef16u v : {Zef16u(c ^ 0x0100), Zef16u(c ^ 0x0001), Zef16u(c << 8 | c >> 8), Zef16u(0), Zef16u(0xFFFF),
+                         Zef16u(c & 0xFF), Zef16u(c & 0xFF00)})
+            if (v != c) f.push_back(v);
+        return f;
+    }
+    static std::vector<Zef16u> alphabet(int k) {
+        return k % 2 ? std::vector<Zef16u>{0x0161, 0x6101} : std::vector<Zef16u>{0x0000, 0xE1E1};
+    }
+};
+
+template <typename E>
+std::vector<E> textOf(Zef32s n, const std::vector<E>& pool, std::uint32_t seed) {
+    Lcg r{seed};
+    std::vector<E> t(static_cast<std::size_t>(n));
+    for (E& e : t) e = pool[r.next() % pool.size()];
+    return t;
+}
+
+const Edge kEdges[] = {Edge::Tail, Edge::Head};
+const char* edgeName(Edge e) { return e == Edge::Tail ? "tail" : "head"; }
+
+template <typename E>
+void sweepElement(const Tier& t) {
+    GuardedBuffer g(4096);
+    int round = 0;
+    for (Zef32s n = 0; n <= kMaxLen; ++n)
+        for (unsigned align = 0; align < 16; ++align)
+            for (Edge edge : kEdges) {
+                const std::vector<E> ts = Ops<E>::targets();
+                const E c = ts[static_cast<std::size_t>(round++) % ts.size()];
+                E* p = zef::test::place(g, textOf<E>(n, Ops<E>::fillers(c), static_cast<std::uint32_t>(n * 31 + align)), edge, align);
+                auto check = [&](Zef32s where) {
+                    ASSERT_EQ(Ops<E>::findC(t, p, n, c), zef::ref::findC(p, n, c))
+                        << t.name << " n " << n << " align " << align << " " << edgeName(edge) << " hit " << where;
+                    ASSERT_EQ(Ops<E>::findRevC(t, p, n, c), zef::ref::findRevC(p, n, c))
+                        << t.name << " n " << n << " align " << align << " " << edgeName(edge) << " hit " << where;
+                };
+                check(-1);
+                for (Zef32s i : positions(n, align)) {
+                    const E old = zef::ref::unitAt(p, static_cast<std::size_t>(i));
+                    put(p, static_cast<std::size_t>(i), c);
+                    check(i);
+                    const Zef32s j = (i * 7 + 3) % n;  // and a second hit elsewhere
+                    const E oldJ = zef::ref::unitAt(p, static_cast<std::size_t>(j));
+                    put(p, static_cast<std::size_t>(j), c);
+                    check(i);
+                    put(p, static_cast<std::size_t>(j), oldJ);
+                    put(p, static_cast<std::size_t>(i), old);
+                }
+            }
+}
+
+template <typename E>
+void sweepSubstring(const Tier& t) {
+    GuardedBuffer g(4096), gs(4096);
+    for (Zef32s k : {1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 31, 33}) {
+        const std::vector<E> ab = Ops<E>::alphabet(k);
+        const std::vector<E> needle = textOf<E>(k, ab, static_cast<std::uint32_t>(k));
+        for (Zef32s n = k; n <= kMaxLen; ++n)
+            for (unsigned align = 0; align < 16; ++align)
+                for (Edge edge : kEdges) {
+                    // The substring against a guard too, at its own alignment.
+                    const E* s = zef::test::place(gs, needle, edge == Edge::Tail ? Edge::Head : Edge::Tail, (align + static_cast<unsigned>(k)) & 15u);
+                    const std::vector<E> text = textOf<E>(n, ab, static_cast<std::uint32_t>(n * 17 + align * 3 + k));
+                    E* p = zef::test::place(g, text, edge, align);
+                    auto check = [&](Zef32s where) {
+                        ASSERT_EQ(Ops<E>::find(t, p, n, s, k), zef::ref::find(p, n, s, k))
+                            << t.name << " k " << k << " n " << n << " align " << align << " " << edgeName(edge) << " at " << where;
+                        ASSERT_EQ(Ops<E>::findRev(t, p, n, s, k), zef::ref::findRev(p, n, s, k))
+                            << t.name << " k " << k << " n " << n << " align " << align << " " << edgeName(edge) << " at " << where;
+                    };
+                    check(-1);
+                    for (Zef32s i : positions(n - k + 1, align)) {
+                        std::memcpy(reinterpret_cast<unsigned char*>(p) + static_cast<std::size_t>(i) * sizeof(E), needle.data(),
+                                    needle.size() * sizeof(E));
+                        check(i);
+                        std::memcpy(p, text.data(), text.size() * sizeof(E));
+                    }
+                }
+    }
+}
+
+// Sets of every size class and fillers that are near misses of their members.
+template <typename E>
+std::vector<E> setOf(Zef32s m);
+
+template <>
+std::vector<Zef8u> setOf<Zef8u>(Zef32s m) {
+    std::vector<Zef8u> s;
+    for (Zef32s j = 0; j < m; ++j) s.push_back(static_cast<Zef8u>((j * 37 + 0x81) % 200 + 3));  // repeats past 200
+    return s;
+}
+
+template <>
+std::vector<Zef16u> setOf<Zef16u>(Zef32s m) {
+    std::vector<Zef16u> s;
+    for (Zef32s j = 0; j < m; ++j) s.push_back(static_cast<Zef16u>(0x8041 + j * 0x0103));
+    return s;
+}
+
+template <typename E>
+std::vector<E> nonMembers(const std::vector<E>& set) {
+    std::vector<E> out;
+    auto add = [&](E v) {
+        if (!zef::ref::member(v, set.data(), static_cast<Zef32s>(set.size()))) out.push_back(v);
+    };
+    for (E v : set) {
+        add(static_cast<E>(v ^ 1));
+        add(static_cast<E>(v ^ 0x10));
+        add(static_cast<E>(v ^ 0x80));
+        if constexpr (sizeof(E) == 2) {
+            add(static_cast<E>(v ^ 0x0100));
+            add(static_cast<E>(v << 8 | v >> 8));
+        }
+        if (out.size() > 40) break;
+    }
+    add(0);
+    add(static_cast<E>(~E(0)));
+    return out;
+}
+
+template <typename E>
+void sweepSet(const Tier& t) {
+    GuardedBuffer g(4096), gs(4096);
+    for (Zef32s m : {1, 2, 3, 4, 5, 7, 8, 16, 17, 32, 33, 64, 300}) {
+        const std::vector<E> set = setOf<E>(m);
+        const std::vector<E> others = nonMembers(set);
+        for (Zef32s n = 0; n <= kMaxLen; ++n)
+            for (unsigned align = 0; align < 16; ++align)
+                for (Edge edge : kEdges) {
+                    const E* s = zef::test::place(gs, set, edge == Edge::Tail ? Edge::Head : Edge::Tail, (align * 5 + 3) & 15u);
+                    E* p = zef::test::place(g, textOf<E>(n, others, static_cast<std::uint32_t>(n * 13 + align + m)), edge, align);
+                    auto check = [&](Zef32s where) {
+                        ASSERT_EQ(Ops<E>::any(t, p, n, s, m), zef::ref::findCAny(p, n, s, m))
+                            << t.name << " m " << m << " n " << n << " align " << align << " " << edgeName(edge) << " hit " << where;
+                        ASSERT_EQ(Ops<E>::anyRev(t, p, n, s, m), zef::ref::findRevCAny(p, n, s, m))
+                            << t.name << " m " << m << " n " << n << " align " << align << " " << edgeName(edge) << " hit " << where;
+                    };
+                    check(-1);
+                    // The reference costs n * m per call: large sets get fewer positions.
+                    for (Zef32s i : positions(n, m > 17 ? 99 : align, m > 33 ? kMaxLen : m > 17 ? 13 : 7)) {
+                        const E old = zef::ref::unitAt(p, static_cast<std::size_t>(i));
+                        put(p, static_cast<std::size_t>(i), set[static_cast<std::size_t>((i * 11) % m)]);
+                        check(i);
+                        const Zef32s j = (i * 5 + 2) % n;
+                        const E oldJ = zef::ref::unitAt(p, static_cast<std::size_t>(j));
+                        put(p, static_cast<std::size_t>(j), set[static_cast<std::size_t>(m - 1)]);
+                        check(i);
+                        put(p, static_cast<std::size_t>(j), oldJ);
+                        put(p, static_cast<std::size_t>(i), old);
+                    }
+                }
+    }
+}
+
+TEST(SearchGuard, ElementEveryTier) {
+    for (const Tier& t : runnableTiers()) {
+        sweepElement<Zef8u>(t);
+        sweepElement<Zef16u>(t);
+    }
+}
+
+TEST(SearchGuard, SubstringEveryTier) {
+    for (const Tier& t : runnableTiers()) {
+        sweepSubstring<Zef8u>(t);
+        sweepSubstring<Zef16u>(t);
+    }
+}
+
+TEST(SearchGuard, SetEveryTier) {
+    for (const Tier& t : runnableTiers()) {
+        sweepSet<Zef8u>(t);
+        sweepSet<Zef16u>(t);
+    }
+}
+
+// The terminated forms read up to their terminator and no further: the
+// terminator is the last element before the guard page.
+template <typename E>
+void sweepTerminated() {
+    GuardedBuffer g(4096), gs(4096);
+    const std::vector<E> ab = Ops<E>::alphabet(1);
+    for (Zef32s n = 0; n <= kMaxLen; ++n)
+        for (unsigned align = 0; align < 16; ++align)
+            for (Edge edge : kEdges) {
+                std::vector<E> text = textOf<E>(n, ab, static_cast<std::uint32_t>(n + align));
+                text.push_back(0);
+                const E* p = zef::test::place(g, text, edge, align);
+                Zef32s at = 99;
+                for (E c : {ab[0], ab[1], E(0), E(7)}) {
+                    if constexpr (sizeof(E) == 1) ASSERT_EQ(zef::impl::zefsFindC_Z_8u(p, c, &at), zefStatusOk);
+                    else ASSERT_EQ(zef::impl::zefsFindC_Z_16u(p, c, &at), zefStatusOk);
+                    ASSERT_EQ(at, zef::ref::findCZ(p, c)) << "n " << n << " align " << align << " " << edgeName(edge);
+                }
+                for (Zef32s k : {0, 1, 2, 3, 5}) {
+                    std::vector<E> sub = textOf<E>(k, ab, static_cast<std::uint32_t>(k + n));
+                    sub.push_back(0);
+                    const E* s = zef::test::place(gs, sub, Edge::Tail, (align + 3) & 15u);
+                    if constexpr (sizeof(E) == 1) ASSERT_EQ(zef::impl::zefsFind_Z_8u(p, s, &at), zefStatusOk);
+                    else ASSERT_EQ(zef::impl::zefsFind_Z_16u(p, s, &at), zefStatusOk);
+                    ASSERT_EQ(at, zef::ref::findZ(p, s)) << "k " << k << " n " << n << " align " << align << " " << edgeName(edge);
+                }
+            }
+}
+
+TEST(SearchGuard, Terminated) {
+    sweepTerminated<Zef8u>();
+    sweepTerminated<Zef16u>();
+}
+
+// ---- Longer random strings against the references -------------------------
+
+// Small alphabets make partial matches and overlaps common; long strings
+// reach the four-vector loops and their tails.
+TEST(SearchRandom, EveryTierAgainstTheReferences) {
+    for (const Tier& t : runnableTiers()) {
+        Lcg r{12345};
+        for (int round = 0; round < 300; ++round) {
+            const Zef32s n = static_cast<Zef32s>(r.next() % 3000);
+            const unsigned sigma = 2 + r.next() % 3;
+            std::vector<Zef8u> text(static_cast<std::size_t>(n) + 1);
+            for (Zef8u& b : text) b = static_cast<Zef8u>('a' + r.next() % sigma);
+            const Zef32s k = 1 + static_cast<Zef32s>(r.next() % 12);
+            std::vector<Zef8u> sub(static_cast<std::size_t>(k));
+            for (Zef8u& b : sub) b = static_cast<Zef8u>('a' + r.next() % sigma);
+            const Zef8u* p = text.data() + (n > 0 ? r.next() % 2 : 0);
+            const Zef32s len = n > 0 ? n - 1 : 0;
+            if (k <= len) {
+                ASSERT_EQ(t.k->find_8u(p, len, sub.data(), k), zef::ref::find(p, len, sub.data(), k)) << t.name << " round " << round;
+                ASSERT_EQ(t.k->findRev_8u(p, len, sub.data(), k), zef::ref::findRev(p, len, sub.data(), k)) << t.name << " round " << round;
+            }
+            const Zef8u c = static_cast<Zef8u>('a' + sigma);  // absent unless put in
+            text[text.size() / 2] = c;
+            ASSERT_EQ(t.k->findC_8u(p, len, c), zef::ref::findC(p, len, c)) << t.name << " round " << round;
+            ASSERT_EQ(t.k->findRevC_8u(p, len, c), zef::ref::findRevC(p, len, c)) << t.name << " round " << round;
+            const Zef8u set[] = {'z', c, 'y', 'x', 'w'};
+            for (Zef32s m = 1; m <= 5; m += 2) {
+                ASSERT_EQ(t.k->findCAny_8u(p, len, set, m), zef::ref::findCAny(p, len, set, m)) << t.name << " round " << round;
+                ASSERT_EQ(t.k->findRevCAny_8u(p, len, set, m), zef::ref::findRevCAny(p, len, set, m)) << t.name << " round " << round;
+            }
+            std::vector<Zef16u> w(text.begin(), text.end()), ws(sub.begin(), sub.end());
+            const Zef16u* q = w.data() + (n > 0 ? 1 : 0);
+            if (k <= len) {
+                ASSERT_EQ(t.k->find_16u(q, len, ws.data(), k), zef::ref::find(q, len, ws.data(), k)) << t.name << " round " << round;
+                ASSERT_EQ(t.k->findRev_16u(q, len, ws.data(), k), zef::ref::findRev(q, len, ws.data(), k)) << t.name << " round " << round;
+            }
+        }
+    }
+}
+
+}  // namespace
