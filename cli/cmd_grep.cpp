@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "files.h"
 #include "zefch.h"
 
 namespace {
@@ -424,22 +425,7 @@ int cmdGrep(int argc, char** argv) {
     if (parsed >= 0) return parsed;
     Patterns searcher;
     if (!searcher.compile(o)) return 2;
-    if (o.files.empty()) o.files.push_back("-");
-    const bool withName = o.files.size() > 1;
-    int status = 1;
-    bool error = false;
-    for (const std::string& name : o.files) {
-        std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-        if (!f) {
-            std::fprintf(stderr, "zefs grep: %s: %s\n", name.c_str(), std::strerror(errno));
-            error = true;
-            continue;
-        }
-        const int r = grepStream(f, name == "-" ? "(standard input)" : name, withName, o, searcher);
-        if (f != stdin) std::fclose(f);
-        if (r == 0) status = 0;
-        if (r == 2) error = true;
-    }
-    std::fflush(stdout);
-    return error ? 2 : status;
+    return searchFiles("grep", o.files, [&](std::FILE* f, const std::string& name, bool withName) {
+        return grepStream(f, name, withName, o, searcher);
+    });
 }
