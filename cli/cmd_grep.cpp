@@ -1,7 +1,12 @@
 // cli/cmd_grep.cpp: zefs grep, line-oriented regular-expression search.
 //
 //   zefs grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]
+//   zefs grep [options] -e PATTERN [-e PATTERN...] [FILE...]
 //
+// With -e, a line matches when any of the patterns matches it; the patterns
+// are searched together as one multi-pattern set, and -o prints the matches
+// of all of them in the order they occur (where two overlap, the earlier one,
+// or at one place the longer one).
 // Prints the lines that match (or, with -o, every match on its own line; with
 // -c, the number of matching lines per file), prefixed with the file name when
 // more than one file is searched and with the line number under -n. Without a
@@ -14,14 +19,17 @@
 // The search itself is one Searcher per pattern (compile, then test a line or
 // list its matches), so more patterns can be combined without touching the
 // file loop. Tested by tests/cli/grep.sh.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "files.h"
 #include "zefch.h"
 
 namespace {
@@ -34,6 +42,7 @@ struct GrepOptions {
     bool byteFormat = false;
     long long matchLimit = -1;  // -1: the library's default
     std::vector<std::string> patterns;
+    bool explicitPatterns = false;  // given with -e: every operand is a file
     std::vector<std::string> files;
 };
 
@@ -116,6 +125,9 @@ public:
         return true;
     }
 
+    // The compiled pattern (without the global option).
+    ZefRegExpState* pattern() const { return pattern_; }
+
 private:
     bool compileOne(const std::string& text, const std::string& opts, ZefRegExpState** out, const GrepOptions& o) {
         Zef32s offset = 0;
@@ -159,6 +171,95 @@ private:
     std::vector<ZefRegExpMatch> records_;
     std::vector<Zef8u> dst_;
     std::vector<double> templateState_;
+};
+
+// The patterns of one grep: a single Searcher, or several searched together
+// through a multi-pattern set.
+class Patterns {
+public:
+    Patterns() = default;
+    Patterns(const Patterns&) = delete;
+    Patterns& operator=(const Patterns&) = delete;
+    ~Patterns() {
+        if (set_) zefsRegExpMultiFree(set_);
+    }
+
+    bool compile(const GrepOptions& o) {
+        for (const std::string& text : o.patterns) {
+            searchers_.push_back(std::make_unique<Searcher>());
+            if (!searchers_.back()->compile(text, o)) return false;
+        }
+        if (searchers_.size() == 1) return true;
+        const Zef32u n = static_cast<Zef32u>(searchers_.size());
+        if (zefsRegExpMultiInitAlloc(&set_, n) != zefStatusOk) {
+            std::fprintf(stderr, "zefs grep: out of memory\n");
+            return false;
+        }
+        for (Zef32u i = 0; i < n; ++i)
+            if (zefsRegExpMultiAdd(searchers_[i]->pattern(), static_cast<Zef32s>(i + 1), set_) != zefStatusOk)
+                return false;
+        results_.resize(n);
+        records_.resize(static_cast<size_t>(n) * kRecordsPerPattern);
+        return true;
+    }
+
+    // Whether any pattern matches the line; -1 when a search failed.
+    int matches(const Zef8u* line, Zef32s len) {
+        if (!set_ || len == 0) {
+            // A set cannot search an empty line: ask each pattern.
+            for (const auto& s : searchers_) {
+                const int m = s->matches(line, len);
+                if (m != 0) return m;
+            }
+            return 0;
+        }
+        for (size_t i = 0; i < results_.size(); ++i)
+            results_[i] = {0, 0, kRecordsPerPattern, 0, records_.data() + i * kRecordsPerPattern};
+        zefsRegExpMultiFind_8u(line, len, results_.data(), set_);
+        int any = 0;
+        for (const ZefRegExpMultiResult& r : results_) {
+            if (r.status < 0) {
+                std::fprintf(stderr, "zefs grep: search failed (status %d)\n", static_cast<int>(r.status));
+                return -1;
+            }
+            if (r.numFind > 0) any = 1;
+        }
+        return any;
+    }
+
+    // After matches() returned 1: every pattern's matches in the order they
+    // occur, without overlaps. False when a search failed.
+    bool listMatches(const Zef8u* line, Zef32s len, std::vector<ZefRegExpMatch>* out) {
+        if (searchers_.size() == 1) return searchers_[0]->listMatches(line, len, out);
+        std::vector<ZefRegExpMatch> all, one;
+        for (const auto& s : searchers_) {
+            const int m = s->matches(line, len);
+            if (m < 0) return false;
+            if (m == 0) continue;
+            if (!s->listMatches(line, len, &one)) return false;
+            all.insert(all.end(), one.begin(), one.end());
+        }
+        std::sort(all.begin(), all.end(), [](const ZefRegExpMatch& a, const ZefRegExpMatch& b) {
+            return a.start != b.start ? a.start < b.start : a.length > b.length;
+        });
+        out->clear();
+        const Zef8u* free = line;  // the first byte no printed match covers
+        for (const ZefRegExpMatch& r : all) {
+            if (r.length <= 0 || r.start < free) continue;
+            out->push_back(r);
+            free = r.start + r.length;
+        }
+        return true;
+    }
+
+private:
+    // A pattern has at most 1000 capture records per match.
+    static constexpr Zef32s kRecordsPerPattern = 1000;
+
+    std::vector<std::unique_ptr<Searcher>> searchers_;
+    ZefRegExpMultiState* set_ = nullptr;
+    std::vector<ZefRegExpMultiResult> results_;
+    std::vector<ZefRegExpMatch> records_;
 };
 
 // Reads a stream line by line in blocks; a line is handed over without its
@@ -213,7 +314,7 @@ void printPrefix(const GrepOptions& o, const std::string& name, bool withName, u
 }
 
 // Searches one stream; returns 0 a line matched, 1 none, 2 an error.
-int grepStream(std::FILE* f, const std::string& name, bool withName, const GrepOptions& o, Searcher& searcher) {
+int grepStream(std::FILE* f, const std::string& name, bool withName, const GrepOptions& o, Patterns& searcher) {
     LineReader reader(f);
     const Zef8u* line;
     size_t len;
@@ -258,7 +359,8 @@ int grepStream(std::FILE* f, const std::string& name, bool withName, const GrepO
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: zefs grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]\n");
+                 "usage: zefs grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]\n"
+                 "       zefs grep [options] -e PATTERN [-e PATTERN...] [FILE...]\n");
     return 2;
 }
 
@@ -282,6 +384,10 @@ int parseArguments(int argc, char** argv, GrepOptions* o) {
                     return 2;
                 }
                 o->matchLimit = v;
+            } else if (!std::strcmp(a, "-e")) {
+                if (++k == argc) return usage();
+                o->patterns.push_back(argv[k]);
+                o->explicitPatterns = true;
             } else if (a[1] != '-') {
                 for (const char* c = a + 1; *c; ++c) {
                     switch (*c) {
@@ -300,8 +406,12 @@ int parseArguments(int argc, char** argv, GrepOptions* o) {
             }
             continue;
         }
-        if (o->patterns.empty()) o->patterns.push_back(a);
-        else o->files.push_back(a);
+        o->files.push_back(a);
+    }
+    // Without -e the first operand is the pattern, wherever the options stand.
+    if (!o->explicitPatterns && !o->files.empty()) {
+        o->patterns.push_back(o->files.front());
+        o->files.erase(o->files.begin());
     }
     if (o->patterns.empty()) return usage();
     return -1;
@@ -313,24 +423,9 @@ int cmdGrep(int argc, char** argv) {
     GrepOptions o;
     const int parsed = parseArguments(argc, argv, &o);
     if (parsed >= 0) return parsed;
-    Searcher searcher;
-    if (!searcher.compile(o.patterns[0], o)) return 2;
-    if (o.files.empty()) o.files.push_back("-");
-    const bool withName = o.files.size() > 1;
-    int status = 1;
-    bool error = false;
-    for (const std::string& name : o.files) {
-        std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-        if (!f) {
-            std::fprintf(stderr, "zefs grep: %s: %s\n", name.c_str(), std::strerror(errno));
-            error = true;
-            continue;
-        }
-        const int r = grepStream(f, name == "-" ? "(standard input)" : name, withName, o, searcher);
-        if (f != stdin) std::fclose(f);
-        if (r == 0) status = 0;
-        if (r == 2) error = true;
-    }
-    std::fflush(stdout);
-    return error ? 2 : status;
+    Patterns searcher;
+    if (!searcher.compile(o)) return 2;
+    return searchFiles("grep", o.files, [&](std::FILE* f, const std::string& name, bool withName) {
+        return grepStream(f, name, withName, o, searcher);
+    });
 }

@@ -5,6 +5,8 @@
 int cmdVersion(int argc, char** argv);
 int cmdReplace(int argc, char** argv);
 int cmdGrep(int argc, char** argv);
+int cmdFind(int argc, char** argv);
 int cmdHash(int argc, char** argv);
 int cmdCase(int argc, char** argv);
 int cmdConvert(int argc, char** argv);
+int cmdSplit(int argc, char** argv);

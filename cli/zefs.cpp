@@ -15,15 +15,20 @@ struct Command {
 };
 
 const Command kCommands[] = {
+    {"find", cmdFind, "find [-c] [-n] [-o] NEEDLE [FILE...]\n"
+                      "                               print the lines of FILEs (or stdin) that hold NEEDLE"},
     {"convert", cmdConvert, "convert --to-utf16[le|be] | --to-utf8 [--from-utf16be] [--chunk N] FILE\n"
                             "                               convert a file between UTF-8 and UTF-16 (stdout)"},
     {"grep", cmdGrep, "grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]\n"
+                      "  zefs grep [options] -e PATTERN [-e PATTERN...] [FILE...]\n"
                       "                               print the lines of FILEs (or stdin) that match PATTERN"},
+    {"split", cmdSplit, "split -d SEP [FILE...]       print the pieces of each line, cut at SEP"},
     {"case", cmdCase, "case --upper|--lower [--latin] FILE\n"
                       "                               convert a UTF-8 file's case to standard output"},
     {"hash", cmdHash, "hash [--sj2|--mscs] FILE...  print each file's hash (the whole file as one string)"},
+    {"replace", cmdReplace, "replace [-g] [-i] PATTERN TEMPLATE FILE...\n"
+                            "                               replace the first (-g every) match on each line"},
     {"version", cmdVersion, "version                      print the library's version record"},
-    {"replace", cmdReplace, "replace [-g] [-i] PATTERN TEMPLATE FILE...  replace matches line by line"},
 };
 
 int usage(std::FILE* out) {

@@ -406,7 +406,7 @@ inline Zef32s nextItem(const MatchContext* c, Zef32s i, const Zef8u* s, const Ze
     return left > 0 ? itemLength(c, i, s, left) : -1;
 }
 
-int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef32s left, MatchContext* c) {
+__attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef32s left, MatchContext* c) {
     const ZefRegExpToken& rep = c->tokens[q];
     const Zef32s m = rep.arg1;
     const Zef32s x = rep.arg2;
@@ -580,7 +580,7 @@ bool assertionHolds(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c, Capt
     return negative ? !matched : matched;
 }
 
-int lookaround(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c) {
+__attribute__((noinline)) int lookaround(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c) {
     const Zef32s e = o + c->tokens[o].arg2 + 1;
     const CaptureRange r = capturesWithin(c, o + 1, e);
     ZEF_CAPTURE_SNAPSHOT(snapshot, r);
@@ -615,7 +615,7 @@ int atomicGreedy(Zef32s o, Zef32s e, Zef32s after, Zef32s m, Zef32s x, const Zef
     return goOn(after, p, left, c);
 }
 
-int atomic(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c) {
+__attribute__((noinline)) int atomic(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c) {
     const Zef32s e = o + c->tokens[o].arg2 + 1;
     Zef32s m = 1, x = 1, after = e + 1;
     bool lazy = false;
@@ -665,7 +665,7 @@ inline GroupRepeat groupRepeat(const MatchContext* c, Zef32s e) {
 
 // The first token of the branch a conditional at `o` takes at `p`, with flags
 // set for it; the end token when the chosen branch is empty.
-Zef32s conditionalBranch(Zef32s o, Zef32s e, const Zef8u* p, Zef32s left, MatchContext* c) {
+__attribute__((noinline)) Zef32s conditionalBranch(Zef32s o, Zef32s e, const Zef8u* p, Zef32s left, MatchContext* c) {
     const Zef32s id = c->tokens[o].arg1;
     const ZefRegExpToken& cond = c->tokens[o + 1];
     bool holds;
@@ -721,7 +721,7 @@ int groupIteration(Zef32s o, Zef32s e, Zef32s first, const Zef8u* p, Zef32s left
     return 1;
 }
 
-int groupOpen(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c) {
+__attribute__((noinline)) int groupOpen(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c) {
     const ZefRegExpToken& open = c->tokens[o];
     const Zef32s id = open.arg1;
     const Zef32s e = o + open.arg2 + 1;
@@ -780,7 +780,7 @@ int groupOpen(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c) {
 
 // The group end token of group `id` (or a bar of its body, which ends the
 // alternative the same way).
-int groupEnd(Zef32s id, const Zef8u* p, Zef32s left, MatchContext* c) {
+__attribute__((noinline)) int groupEnd(Zef32s id, const Zef8u* p, Zef32s left, MatchContext* c) {
     if (id <= 0 || id >= zefRegExpGroupRecords) return 1;
     GroupRecord* rec = groupRecord(c, id);
     const Zef32s o = rec->openIndex;

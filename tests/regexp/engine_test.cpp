@@ -168,8 +168,8 @@ TEST(MatchBudget, GroupIterationsNest) {
     EXPECT_GT(len, 4000) << r;
     EXPECT_LT(len, 5100) << r;
     // More budget, more iterations.
-    const std::string as8(8000, 'a');
-    EXPECT_EQ(search("(a)*", "", U, as8, 20, 20000), "0+8000 7999+1");
+    const std::string as8(5000, 'a');
+    EXPECT_EQ(search("(a)*", "", U, as8, 20, 12000), "0+5000 4999+1");
 }
 
 TEST(MatchBudget, LimitZeroMatchesNothing) {

@@ -19,6 +19,7 @@
 #include "reference/strings_ref.h"
 #include "strings/kernels/cpu.h"
 #include "strings/kernels/search_kernels.h"
+#include "support/argcheck.h"
 #include "support/guard.h"
 #include "zef_impl.h"
 
@@ -296,6 +297,39 @@ TEST(SearchEntries, ZeroTerminated) {
     EXPECT_EQ(at, 3);
     EXPECT_EQ(zef::impl::zefsFindC_Z_16u(w, 0x4100, &at), zefStatusOk);
     EXPECT_EQ(at, 2);
+}
+
+// ---- Argument checks ---------------------------------------------------------
+
+TEST(SearchEntries, ArgumentChecks) {
+    using namespace zef::test::args;
+    using zef::test::argRow;
+    const Zef8u s8[] = {'a', 'b', 0};
+    const Zef16u s16[] = {'a', 'b', 0};
+    const zef::test::ArgRow rows[] = {
+        argRow("zefsFind_8u", zef::impl::zefsFind_8u, In(s8), Len(2), In(s8), Len(1), Out<Zef32s>()),
+        argRow("zefsFind_16u", zef::impl::zefsFind_16u, In(s16), Len(2), In(s16), Len(1), Out<Zef32s>()),
+        argRow("zefsFindRev_8u", zef::impl::zefsFindRev_8u, In(s8), Len(2), In(s8), Len(1), Out<Zef32s>()),
+        argRow("zefsFindRev_16u", zef::impl::zefsFindRev_16u, In(s16), Len(2), In(s16), Len(1), Out<Zef32s>()),
+        argRow("zefsFind_Z_8u", zef::impl::zefsFind_Z_8u, In(s8), In(s8), Out<Zef32s>()),
+        argRow("zefsFind_Z_16u", zef::impl::zefsFind_Z_16u, In(s16), In(s16), Out<Zef32s>()),
+        argRow("zefsFindC_8u", zef::impl::zefsFindC_8u, In(s8), Len(2), Val<Zef8u>('b'), Out<Zef32s>()),
+        argRow("zefsFindC_16u", zef::impl::zefsFindC_16u, In(s16), Len(2), Val<Zef16u>('b'), Out<Zef32s>()),
+        argRow("zefsFindRevC_8u", zef::impl::zefsFindRevC_8u, In(s8), Len(2), Val<Zef8u>('b'), Out<Zef32s>()),
+        argRow("zefsFindRevC_16u", zef::impl::zefsFindRevC_16u, In(s16), Len(2), Val<Zef16u>('b'), Out<Zef32s>()),
+        // ch 0 asks for the terminator: still no answer without pIndex.
+        argRow("zefsFindC_Z_8u", zef::impl::zefsFindC_Z_8u, In(s8), Val<Zef8u>(0), Out<Zef32s>()),
+        argRow("zefsFindC_Z_16u", zef::impl::zefsFindC_Z_16u, In(s16), Val<Zef16u>(0), Out<Zef32s>()),
+        argRow("zefsFindCAny_8u", zef::impl::zefsFindCAny_8u, In(s8), Len(2), In(s8), Len(2), Out<Zef32s>()),
+        argRow("zefsFindCAny_16u", zef::impl::zefsFindCAny_16u, In(s16), Len(2), In(s16), Len(2), Out<Zef32s>()),
+        argRow("zefsFindRevCAny_8u", zef::impl::zefsFindRevCAny_8u, In(s8), Len(2), In(s8), Len(2), Out<Zef32s>()),
+        argRow("zefsFindRevCAny_16u", zef::impl::zefsFindRevCAny_16u, In(s16), Len(2), In(s16), Len(2), Out<Zef32s>()),
+        // Zero lengths are valid; a null pointer is refused all the same.
+        argRow("zefsFind_8u, empty", zef::impl::zefsFind_8u, In(s8), Len(0), In(s8), Len(0), Out<Zef32s>()),
+        argRow("zefsFindC_8u, empty", zef::impl::zefsFindC_8u, In(s8), Len(0), Val<Zef8u>('b'), Out<Zef32s>()),
+        argRow("zefsFindCAny_16u, empty", zef::impl::zefsFindCAny_16u, In(s16), Len(0), In(s16), Len(0), Out<Zef32s>()),
+    };
+    for (const auto& r : rows) r.check();
 }
 
 // ---- Guard-page sweeps of the kernels ---------------------------------------

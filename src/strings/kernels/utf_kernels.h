@@ -303,7 +303,19 @@ inline Counts convertTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, As
             }
             continue;
         }
-        stepTo8<Swap>(src, n, dst, cap, &i, &o);  // fits: 4 bytes of room
+        // Surrogate pairs (emoji), one after the other while they last.
+        while (n - i >= 2 && cap - o >= 4) {
+            const Zef32u hi = order<Swap>(src[i]), lo = order<Swap>(src[i + 1]);
+            if (hi - 0xD800 >= 0x400 || lo - 0xDC00 >= 0x400) break;
+            const Zef32u v = (((hi & 0x3FF) << 10) | (lo & 0x3FF)) + 0x10000;
+            const Zef32u w = (0xF0 | (v >> 18)) | ((0x80 | ((v >> 12) & 0x3F)) << 8) | ((0x80 | ((v >> 6) & 0x3F)) << 16) |
+                             ((0x80 | (v & 0x3F)) << 24);
+            std::memcpy(dst + o, &w, 4);
+            o += 4;
+            i += 2;
+        }
+        if (n - i >= 2 && cap - o >= 4 && order<Swap>(src[i]) - 0xD800 < 0x800)
+            stepTo8<Swap>(src, n, dst, cap, &i, &o);  // an unpaired surrogate; 4 bytes of room suffice
     }
     while (i < n && o < cap) {
         if (order<Swap>(src[i]) < 0x80) {

@@ -1,0 +1,222 @@
+// tests/regexp/search_test.cpp: zefsRegExpFind_8u and the search driver:
+// argument checks, single and global search, the empty-match retry, truncation,
+// the match-limit status, the literal prefilters and the caller's flag, and the
+// state of the object's captureArea after a search.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../support/guard.h"
+#include "harness.h"
+#include "regexp/object.h"
+#include "regexp/search.h"
+
+namespace {
+
+using Case = zef::test::SearchCase;
+using zef::test::Pattern;
+using zef::test::render;
+using zef::test::runCases;
+using zef::test::search;
+
+constexpr Zef32s U = zefRegExpFormatUtf8;
+constexpr Zef32s B = zefRegExpFormatByte;
+
+const Zef8u* bytes(const std::string& s) { return reinterpret_cast<const Zef8u*>(s.data()); }
+
+TEST(RegExpFind, ArgumentChecks) {
+    Pattern p("a", "");
+    ASSERT_TRUE(p.state);
+    const std::string s = "a";
+    ZefRegExpMatch m[2] = {{nullptr, 77}, {nullptr, 77}};
+    Zef32s count = 2;
+    EXPECT_EQ(zefsRegExpFind_8u(nullptr, 0, p.state, m, &count), zefStatusNullPointer);
+    EXPECT_EQ(zefsRegExpFind_8u(bytes(s), 1, nullptr, m, &count), zefStatusNullPointer);
+    EXPECT_EQ(zefsRegExpFind_8u(bytes(s), 1, p.state, nullptr, &count), zefStatusNullPointer);
+    EXPECT_EQ(zefsRegExpFind_8u(bytes(s), 1, p.state, m, nullptr), zefStatusNullPointer);
+    EXPECT_EQ(zefsRegExpFind_8u(nullptr, -1, p.state, m, &count), zefStatusNullPointer);
+    EXPECT_EQ(zefsRegExpFind_8u(bytes(s), -1, p.state, m, &count), zefStatusNegativeLength);
+    count = 0;
+    EXPECT_EQ(zefsRegExpFind_8u(bytes(s), 1, p.state, m, &count), zefStatusBadSize);
+    EXPECT_EQ(count, 0);
+    count = -3;
+    EXPECT_EQ(zefsRegExpFind_8u(bytes(s), -1, p.state, m, &count), zefStatusNegativeLength);
+    EXPECT_EQ(count, -3);
+    EXPECT_EQ(m[0].length, 77) << "a failed check writes nothing";
+
+    // An object whose compilation failed is refused.
+    std::vector<unsigned char> memory(40052 + 20 * 8);
+    ZefRegExpState* bad = reinterpret_cast<ZefRegExpState*>(memory.data());
+    Zef32s offset = 0;
+    ASSERT_NE(zefsRegExpInit("a(b", nullptr, bad, &offset), zefStatusOk);
+    count = 2;
+    EXPECT_EQ(zefsRegExpFind_8u(bytes(s), 1, bad, m, &count), zefStatusRegExpNotCompiled);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(m[0].length, 77);
+}
+
+// Runs a search with the given capacity and renders it.
+std::string find(const char* pattern, const char* options, const std::string& subject, Zef32s capacity,
+                 Zef32s format = U) {
+    return search(pattern, options, format, subject, capacity);
+}
+
+TEST(RegExpFind, SingleSearchRecords) {
+    EXPECT_EQ(find("(a)(b)?", "", "ac", 3), "0+1 0+1 -");
+    EXPECT_EQ(find("(a)(b)?", "", "ac", 1), "0+1 !12") << "a smaller array is truncation";
+    EXPECT_EQ(find("(a)(b)?", "", "ac", 20), "0+1 0+1 -") << "the count is capped at the capture count";
+    EXPECT_EQ(find("x", "", "abc", 5), "none");
+    EXPECT_EQ(find("", "", "", 5), "0+0") << "an empty subject is searched";
+    EXPECT_EQ(find("a*", "", "", 5), "0+0");
+    EXPECT_EQ(find("^", "", "", 5), "0+0");
+}
+
+const Case kGlobalCases[] = {
+    {"a", "g", U, "aaa", "0+1 1+1 2+1", "every match"},
+    {"(a)", "g", U, "aa", "0+1 1+1", "with groups, each match gives its groups only"},
+    {"(a)(b)?", "g", U, "aab", "0+1 - 1+1 2+1", "unset groups are reported"},
+    {"\\d*", "g", U, "ab", "0+0 1+0 2+0", "empty matches, one at the end"},
+    {"\\d*", "g", U, "a1", "0+0 1+1 2+0", "an empty match, then a match at the next position"},
+    {"a*?", "g", U, "ab", "0+0 0+1 1+0 2+0", "an empty match retried for one byte at the same place"},
+    {"x*", "g", U, "\xC3\xA9", "0+0 1+0 2+0", "after an empty match the search moves one byte"},
+    {"", "g", U, "ab", "0+0 1+0 2+0", "the empty pattern"},
+    {"cat|dog", "g", U, "dog cat dog", "0+3 4+3 8+3", "a literal alternation in global mode runs the engine"},
+    {"b", "g", U, "abcabc", "1+1 4+1", "the leading literal moves only the first start"},
+    {"a|", "g", U, "ab", "0+1 1+0 2+0", "an empty alternative"},
+    {"|a", "g", U, "ab", "0+0 0+1 1+0 2+0", "an empty first alternative is not repeated by the retry"},
+    {"^a", "gm", U, "a\na", "0+1 2+1", "line starts in global mode"},
+};
+
+TEST(RegExpFind, GlobalSearch) { runCases(kGlobalCases, std::size(kGlobalCases)); }
+
+TEST(RegExpFind, GlobalTruncation) {
+    EXPECT_EQ(find("a", "g", "aaa", 2), "0+1 1+1") << "a full array ends the search, not truncation";
+    EXPECT_EQ(find("(a)(b)", "g", "ab", 1), "0+1 !12") << "the first match did not fit";
+    EXPECT_EQ(find("(a)(b)", "g", "abab", 3), "0+1 1+1 2+1 !12") << "the last match did not fit";
+    EXPECT_EQ(find("(a)(b)", "g", "abab", 4), "0+1 1+1 2+1 3+1");
+}
+
+TEST(RegExpFind, MatchLimitStatus) {
+    // Only a negative limit makes the budget negative; the setter refuses one,
+    // so write it into the object as a damaged caller would.
+    for (const char* options : {"", "g"}) {
+        Pattern p("a", options);
+        ASSERT_TRUE(p.state);
+        p.state->matchLimit = -1;
+        const std::string s = "xa";
+        ZefRegExpMatch m[3];
+        Zef32s count = 3;
+        EXPECT_EQ(zefsRegExpFind_8u(bytes(s), 2, p.state, m, &count), options[0] ? zefStatusOk : zefStatusRegExpMatchLimit)
+            << options;
+        if (!options[0]) EXPECT_EQ(count, 1) << "lowered to the capture count";
+        else EXPECT_EQ(count, 0);
+    }
+    // A limit of 0 is no error: nothing matches.
+    EXPECT_EQ(search("a", "", U, "a", 3, 0), "none");
+}
+
+TEST(RegExpFind, LastLiteralCut) {
+    EXPECT_EQ(find("a.*z", "", "abz abc", 5), "0+3") << "no start after the last z";
+    EXPECT_EQ(find("a.*Z", "i", "abz abc", 5), "0+3") << "case-insensitive cut";
+    EXPECT_EQ(find("a$\\n", "", "a\nb", 5), "none") << "$ sees the text after the literal";
+    EXPECT_EQ(find("x(?=yz)y", "", "xyz", 5), "0+2") << "a lookahead sees it too";
+    EXPECT_EQ(find("a+b", "g", "aab ab a", 5), "0+3 4+2");
+    EXPECT_EQ(find("[ab]+c", "", "ababab", 5), "none") << "the literal is absent";
+}
+
+TEST(RegExpFind, LiteralAlternationPrefilter) {
+    EXPECT_EQ(find("cat|dog", "", "hotdog catalogue", 5), "3+3");
+    EXPECT_EQ(find("dog|do", "", "xdo dog", 5), "1+2") << "the earliest position wins";
+    EXPECT_EQ(find("do|dog", "", "xdog", 5), "1+2") << "on a tie, the earlier alternative";
+    EXPECT_EQ(find("CAT|dog", "i", "a Cat", 5), "2+3") << "with ignore-case";
+    EXPECT_EQ(find("cat|dog", "", "bird", 5), "none");
+}
+
+TEST(RegExpFind, LeadingLiteralPrefilter) {
+    EXPECT_EQ(find("ab+", "", "xxabb", 5), "2+3");
+    EXPECT_EQ(find("Ab+", "i", "xxaBB", 5), "2+3");
+    EXPECT_EQ(find("\\xA9", "", "\xC3\xA9\xA9", 5), "2+1") << "not inside a UTF-8 character";
+    EXPECT_EQ(find("\\xA9", "", "\xC3\xA9\xA9", 5, B), "1+1") << "byte format";
+    EXPECT_EQ(find("(?<=x)ab", "", "xxab", 5), "2+2") << "lookbehind sees the text before the literal";
+}
+
+TEST(RegExpFind, FormatDecidesStartPositions) {
+    EXPECT_EQ(find(".", "", "\xC3\xA9", 5, U), "0+2");
+    EXPECT_EQ(find(".", "", "\xC3\xA9", 5, B), "0+2") << "'.' reads UTF-8 in both formats";
+    EXPECT_EQ(find(".", "g", "\xC3\xA9", 5, B), "0+2");
+    EXPECT_EQ(find("[\\x80-\\xBF]", "", "\xC3\xA9", 5, B), "1+1") << "byte format starts at every byte";
+}
+
+TEST(RegExpFind, CaptureAreaAfterSearch) {
+    Pattern p("(a)|(b)(c)?", "");
+    ASSERT_TRUE(p.state);
+    const std::string s = "xbd";
+    ZefRegExpMatch m[4];
+    Zef32s count = 4;
+    ASSERT_EQ(zefsRegExpFind_8u(bytes(s), 3, p.state, m, &count), zefStatusOk);
+    ASSERT_EQ(count, 4);
+    const ZefRegExpCapture* cap = p.state->captureArea;
+    EXPECT_EQ(cap[0].offset, 1);
+    EXPECT_EQ(cap[0].length, 1);
+    EXPECT_EQ(cap[1].offset, -1);
+    EXPECT_EQ(cap[1].length, -1);
+    EXPECT_EQ(cap[2].offset, 1);
+    EXPECT_EQ(cap[2].length, 1);
+    EXPECT_EQ(cap[3].offset, -1);
+    EXPECT_EQ(cap[3].length, -1);
+
+    // After a global search the area holds the last match found.
+    Pattern g("(\\d)(x)?", "g");
+    ASSERT_TRUE(g.state);
+    const std::string t = "1x2";
+    count = 4;
+    ASSERT_EQ(zefsRegExpFind_8u(bytes(t), 3, g.state, m, &count), zefStatusOk);
+    EXPECT_EQ(render(bytes(t), m, count, 0), "0+1 1+1 2+1 -");
+    EXPECT_EQ(g.state->captureArea[0].offset, 2);
+    EXPECT_EQ(g.state->captureArea[1].offset, 2);
+    EXPECT_EQ(g.state->captureArea[2].length, -1);
+}
+
+TEST(SearchDriver, CallerFlagKeepsRecordZero) {
+    Pattern p("(a)(b)?", "g");
+    ASSERT_TRUE(p.state);
+    const std::string s = "aab";
+    ZefRegExpMatch m[8];
+    Zef32s count = 8;
+    ASSERT_EQ(zef::regexp::searchDriver(bytes(s), 3, p.state, m, &count, 1), zefStatusOk);
+    EXPECT_EQ(render(bytes(s), m, count, 0), "0+1 0+1 - 1+2 1+1 2+1");
+    count = 8;
+    ASSERT_EQ(zef::regexp::searchDriver(bytes(s), 3, p.state, m, &count, 0), zefStatusOk);
+    EXPECT_EQ(render(bytes(s), m, count, 0), "0+1 - 1+1 2+1");
+    count = 4;
+    EXPECT_EQ(zef::regexp::searchDriver(bytes(s), 3, p.state, m, &count, 1), zefStatusRegExpTruncated);
+    EXPECT_EQ(render(bytes(s), m, count, 0), "0+1 0+1 - 1+2");
+}
+
+TEST(RegExpFind, ReadsOnlyTheSubject) {
+    // The subject sits against unreadable pages on both sides: no routine may
+    // look past its end (cut-off sequences, anchors, look-arounds) or before
+    // its start (word boundaries, lookbehind, line starts).
+    const char* patterns[] = {"a\\b", "\\ba", "a$", "^a", "\\X", "\\D", "a*", "(?=ab)", "\\x{e9}",
+                              "\\p{L}", "[^x]", "(a)\\1", "a\\Z", "(?<=a)", "(?<!\\x{e9})", "ab|ac", ".*x",
+                              "\\C+", "\\X*", "(?m)^$", "[\\x{e9}-\\x{ff}]+", "\\W+?"};
+    const std::string subjects[] = {"a", "\xC3", "\xE2\x82", "e\xCC", "aa", "\xC3\xA9", "", "a\n"};
+    zef::test::GuardedBuffer guard(4096);
+    for (const char* pattern : patterns) {
+        Pattern p(pattern, "g");
+        ASSERT_TRUE(p.state) << pattern;
+        for (const std::string& subject : subjects)
+            for (int side = 0; side < 2; ++side) {
+                Zef8u* at = side ? guard.tail<Zef8u>(subject.size()) : guard.head<Zef8u>(subject.size());
+                std::memcpy(at, subject.data(), subject.size());
+                ZefRegExpMatch m[16];
+                Zef32s count = 16;
+                const ZefStatus st = zefsRegExpFind_8u(at, static_cast<Zef32s>(subject.size()), p.state, m, &count);
+                EXPECT_GE(st, 0) << pattern;
+            }
+    }
+}
+
+}  // namespace
