@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "reference/concat_ref.h"
+#include "support/argcheck.h"
 #include "support/guard.h"
+#include "zef_impl.h"
 #include "zefch.h"
 
 namespace {
@@ -414,3 +416,34 @@ TEST(Split, StaysInsideItsBuffers) {
 }
 
 }  // namespace split
+
+// ---- Argument checks of all eight, derived from one valid call each ----------------
+
+TEST(ConcatSplit, ArgumentCheckTable) {
+    using namespace zef::test::args;
+    static const Zef8u s8[4] = {'a', ',', 'b', 'c'};
+    static const Zef16u s16[4] = {'a', ',', 'b', 'c'};
+    static const Zef8u* const l8[2] = {s8, s8};
+    static const Zef16u* const l16[2] = {s16, s16};
+    static const Zef32s lens[2] = {4, 4};
+    static Zef8u d8a[8], d8b[8];
+    static Zef16u d16a[8], d16b[8];
+    static Zef8u* const dst8[2] = {d8a, d8b};
+    static Zef16u* const dst16[2] = {d16a, d16b};
+    const zef::test::ArgRow rows[] = {
+        zef::test::argRow("zefsConcat_8u", zef::impl::zefsConcat_8u, In(s8), Len(4), In(s8), Len(4), Out<Zef8u>(8)),
+        zef::test::argRow("zefsConcat_16u", zef::impl::zefsConcat_16u, In(s16), Len(4), In(s16), Len(4), Out<Zef16u>(8)),
+        zef::test::argRow("zefsConcat_8u_D2L", zef::impl::zefsConcat_8u_D2L, In(l8), In(lens), Val<Zef32s>(2), Out<Zef8u>(8)),
+        zef::test::argRow("zefsConcat_16u_D2L", zef::impl::zefsConcat_16u_D2L, In(l16), In(lens), Val<Zef32s>(2), Out<Zef16u>(8)),
+        zef::test::argRow("zefsConcatC_8u_D2L", zef::impl::zefsConcatC_8u_D2L, In(l8), In(lens), Val<Zef32s>(2), Val<Zef8u>(','),
+               Out<Zef8u>(9)),
+        zef::test::argRow("zefsConcatC_16u_D2L", zef::impl::zefsConcatC_16u_D2L, In(l16), In(lens), Val<Zef32s>(2),
+               Val<Zef16u>(','), Out<Zef16u>(9)),
+        // The capacities and the piece count are in/out: a bad call keeps them.
+        zef::test::argRow("zefsSplitC_8u_D2L", zef::impl::zefsSplitC_8u_D2L, In(s8), Len(4), Val<Zef8u>(','), In(dst8),
+               Buf<Zef32s>(2, 8), Buf<Zef32s>(1, 2)),
+        zef::test::argRow("zefsSplitC_16u_D2L", zef::impl::zefsSplitC_16u_D2L, In(s16), Len(4), Val<Zef16u>(','), In(dst16),
+               Buf<Zef32s>(2, 8), Buf<Zef32s>(1, 2)),
+    };
+    for (const auto& r : rows) r.check();
+}
