@@ -131,12 +131,19 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         }
         if (best < 0) {
             *pCount = 0;
-        } else {
-            *pCount = 1;
-            pMatches[0].start = pSrc + best;
-            pMatches[0].length = bestLength;
+            return zefStatusOk;
         }
-        return zefStatusOk;
+        // The groups of a lookaround quantified away still have capture slots
+        // but never take part: report them unset, as the engine would.
+        const Zef32s count = *pCount < ctx.captureCount ? *pCount : ctx.captureCount;
+        pMatches[0].start = pSrc + best;
+        pMatches[0].length = bestLength;
+        for (Zef32s k = 1; k < count; ++k) {
+            pMatches[k].start = nullptr;
+            pMatches[k].length = -1;
+        }
+        *pCount = count;
+        return count < ctx.captureCount ? zefStatusRegExpTruncated : zefStatusOk;
     }
 
     if (lastStart == nullptr) {
