@@ -15,8 +15,10 @@
 #include "regexp/engine.h"
 
 #include <pthread.h>
+#include <cstring>
 #include <sys/resource.h>
 
+#include "regexp/literal.h"
 #include "unicode/ucd.h"
 
 // The main thread's stack top as the dynamic loader recorded it; weak so that a
@@ -276,6 +278,22 @@ bool memberHolds(const ZefRegExpToken& t, const Zef8u* p, Zef32s left, Zef32s le
             decodeChar(p, left, &cp);
             return propertyHolds(t, cp);
         }
+        default: return false;
+    }
+}
+
+// The kinds that stand for one character (or byte) and may be repeated alone.
+inline bool isCharacterItem(Zef32u kind) {
+    switch (kind) {
+        case zefTokChar:
+        case zefTokAnyByte:
+        case zefTokClassEscape:
+        case zefTokWideChar:
+        case zefTokCategory:
+        case zefTokCodeRange:
+        case zefTokScript:
+        case zefTokGrapheme:
+        case zefTokClass: return true;
         default: return false;
     }
 }
@@ -893,26 +911,18 @@ int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
     const Zef32s i = c->startToken;
     if (i >= c->endToken) return windowEnd(p, c);
     const ZefRegExpToken& t = c->tokens[i];
-    switch (t.kind) {
-        case zefTokChar:
-        case zefTokAnyByte:
-        case zefTokClassEscape:
-        case zefTokWideChar:
-        case zefTokCategory:
-        case zefTokCodeRange:
-        case zefTokScript:
-        case zefTokGrapheme:
-        case zefTokClass: {
-            const Zef32s next = afterItem(c, i);
-            if (next < c->tokenCount && zef::re::isRepeat(c->tokens[next].kind)) {
-                if (left == 0 && c->tokens[next].arg1 > 0) return 1;
-                return repeatItem(i, next, p, left, c);
-            }
-            if (left == 0) return 1;
-            const Zef32s k = itemLength(c, i, p, left);
-            if (k < 0) return 1;
-            return goOn(next, p + k, left - k, c);
+    if (isCharacterItem(t.kind)) {
+        const Zef32s next = afterItem(c, i);
+        if (next < c->tokenCount && zef::re::isRepeat(c->tokens[next].kind)) {
+            if (left == 0 && c->tokens[next].arg1 > 0) return 1;
+            return repeatItem(i, next, p, left, c);
         }
+        if (left == 0) return 1;
+        const Zef32s k = itemLength(c, i, p, left);
+        if (k < 0) return 1;
+        return goOn(next, p + k, left - k, c);
+    }
+    switch (t.kind) {
         case zefTokString: {
             const Zef32s n = t.arg2;
             if (n > left) return 1;
@@ -984,7 +994,230 @@ int matchAt(const Zef8u* p, Zef32s left, MatchContext* c) {
     return r;
 }
 
+// ---- Where matches can start --------------------------------------------------------------
+// A walk over the tokens before the first one that must consume text gathers
+// the bytes a match can begin with. It answers kFirstConsumes when every
+// match of the part walked consumes a byte, kFirstEmpty when the part can
+// match empty (then what follows it may begin a match too) and kFirstUnknown
+// when it gives up (back references, conditionals, deep nesting).
+
+enum FirstResult { kFirstConsumes = 0, kFirstEmpty = 1, kFirstUnknown = -1 };
+
+constexpr int kFirstDepth = 16;  // nesting of groups the walk follows
+
+// Adds to `set` the bytes the single-character item at `i` can begin with
+// under `flags`. An ASCII byte is a whole character, so asking the item
+// itself is exact; a byte above 127 may begin a longer character, which only
+// a class escape judges by that byte alone.
+void addItemBytes(MatchContext* c, Zef32s i, Zef32s flags, Zef8u* set) {
+    const ZefRegExpToken& t = c->tokens[i];
+    if (t.kind == zefTokChar) {
+        const Zef8u b = static_cast<Zef8u>(t.arg1);
+        set[b] = 1;
+        const Zef8u other = static_cast<Zef8u>(b ^ 0x20);
+        if ((flags & zefRegExpIgnoreCase) && isAsciiLetter(other)) set[other] = 1;
+        return;
+    }
+    if (t.kind == zefTokAnyByte) {
+        for (Zef32s b = 0; b < 256; ++b) set[b] = 1;
+        return;
+    }
+    if (t.kind == zefTokClassEscape) {
+        for (Zef32s b = 0; b < 256; ++b)
+            if (escapeHolds(t.arg1, static_cast<Zef8u>(b), flags)) set[b] = 1;
+        return;
+    }
+    const Zef32s saved = c->flags;
+    c->flags = flags;
+    for (Zef32s b = 0; b < 128; ++b) {
+        const Zef8u one = static_cast<Zef8u>(b);
+        if (itemLength(c, i, &one, 1) >= 0) set[b] = 1;
+    }
+    c->flags = saved;
+    for (Zef32s b = 128; b < 256; ++b) set[b] = 1;
+}
+
+int firstOfAlternatives(MatchContext* c, Zef32s from, Zef32s to, Zef32s id, Zef32s flags, int depth,
+                        Zef8u* set, bool* edge);
+
+// One alternative, tokens [from, to). `edge` tells whether it asserts a word
+// boundary at its start before anything could have been consumed.
+int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int depth, Zef8u* set, bool* edge) {
+    *edge = false;
+    bool added = false;  // some item before could already have consumed text
+    Zef32s i = from;
+    while (i < to) {
+        const ZefRegExpToken& t = c->tokens[i];
+        if (isCharacterItem(t.kind)) {
+            const Zef32s next = afterItem(c, i);
+            if (next > to) return kFirstUnknown;
+            addItemBytes(c, i, flags, set);
+            added = true;
+            if (next < to && zef::re::isRepeat(c->tokens[next].kind) && c->tokens[next].arg1 == 0) {
+                i = next + 1;
+                continue;
+            }
+            return kFirstConsumes;
+        }
+        switch (t.kind) {
+            case zefTokString: {
+                if (t.arg2 < 1) return kFirstUnknown;
+                const Zef8u b = zef::re::stringBytes(c->object, t)[0];
+                set[b] = 1;
+                const Zef8u other = static_cast<Zef8u>(b ^ 0x20);
+                if ((flags & zefRegExpIgnoreCase) && isAsciiLetter(other)) set[other] = 1;
+                return kFirstConsumes;
+            }
+            case zefTokAnchor:
+                if (i + 1 < to && zef::re::isRepeat(c->tokens[i + 1].kind)) {
+                    i += 2;  // tested at most once either way; asserts nothing with minimum 0
+                    continue;
+                }
+                if (t.arg1 == 'b' && !added) *edge = true;
+                ++i;
+                continue;
+            case zefTokSetFlags:
+                flags = t.arg1;
+                ++i;
+                continue;
+            case zefTokLookahead:
+            case zefTokNegLookahead:
+            case zefTokLookbehind:
+            case zefTokNegLookbehind:
+                if (t.arg2 < 0) return kFirstUnknown;
+                i += t.arg2 + 2;  // consumes nothing
+                continue;
+            case zefTokCapture:
+            case zefTokGroup:
+            case zefTokFlagGroup:
+            case zefTokAtomic: {
+                const Zef32s e = i + t.arg2 + 1;
+                if (t.arg2 < 0 || e >= to || depth >= kFirstDepth) return kFirstUnknown;
+                bool inner = false;
+                const Zef32s bodyFlags = t.kind == zefTokFlagGroup ? t.arg3 : flags;
+                const int r = firstOfAlternatives(c, i + 1, e, t.arg1, bodyFlags, depth + 1, set, &inner);
+                if (r == kFirstUnknown) return kFirstUnknown;
+                Zef32s min = 1;
+                Zef32s after = e + 1;
+                if (e + 1 < to && zef::re::isRepeat(c->tokens[e + 1].kind)) {
+                    min = c->tokens[e + 1].arg1;
+                    after = e + 2;
+                }
+                if (inner && min >= 1 && !added) *edge = true;
+                added = true;
+                if (r == kFirstConsumes && min >= 1) return kFirstConsumes;
+                flags = c->tokens[e].arg2;
+                i = after;
+                continue;
+            }
+            default:
+                return kFirstUnknown;
+        }
+    }
+    return kFirstEmpty;
+}
+
+// The alternatives of the body of group `id` (0: the whole pattern) in
+// tokens [from, to); `edge` when every alternative asserts a word boundary first.
+int firstOfAlternatives(MatchContext* c, Zef32s from, Zef32s to, Zef32s id, Zef32s flags, int depth,
+                        Zef8u* set, bool* edge) {
+    int result = kFirstConsumes;
+    bool all = true;
+    Zef32s start = from;
+    for (;;) {
+        const Zef32s bar = nextBar(c, start, to, id);
+        bool e = false;
+        const int r = firstOfSequence(c, start, bar < 0 ? to : bar, flags, depth, set, &e);
+        if (r == kFirstUnknown) return kFirstUnknown;
+        if (r == kFirstEmpty) result = kFirstEmpty;
+        all = all && e;
+        if (bar < 0) break;
+        flags = c->tokens[bar].arg2;
+        start = bar + 1;
+    }
+    *edge = all;
+    return result;
+}
+
+// Whether a match may start at `q`, by the byte before it.
+inline bool beforeFits(const MatchContext* c, const Zef8u* q) {
+    if (c->start.before == zefBeforeAny) return true;
+    const bool word = q > c->subjectStart && isWordByte(q[-1]);
+    return c->start.before == zefBeforeWord ? word : !word;
+}
+
+// The first position from `p` (a character start) up to `last` where a match
+// may start, or null. Every match consumes a byte, so `last` is below `end`.
+const Zef8u* nextStart(const MatchContext* c, const Zef8u* p, const Zef8u* last, const Zef8u* end) {
+    const StartFilter& f = c->start;
+    const Zef8u* q = p;
+    for (;;) {
+        if (q > last) return nullptr;
+        if (f.kind == zefStartLiteral) {
+            const Zef32s span = static_cast<Zef32s>((end - q < last - q + f.literalLength) ? end - q : last - q + f.literalLength);
+            const Zef32s at = findLiteral(q, span, f.literal, f.literalLength, f.fold != 0);
+            if (at < 0) return nullptr;
+            q += at;
+        } else if (f.kind == zefStartByte) {
+            const void* hit = std::memchr(q, f.byte, static_cast<size_t>(last - q) + 1);
+            if (!hit) return nullptr;
+            q = static_cast<const Zef8u*>(hit);
+        } else {
+            while (q <= last && !f.set[*q]) ++q;
+            if (q > last) return nullptr;
+        }
+        if (beforeFits(c, q)) break;
+        ++q;
+    }
+    // A byte above 127 may lie inside a character the scan steps over whole:
+    // start at that character, which the matcher then tries (and fails).
+    if (*q >= 0x80 && c->format == zefRegExpFormatUtf8) return characterStartAt(p, q, end);
+    return q;
+}
+
 }  // namespace
+
+const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* end) {
+    for (Zef32s back = 1; back <= 5 && q - back >= from; ++back) {
+        const Zef8u* s = q - back;
+        if ((*s & 0xC0) == 0x80) continue;
+        return s + utf8Length(s, static_cast<Zef32s>(end - s)) > q ? s : q;
+    }
+    return q;
+}
+
+void prepareScan(MatchContext* c) {
+    StartFilter& f = c->start;
+    f.kind = zefStartAny;
+    f.before = zefBeforeAny;
+    for (Zef32s b = 0; b < 256; ++b) f.set[b] = 0;
+    bool edge = false;
+    const Zef32s flags = c->headerFlags;
+    if (firstOfAlternatives(c, 0, c->tokenCount, 0, flags, 0, f.set, &edge) != kFirstConsumes) return;
+    Zef32s count = 0, words = 0;
+    Zef32s last = 0;
+    for (Zef32s b = 0; b < 256; ++b) {
+        if (!f.set[b]) continue;
+        ++count;
+        last = b;
+        if (isWordByte(static_cast<Zef8u>(b))) ++words;
+    }
+    if (count == 256) return;
+    if (edge && words == count) f.before = zefBeforeNonWord;
+    else if (edge && words == 0) f.before = zefBeforeWord;
+    const ZefRegExpToken& t0 = c->tokens[0];
+    if (t0.kind == zefTokString && t0.arg2 >= 2 && nextBar(c, 0, c->tokenCount, 0) < 0) {
+        f.kind = zefStartLiteral;
+        f.literal = zef::re::stringBytes(c->object, t0);
+        f.literalLength = t0.arg2;
+        f.fold = (flags & zefRegExpIgnoreCase) != 0;
+    } else if (count == 1) {
+        f.kind = zefStartByte;
+        f.byte = static_cast<Zef8u>(last);
+    } else {
+        f.kind = zefStartSet;
+    }
+}
 
 void initStackBound(StackBound* b) {
     const std::uintptr_t here = frameAddress();
@@ -1008,12 +1241,22 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     c->captures = s->captureArea;
     c->groups = s->groupArea;
     initStackBound(&c->stack);
+    c->start.kind = zefStartAny;
+    c->start.before = zefBeforeAny;
 }
 
 int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c, ScanMode mode,
          Zef32s firstBar) {
     if (lastStart > end) lastStart = end;
+    // Every match consumes a byte when the start filter is known, so the
+    // last start it allows lies before the end.
+    const bool filtered = mode == zefScanAnywhere && c->start.kind != zefStartAny;
     while (p <= lastStart) {
+        if (filtered) {
+            if (p >= end) return 1;
+            p = nextStart(c, p, lastStart < end ? lastStart : end - 1, end);
+            if (p == nullptr) return 1;
+        }
         const Zef32s left = static_cast<Zef32s>(end - p);
         Zef32s start = 0;
         c->flags = c->headerFlags;
@@ -1031,12 +1274,11 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
         }
         if (mode == zefScanStartOnly || p == end) return 1;
         if (mode == zefScanLineStarts) {
-            for (;;) {
-                const Zef8u b = *p;
-                p += utf8Length(p, static_cast<Zef32s>(end - p));
-                if (b == '\n') break;
-                if (p >= end) return 1;
-            }
+            // A line feed is never part of a longer UTF-8 sequence, so the
+            // character walk lands on the next one: go straight there.
+            const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            if (nl == nullptr) return 1;
+            p = static_cast<const Zef8u*>(nl) + 1;
         } else {
             p += c->format == zefRegExpFormatUtf8 ? utf8Length(p, left) : 1;
         }

@@ -41,6 +41,33 @@ struct StackBound {
 // Initialises `b` from the caller's current frame.
 void initStackBound(StackBound* b);
 
+// Where the scan may start matches, worked out once per search by prepareScan:
+// positions it rules out are passed over without running the matcher, which
+// could not match there. Saves work only; never changes a result.
+enum StartKind : Zef32s {
+    zefStartAny = 0,      // nothing known: every position is tried
+    zefStartByte = 1,     // every match begins with `byte`
+    zefStartSet = 2,      // every match begins with a byte whose `set` entry is 1
+    zefStartLiteral = 3,  // every match begins with the literal of token 0
+};
+
+// What the byte before a match start must be, besides the first byte.
+enum StartBefore : Zef32s {
+    zefBeforeAny = 0,
+    zefBeforeNonWord = 1,  // a non-word byte, or none (the subject start)
+    zefBeforeWord = 2,     // a word byte
+};
+
+struct StartFilter {
+    Zef32s kind;           // a StartKind
+    Zef32s before;         // a StartBefore
+    Zef32s fold;           // the literal compares under ASCII folding
+    Zef32s literalLength;  // bytes at `literal`
+    const Zef8u* literal;
+    Zef8u byte;
+    Zef8u set[256];
+};
+
 // One search call's matching state (the fields the matcher and its routines
 // share). Capture records are the object's: offset from subjectStart, length.
 struct MatchContext {
@@ -59,10 +86,20 @@ struct MatchContext {
     ZefRegExpCapture* captures;
     ZefRegExpGroupRecord* groups;
     StackBound stack;
+    StartFilter start;  // zefStartAny until prepareScan has looked
 };
 
 // Fills `c` from the compiled object `s` for a subject starting at `subject`.
 void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject);
+
+// Works out c->start for a scan in zefScanAnywhere mode (c as initContext
+// left it): the bytes every match begins with, from the tokens up to the first
+// one that must consume text.
+void prepareScan(MatchContext* c);
+
+// The start of the character that contains `q` (q itself when it starts one),
+// as a walk by UTF-8 sequences from `from` (a character start) finds it.
+const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* end);
 
 // Scan: tries the position matcher at successive start positions from `p` up to
 // and including `lastStart` (never beyond the subject end `end`), each with

@@ -208,8 +208,11 @@ TEST(RegExpFind, ReadsOnlyTheSubject) {
     // its start (word boundaries, lookbehind, line starts).
     const char* patterns[] = {"a\\b", "\\ba", "a$", "^a", "\\X", "\\D", "a*", "(?=ab)", "\\x{e9}",
                               "\\p{L}", "[^x]", "(a)\\1", "a\\Z", "(?<=a)", "(?<!\\x{e9})", "ab|ac", ".*x",
-                              "\\C+", "\\X*", "(?m)^$", "[\\x{e9}-\\x{ff}]+", "\\W+?"};
-    const std::string subjects[] = {"a", "\xC3", "\xE2\x82", "e\xCC", "aa", "\xC3\xA9", "", "a\n"};
+                              "\\C+", "\\X*", "(?m)^$", "[\\x{e9}-\\x{ff}]+", "\\W+?",
+                              "\\ba\\xC3", "a\\xE2\\x82", "\\xA9", "\\b \\xC3"};
+    // The long ones are searched with the scan's start filter as well.
+    const std::string subjects[] = {"a", "\xC3", "\xE2\x82", "e\xCC", "aa", "\xC3\xA9", "", "a\n",
+                                    "a" + std::string(40, ' ') + "\xC3", "\xA9" + std::string(40, 'b') + "a\xE2\x82"};
     zef::test::GuardedBuffer guard(4096);
     for (const char* pattern : patterns) {
         Pattern p(pattern, "g");
