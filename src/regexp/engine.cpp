@@ -424,6 +424,39 @@ inline Zef32s nextItem(const MatchContext* c, Zef32s i, const Zef8u* s, const Ze
     return left > 0 ? itemLength(c, i, s, left) : -1;
 }
 
+// The ASCII bytes the item at `i` matches under the current flags, or null
+// when the item has no such table (graphemes take the marks after an ASCII
+// base; back references and \C are no characters) or the cache is full.
+// An ASCII byte is a whole character, so asking the item is exact.
+const Zef8u* asciiSet(MatchContext* c, Zef32s i) {
+    const Zef32u kind = c->tokens[i].kind;
+    if (kind == zefTokGrapheme || kind == zefTokBackref || kind == zefTokAnyByte) return nullptr;
+    const Zef32s flags = c->flags & (zefRegExpIgnoreCase | zefRegExpDotAll);
+    for (Zef32s k = 0; k < c->asciiSetCount; ++k)
+        if (c->asciiSets[k].token == i && c->asciiSets[k].flags == flags) return c->asciiSets[k].in;
+    if (c->asciiSetCount == kAsciiItemSets) return nullptr;
+    if (kind == zefTokClass) {
+        const Zef32s members = c->tokens[i].arg2;
+        for (Zef32s k = 1; k <= members; ++k)
+            if (c->tokens[i + k].kind == zefTokGrapheme) return nullptr;
+    }
+    AsciiItemSet& set = c->asciiSets[c->asciiSetCount++];
+    set.token = i;
+    set.flags = flags;
+    for (Zef32s b = 0; b < 128; ++b) {
+        const Zef8u one = static_cast<Zef8u>(b);
+        set.in[b] = itemLength(c, i, &one, 1) == 1 ? 1 : 0;
+    }
+    return set.in;
+}
+
+// The end of the run of ASCII bytes from `s` that `in` admits, at most `most` bytes.
+inline const Zef8u* asciiRun(const Zef8u* in, const Zef8u* s, const Zef8u* end, Zef32s most) {
+    const Zef8u* stop = end - s > most ? s + most : end;
+    while (s < stop && *s < 0x80 && in[*s]) ++s;
+    return s;
+}
+
 __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef32s left, MatchContext* c) {
     const ZefRegExpToken& rep = c->tokens[q];
     const Zef32s m = rep.arg1;
@@ -442,6 +475,12 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     }
     Zef32s count = 0;
     const Zef8u* s = p;
+    // Runs of ASCII text are matched by the item's table, a byte per item.
+    const Zef8u* in = asciiSet(c, i);
+    // Every item so far took one byte, so the item before any point of the
+    // run is the byte before it (for ASCII bytes that is what previousItem
+    // finds as well).
+    bool singleBytes = true;
 
     if (rep.kind == zefTokRepeat) {
         if (kind == zefTokAnyByte) {
@@ -449,13 +488,39 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
             s = p + count;
         } else {
             while (count < x) {
+                if (in) {
+                    const Zef8u* t = asciiRun(in, s, end, x - count);
+                    count += static_cast<Zef32s>(t - s);
+                    s = t;
+                    if (count >= x || s == end || *s < 0x80) break;  // the item fails on an ASCII byte
+                }
                 const Zef32s k = nextItem(c, i, s, end);
                 if (k < 0) break;
+                if (k != 1 || (*s >= 0x80 && !isOneByteItem(c, i))) singleBytes = false;
                 s += k;
                 ++count;
             }
         }
         if (count < m) return 1;
+        if (singleBytes && kind != zefTokBackref) {
+            // Items are bytes: step back a byte at a time, straight to the
+            // next place the continuation can start when a byte must follow.
+            const Zef8u* const low = s - (count - m);
+            for (;;) {
+                if (hint >= 0) {
+                    if (s == end) {  // no byte there to equal the hint
+                        if (s == low) return 1;
+                        --s;
+                    }
+                    const void* at = memrchr(low, hint, static_cast<size_t>(s - low) + 1);
+                    if (at == nullptr) return 1;
+                    s = static_cast<const Zef8u*>(at);
+                }
+                if (goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
+                if (s == low) return 1;
+                --s;
+            }
+        }
         for (;;) {
             if (hint < 0 || (s < end && *s == hint))
                 if (goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
@@ -466,8 +531,12 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     }
 
     // Lazy: the continuation first, then one more item.
+    auto oneMore = [&]() {
+        if (in && s < end && *s < 0x80) return in[*s] ? 1 : -1;
+        return nextItem(c, i, s, end);
+    };
     while (count < m) {
-        const Zef32s k = nextItem(c, i, s, end);
+        const Zef32s k = oneMore();
         if (k < 0) return 1;
         s += k;
         ++count;
@@ -476,7 +545,7 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
         if (hint < 0 || (s < end && *s == hint))
             if (goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
         if (count >= x) return 1;
-        const Zef32s k = nextItem(c, i, s, end);
+        const Zef32s k = oneMore();
         if (k < 0) return 1;
         s += k;
         ++count;
@@ -1243,6 +1312,7 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     initStackBound(&c->stack);
     c->start.kind = zefStartAny;
     c->start.before = zefBeforeAny;
+    c->asciiSetCount = 0;
 }
 
 int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c, ScanMode mode,

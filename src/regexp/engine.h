@@ -68,6 +68,16 @@ struct StartFilter {
     Zef8u set[256];
 };
 
+// Which ASCII bytes one repeated single-character item matches, worked out on
+// its first repetition in a search, so that runs of ASCII text are counted
+// by a table look-up per byte.
+struct AsciiItemSet {
+    Zef32s token;  // the item's token index
+    Zef32s flags;  // the ignore-case and dot-all bits it was worked out under
+    Zef8u in[128];
+};
+constexpr Zef32s kAsciiItemSets = 4;
+
 // One search call's matching state (the fields the matcher and its routines
 // share). Capture records are the object's: offset from subjectStart, length.
 struct MatchContext {
@@ -87,6 +97,8 @@ struct MatchContext {
     ZefRegExpGroupRecord* groups;
     StackBound stack;
     StartFilter start;  // zefStartAny until prepareScan has looked
+    Zef32s asciiSetCount;
+    AsciiItemSet asciiSets[kAsciiItemSets];
 };
 
 // Fills `c` from the compiled object `s` for a subject starting at `subject`.
