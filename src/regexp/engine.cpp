@@ -457,6 +457,15 @@ inline const Zef8u* asciiRun(const Zef8u* in, const Zef8u* s, const Zef8u* end, 
     return s;
 }
 
+// The leading run's repetition began at `start` and its items ran to `end`.
+// Attempts from inside the run meet the same items only when each was one
+// byte; after a leading item, which could reach past the run from a byte above
+// 127, only when the run is ASCII.
+inline void noteRun(MatchContext* c, const Zef8u* start, const Zef8u* end, bool singleBytes, bool asciiOnly) {
+    c->runStart = start;
+    c->runEnd = (c->runLead == 0 ? singleBytes : asciiOnly) ? end : nullptr;
+}
+
 __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef32s left, MatchContext* c) {
     const ZefRegExpToken& rep = c->tokens[q];
     const Zef32s m = rep.arg1;
@@ -481,6 +490,7 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     // run is the byte before it (for ASCII bytes that is what previousItem
     // finds as well).
     bool singleBytes = true;
+    bool asciiOnly = kind != zefTokAnyByte;  // and every byte of the run so far was ASCII
 
     if (rep.kind == zefTokRepeat) {
         if (kind == zefTokAnyByte) {
@@ -497,10 +507,12 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
                 const Zef32s k = nextItem(c, i, s, end);
                 if (k < 0) break;
                 if (k != 1 || (*s >= 0x80 && !isOneByteItem(c, i))) singleBytes = false;
+                if (k != 1 || *s >= 0x80) asciiOnly = false;
                 s += k;
                 ++count;
             }
         }
+        if (i == c->runToken) noteRun(c, p, s, singleBytes, asciiOnly);
         if (count < m) return 1;
         if (singleBytes && kind != zefTokBackref) {
             // Items are bytes: step back a byte at a time, straight to the
@@ -533,11 +545,19 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     // Lazy: the continuation first, then one more item.
     auto oneMore = [&]() {
         if (in && s < end && *s < 0x80) return in[*s] ? 1 : -1;
-        return nextItem(c, i, s, end);
+        const Zef32s k = nextItem(c, i, s, end);
+        if (k > 0 && (k != 1 || (*s >= 0x80 && !isOneByteItem(c, i)))) singleBytes = false;
+        if (k > 0 && (k != 1 || *s >= 0x80)) asciiOnly = false;
+        return k;
+    };
+    // The item failed at s: the run ends there.
+    auto runOut = [&]() {
+        if (i == c->runToken) noteRun(c, p, s, singleBytes, asciiOnly);
+        return 1;
     };
     while (count < m) {
         const Zef32s k = oneMore();
-        if (k < 0) return 1;
+        if (k < 0) return runOut();
         s += k;
         ++count;
     }
@@ -546,7 +566,7 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
             if (goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
         if (count >= x) return 1;
         const Zef32s k = oneMore();
-        if (k < 0) return 1;
+        if (k < 0) return runOut();
         s += k;
         ++count;
     }
@@ -1255,7 +1275,32 @@ const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* en
     return q;
 }
 
+// The leading run of the pattern (see MatchContext::runToken): only without
+// top-level alternatives, and only for a repetition without maximum, so that
+// an attempt from inside the run meets the same run end.
+void prepareRun(MatchContext* c) {
+    c->runToken = -1;
+    const Zef32s n = c->tokenCount;
+    if (n < 2 || !isCharacterItem(c->tokens[0].kind) || nextBar(c, 0, n, 0) >= 0) return;
+    // A grapheme takes the marks after an ASCII base: it could reach past the run.
+    if (c->tokens[0].kind == zefTokGrapheme) return;
+    const Zef32s after = afterItem(c, 0);
+    if (after >= n) return;
+    if (zef::re::isRepeat(c->tokens[after].kind)) {
+        if (c->tokens[after].arg2 != zefRepeatInfinite) return;
+        c->runToken = 0;
+        c->runLead = 0;
+        return;
+    }
+    if (!isCharacterItem(c->tokens[after].kind)) return;
+    const Zef32s q = afterItem(c, after);
+    if (q >= n || !zef::re::isRepeat(c->tokens[q].kind) || c->tokens[q].arg2 != zefRepeatInfinite) return;
+    c->runToken = after;
+    c->runLead = 1;
+}
+
 void prepareScan(MatchContext* c) {
+    prepareRun(c);
     StartFilter& f = c->start;
     f.kind = zefStartAny;
     f.before = zefBeforeAny;
@@ -1313,6 +1358,10 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     c->start.kind = zefStartAny;
     c->start.before = zefBeforeAny;
     c->asciiSetCount = 0;
+    c->runToken = -1;
+    c->runLead = 0;
+    c->runStart = nullptr;
+    c->runEnd = nullptr;
 }
 
 int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c, ScanMode mode,
@@ -1330,6 +1379,7 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
         const Zef32s left = static_cast<Zef32s>(end - p);
         Zef32s start = 0;
         c->flags = c->headerFlags;
+        c->runEnd = nullptr;
         for (;;) {
             // Every alternative starts with no group set.
             for (Zef32s k = 1; k < c->captureCount; ++k) c->captures[k] = {-1, -1};
@@ -1343,6 +1393,16 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
             start = bar + 1;
         }
         if (mode == zefScanStartOnly || p == end) return 1;
+        // An attempt from inside the leading run would try the rest of the
+        // pattern at places this one tried, at the same depth: go on at the
+        // run's end, a place the walk by characters lands on, since the byte
+        // before it is ASCII (or every byte is a start).
+        const Zef8u* r = c->runEnd;
+        if (r != nullptr && mode == zefScanAnywhere && c->runStart == p + c->runLead && r > p + 1 &&
+            (c->format == zefRegExpFormatByte || r[-1] < 0x80)) {
+            p = r;
+            continue;
+        }
         if (mode == zefScanLineStarts) {
             // A line feed is never part of a longer UTF-8 sequence, so the
             // character walk lands on the next one: go straight there.

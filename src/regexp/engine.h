@@ -99,6 +99,16 @@ struct MatchContext {
     StartFilter start;  // zefStartAny until prepareScan has looked
     Zef32s asciiSetCount;
     AsciiItemSet asciiSets[kAsciiItemSets];
+    // The leading run (prepareScan): a pattern that begins with a repeated
+    // item without maximum (runLead 0), or with one item and then such a
+    // repetition (runLead 1). Its repetition notes in each attempt where its
+    // run of one-byte items began and ended; when the attempt fails, an
+    // attempt from inside the run could only try the rest of the pattern at
+    // places already tried, so the scan goes on at the run's end.
+    Zef32s runToken;  // the repeated item's token, or -1
+    Zef32s runLead;
+    const Zef8u* runStart;
+    const Zef8u* runEnd;  // null unless the run was all one-byte items
 };
 
 // Fills `c` from the compiled object `s` for a subject starting at `subject`.
