@@ -457,6 +457,42 @@ inline const Zef8u* asciiRun(const Zef8u* in, const Zef8u* s, const Zef8u* end, 
     return s;
 }
 
+// Answers of the walks over tokens that gather the bytes a match (or the rest
+// of a pattern) can begin with; see "Where matches can start" below.
+enum FirstResult { kFirstConsumes = 0, kFirstEmpty = 1, kFirstUnknown = -1 };
+
+constexpr int kFirstDepth = 16;  // nesting of groups the walk follows
+
+int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int depth, Zef8u* set, bool* edge);
+
+// The bytes the rest of the pattern from `cont` can begin with, or null when
+// the cache is full (the caller then knows only the continuation byte).
+const ContinuationSet* continuationSet(MatchContext* c, Zef32s cont) {
+    for (Zef32s k = 0; k < c->continuationCount; ++k) {
+        const ContinuationSet& n = c->continuations[k];
+        if (n.token == cont && n.flags == c->flags && n.endToken == c->endToken) return &n;
+    }
+    if (c->continuationCount == kContinuationSets) return nullptr;
+    ContinuationSet& n = c->continuations[c->continuationCount++];
+    n.token = cont;
+    n.flags = c->flags;
+    n.endToken = c->endToken;
+    n.byte = -1;
+    for (Zef32s b = 0; b < 256; ++b) n.in[b] = 0;
+    bool edge = false;
+    n.known = firstOfSequence(c, cont, c->endToken, c->flags, 0, n.in, &edge) == kFirstConsumes;
+    if (n.known) {
+        Zef32s count = 0;
+        for (Zef32s b = 0; b < 256; ++b)
+            if (n.in[b]) {
+                ++count;
+                n.byte = b;
+            }
+        if (count != 1) n.byte = -1;
+    }
+    return &n;
+}
+
 // The leading run's repetition began at `start` and its items ran to `end`.
 // Attempts from inside the run meet the same items only when each was one
 // byte; after a leading item, which could reach past the run from a byte above
@@ -473,9 +509,14 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     const Zef32s cont = q + 1;
     const Zef32u kind = c->tokens[i].kind;
     const Zef8u* const end = p + left;
-    // The continuation is tried only where it can start (when a literal
-    // character must follow); this never changes the match.
-    const Zef32s hint = continuationByte(c, cont);
+    // The continuation is tried only where it can start (a byte it must
+    // begin with, or a set of them); this never changes the match.
+    const ContinuationSet* next = continuationSet(c, cont);
+    const Zef32s hint = next ? next->byte : continuationByte(c, cont);
+    const Zef8u* const nextIn = next && next->known && next->byte < 0 ? next->in : nullptr;
+    auto mayGoOn = [&](const Zef8u* at) {
+        return (hint < 0 || (at < end && *at == hint)) && (nextIn == nullptr || (at < end && nextIn[*at]));
+    };
     Zef32s backrefLen = 0;
     if (kind == zefTokBackref) {
         const Zef32s n = c->tokens[i].arg1;
@@ -527,6 +568,13 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
                     const void* at = memrchr(low, hint, static_cast<size_t>(s - low) + 1);
                     if (at == nullptr) return 1;
                     s = static_cast<const Zef8u*>(at);
+                } else if (nextIn) {
+                    if (s == end) {
+                        if (s == low) return 1;
+                        --s;
+                    }
+                    while (s > low && !nextIn[*s]) --s;
+                    if (!nextIn[*s]) return 1;
                 }
                 if (goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
                 if (s == low) return 1;
@@ -534,8 +582,7 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
             }
         }
         for (;;) {
-            if (hint < 0 || (s < end && *s == hint))
-                if (goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
+            if (mayGoOn(s) && goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
             if (count == m) return 1;
             s = kind == zefTokBackref ? s - backrefLen : previousItem(c, i, p, s, end);
             --count;
@@ -562,8 +609,7 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
         ++count;
     }
     for (;;) {
-        if (hint < 0 || (s < end && *s == hint))
-            if (goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
+        if (mayGoOn(s) && goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
         if (count >= x) return 1;
         const Zef32s k = oneMore();
         if (k < 0) return runOut();
@@ -1090,9 +1136,6 @@ int matchAt(const Zef8u* p, Zef32s left, MatchContext* c) {
 // match empty (then what follows it may begin a match too) and kFirstUnknown
 // when it gives up (back references, conditionals, deep nesting).
 
-enum FirstResult { kFirstConsumes = 0, kFirstEmpty = 1, kFirstUnknown = -1 };
-
-constexpr int kFirstDepth = 16;  // nesting of groups the walk follows
 
 // Adds to `set` the bytes the single-character item at `i` can begin with
 // under `flags`. An ASCII byte is a whole character, so asking the item
@@ -1170,12 +1213,40 @@ int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int d
                 ++i;
                 continue;
             case zefTokLookahead:
+                // At the start, what the body must begin with the match must
+                // begin with too (whatever follows).
+                if (!added && t.arg2 >= 0 && i + t.arg2 + 1 < to && depth < kFirstDepth) {
+                    bool inner = false;
+                    if (firstOfAlternatives(c, i + 1, i + t.arg2 + 1, t.arg1, flags, depth + 1, set, &inner) ==
+                        kFirstConsumes)
+                        return kFirstConsumes;
+                }
+                [[fallthrough]];
             case zefTokNegLookahead:
             case zefTokLookbehind:
             case zefTokNegLookbehind:
                 if (t.arg2 < 0) return kFirstUnknown;
                 i += t.arg2 + 2;  // consumes nothing
                 continue;
+            case zefTokAlternative:
+            case zefTokGroupEnd: {
+                // Met only by a walk over the rest of a pattern from inside a
+                // group: the rest goes on after the group when the group has
+                // no quantifier (one iteration, then out).
+                if (t.arg1 <= 0) return t.kind == zefTokAlternative ? kFirstEmpty : kFirstUnknown;
+                Zef32s e = i;
+                if (t.kind == zefTokAlternative) {
+                    while (e < to && !(c->tokens[e].kind == zefTokGroupEnd && c->tokens[e].arg1 == t.arg1)) ++e;
+                    if (e >= to) return kFirstUnknown;
+                }
+                Zef32s o = i - 1;
+                while (o >= 0 && !(zef::re::isGroupOpen(c->tokens[o].kind) && c->tokens[o].arg1 == t.arg1)) --o;
+                if (o < 0 || c->tokens[o].kind == zefTokConditional) return kFirstUnknown;
+                if (e + 1 < to && zef::re::isRepeat(c->tokens[e + 1].kind)) return kFirstUnknown;
+                flags = c->tokens[e].arg2;
+                i = e + 1;
+                continue;
+            }
             case zefTokCapture:
             case zefTokGroup:
             case zefTokFlagGroup:
@@ -1358,6 +1429,7 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     c->start.kind = zefStartAny;
     c->start.before = zefBeforeAny;
     c->asciiSetCount = 0;
+    c->continuationCount = 0;
     c->runToken = -1;
     c->runLead = 0;
     c->runStart = nullptr;

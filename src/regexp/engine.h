@@ -78,6 +78,19 @@ struct AsciiItemSet {
 };
 constexpr Zef32s kAsciiItemSets = 4;
 
+// The bytes the rest of the pattern after a repetition can begin with, worked
+// out on the repetition's first use in a search: the repetition then tries
+// the rest only where the subject byte is one of them.
+struct ContinuationSet {
+    Zef32s token;     // the first token of the rest
+    Zef32s flags;     // the option bits it was worked out under
+    Zef32s endToken;  // and the window it runs in
+    Zef32s byte;      // the only byte, or -1
+    Zef32s known;     // 0: the rest may begin anywhere (or match empty)
+    Zef8u in[256];
+};
+constexpr Zef32s kContinuationSets = 4;
+
 // One search call's matching state (the fields the matcher and its routines
 // share). Capture records are the object's: offset from subjectStart, length.
 struct MatchContext {
@@ -99,6 +112,8 @@ struct MatchContext {
     StartFilter start;  // zefStartAny until prepareScan has looked
     Zef32s asciiSetCount;
     AsciiItemSet asciiSets[kAsciiItemSets];
+    Zef32s continuationCount;
+    ContinuationSet continuations[kContinuationSets];
     // The leading run (prepareScan): a pattern that begins with a repeated
     // item without maximum (runLead 0), or with one item and then such a
     // repetition (runLead 1). Its repetition notes in each attempt where its
