@@ -108,7 +108,14 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
             const Literal l = literalOf(pPattern, tokens[k]);
             // Only an earlier occurrence can win, so search just that far.
             const Zef32s span = best < 0 ? len : (best + l.length - 1 < len ? best + l.length - 1 : len);
-            const Zef32s q = findLiteral(pSrc, span, literalBytes(l), l.length, fold);
+            Zef32s q = findLiteral(pSrc, span, literalBytes(l), l.length, fold);
+            // In UTF-8 format the engine never starts inside a character, so
+            // neither may an occurrence found here: look further on.
+            while (q >= 0 && ctx.format == zefRegExpFormatUtf8 && characterStartAt(pSrc, pSrc + q, end) != pSrc + q) {
+                const Zef32s from = q + 1;
+                const Zef32s r = findLiteral(pSrc + from, span - from, literalBytes(l), l.length, fold);
+                q = r < 0 ? -1 : from + r;
+            }
             if (q >= 0 && (best < 0 || q < best)) {
                 best = q;
                 bestLength = l.length;
@@ -116,12 +123,19 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         }
         if (best < 0) {
             *pCount = 0;
-        } else {
-            *pCount = 1;
-            pMatches[0].start = pSrc + best;
-            pMatches[0].length = bestLength;
+            return zefStatusOk;
         }
-        return zefStatusOk;
+        // The groups of a lookaround quantified away still have capture slots
+        // but never take part: report them unset, as the engine would.
+        const Zef32s count = *pCount < ctx.captureCount ? *pCount : ctx.captureCount;
+        pMatches[0].start = pSrc + best;
+        pMatches[0].length = bestLength;
+        for (Zef32s k = 1; k < count; ++k) {
+            pMatches[k].start = nullptr;
+            pMatches[k].length = -1;
+        }
+        *pCount = count;
+        return count < ctx.captureCount ? zefStatusRegExpTruncated : zefStatusOk;
     }
 
     if (lastStart == nullptr) {

@@ -133,6 +133,12 @@ TEST(RegExpFind, LiteralAlternationPrefilter) {
     EXPECT_EQ(find("do|dog", "", "xdog", 5), "1+2") << "on a tie, the earlier alternative";
     EXPECT_EQ(find("CAT|dog", "i", "a Cat", 5), "2+3") << "with ignore-case";
     EXPECT_EQ(find("cat|dog", "", "bird", 5), "none");
+    EXPECT_EQ(find("\\xA9|x", "", "\xC3\xA9\xA9", 5), "2+1") << "not inside a UTF-8 character";
+    EXPECT_EQ(find("\\xA9|x", "", "\xC3\xA9x", 5), "2+1") << "another literal after one inside a character";
+    EXPECT_EQ(find("\\xA9|x", "", "\xC3\xA9x", 5, B), "1+1") << "byte format";
+    // A lookaround with a minimum of 0 is removed, its group keeps a slot.
+    EXPECT_EQ(find("(?=(a))*b|c", "", "xc", 5), "1+1 -") << "groups that never take part are unset";
+    EXPECT_EQ(find("(?=(a))*b|c", "", "xc", 1), "1+1 !12") << "and count towards truncation";
 }
 
 TEST(RegExpFind, LeadingLiteralPrefilter) {
