@@ -424,6 +424,84 @@ inline Zef32s nextItem(const MatchContext* c, Zef32s i, const Zef8u* s, const Ze
     return left > 0 ? itemLength(c, i, s, left) : -1;
 }
 
+// The ASCII bytes the item at `i` matches under the current flags, or null
+// when the item has no such table (graphemes take the marks after an ASCII
+// base; back references and \C are no characters) or the cache is full.
+// An ASCII byte is a whole character, so asking the item is exact.
+const Zef8u* asciiSet(MatchContext* c, Zef32s i) {
+    const Zef32u kind = c->tokens[i].kind;
+    if (kind == zefTokGrapheme || kind == zefTokBackref || kind == zefTokAnyByte) return nullptr;
+    const Zef32s flags = c->flags & (zefRegExpIgnoreCase | zefRegExpDotAll);
+    for (Zef32s k = 0; k < c->asciiSetCount; ++k)
+        if (c->asciiSets[k].token == i && c->asciiSets[k].flags == flags) return c->asciiSets[k].in;
+    if (c->asciiSetCount == kAsciiItemSets) return nullptr;
+    if (kind == zefTokClass) {
+        const Zef32s members = c->tokens[i].arg2;
+        for (Zef32s k = 1; k <= members; ++k)
+            if (c->tokens[i + k].kind == zefTokGrapheme) return nullptr;
+    }
+    AsciiItemSet& set = c->asciiSets[c->asciiSetCount++];
+    set.token = i;
+    set.flags = flags;
+    for (Zef32s b = 0; b < 128; ++b) {
+        const Zef8u one = static_cast<Zef8u>(b);
+        set.in[b] = itemLength(c, i, &one, 1) == 1 ? 1 : 0;
+    }
+    return set.in;
+}
+
+// The end of the run of ASCII bytes from `s` that `in` admits, at most `most` bytes.
+inline const Zef8u* asciiRun(const Zef8u* in, const Zef8u* s, const Zef8u* end, Zef32s most) {
+    const Zef8u* stop = end - s > most ? s + most : end;
+    while (s < stop && *s < 0x80 && in[*s]) ++s;
+    return s;
+}
+
+// Answers of the walks over tokens that gather the bytes a match (or the rest
+// of a pattern) can begin with; see "Where matches can start" below.
+enum FirstResult { kFirstConsumes = 0, kFirstEmpty = 1, kFirstUnknown = -1 };
+
+constexpr int kFirstDepth = 16;  // nesting of groups the walk follows
+
+int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int depth, Zef8u* set, bool* edge);
+
+// The bytes the rest of the pattern from `cont` can begin with, or null when
+// the cache is full (the caller then knows only the continuation byte).
+const ContinuationSet* continuationSet(MatchContext* c, Zef32s cont) {
+    for (Zef32s k = 0; k < c->continuationCount; ++k) {
+        const ContinuationSet& n = c->continuations[k];
+        if (n.token == cont && n.flags == c->flags && n.endToken == c->endToken) return &n;
+    }
+    if (c->continuationCount == kContinuationSets) return nullptr;
+    ContinuationSet& n = c->continuations[c->continuationCount++];
+    n.token = cont;
+    n.flags = c->flags;
+    n.endToken = c->endToken;
+    n.byte = -1;
+    for (Zef32s b = 0; b < 256; ++b) n.in[b] = 0;
+    bool edge = false;
+    n.known = firstOfSequence(c, cont, c->endToken, c->flags, 0, n.in, &edge) == kFirstConsumes;
+    if (n.known) {
+        Zef32s count = 0;
+        for (Zef32s b = 0; b < 256; ++b)
+            if (n.in[b]) {
+                ++count;
+                n.byte = b;
+            }
+        if (count != 1) n.byte = -1;
+    }
+    return &n;
+}
+
+// The leading run's repetition began at `start` and its items ran to `end`.
+// Attempts from inside the run meet the same items only when each was one
+// byte; after a leading item, which could reach past the run from a byte above
+// 127, only when the run is ASCII.
+inline void noteRun(MatchContext* c, const Zef8u* start, const Zef8u* end, bool singleBytes, bool asciiOnly) {
+    c->runStart = start;
+    c->runEnd = (c->runLead == 0 ? singleBytes : asciiOnly) ? end : nullptr;
+}
+
 __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef32s left, MatchContext* c) {
     const ZefRegExpToken& rep = c->tokens[q];
     const Zef32s m = rep.arg1;
@@ -431,9 +509,14 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     const Zef32s cont = q + 1;
     const Zef32u kind = c->tokens[i].kind;
     const Zef8u* const end = p + left;
-    // The continuation is tried only where it can start (when a literal
-    // character must follow); this never changes the match.
-    const Zef32s hint = continuationByte(c, cont);
+    // The continuation is tried only where it can start (a byte it must
+    // begin with, or a set of them); this never changes the match.
+    const ContinuationSet* next = continuationSet(c, cont);
+    const Zef32s hint = next ? next->byte : continuationByte(c, cont);
+    const Zef8u* const nextIn = next && next->known && next->byte < 0 ? next->in : nullptr;
+    auto mayGoOn = [&](const Zef8u* at) {
+        return (hint < 0 || (at < end && *at == hint)) && (nextIn == nullptr || (at < end && nextIn[*at]));
+    };
     Zef32s backrefLen = 0;
     if (kind == zefTokBackref) {
         const Zef32s n = c->tokens[i].arg1;
@@ -442,6 +525,13 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     }
     Zef32s count = 0;
     const Zef8u* s = p;
+    // Runs of ASCII text are matched by the item's table, a byte per item.
+    const Zef8u* in = asciiSet(c, i);
+    // Every item so far took one byte, so the item before any point of the
+    // run is the byte before it (for ASCII bytes that is what previousItem
+    // finds as well).
+    bool singleBytes = true;
+    bool asciiOnly = kind != zefTokAnyByte;  // and every byte of the run so far was ASCII
 
     if (rep.kind == zefTokRepeat) {
         if (kind == zefTokAnyByte) {
@@ -449,16 +539,50 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
             s = p + count;
         } else {
             while (count < x) {
+                if (in) {
+                    const Zef8u* t = asciiRun(in, s, end, x - count);
+                    count += static_cast<Zef32s>(t - s);
+                    s = t;
+                    if (count >= x || s == end || *s < 0x80) break;  // the item fails on an ASCII byte
+                }
                 const Zef32s k = nextItem(c, i, s, end);
                 if (k < 0) break;
+                if (k != 1 || (*s >= 0x80 && !isOneByteItem(c, i))) singleBytes = false;
+                if (k != 1 || *s >= 0x80) asciiOnly = false;
                 s += k;
                 ++count;
             }
         }
+        if (i == c->runToken) noteRun(c, p, s, singleBytes, asciiOnly);
         if (count < m) return 1;
-        for (;;) {
-            if (hint < 0 || (s < end && *s == hint))
+        if (singleBytes && kind != zefTokBackref) {
+            // Items are bytes: step back a byte at a time, straight to the
+            // next place the continuation can start when a byte must follow.
+            const Zef8u* const low = s - (count - m);
+            for (;;) {
+                if (hint >= 0) {
+                    if (s == end) {  // no byte there to equal the hint
+                        if (s == low) return 1;
+                        --s;
+                    }
+                    const void* at = memrchr(low, hint, static_cast<size_t>(s - low) + 1);
+                    if (at == nullptr) return 1;
+                    s = static_cast<const Zef8u*>(at);
+                } else if (nextIn) {
+                    if (s == end) {
+                        if (s == low) return 1;
+                        --s;
+                    }
+                    while (s > low && !nextIn[*s]) --s;
+                    if (!nextIn[*s]) return 1;
+                }
                 if (goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
+                if (s == low) return 1;
+                --s;
+            }
+        }
+        for (;;) {
+            if (mayGoOn(s) && goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
             if (count == m) return 1;
             s = kind == zefTokBackref ? s - backrefLen : previousItem(c, i, p, s, end);
             --count;
@@ -466,18 +590,29 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     }
 
     // Lazy: the continuation first, then one more item.
-    while (count < m) {
+    auto oneMore = [&]() {
+        if (in && s < end && *s < 0x80) return in[*s] ? 1 : -1;
         const Zef32s k = nextItem(c, i, s, end);
-        if (k < 0) return 1;
+        if (k > 0 && (k != 1 || (*s >= 0x80 && !isOneByteItem(c, i)))) singleBytes = false;
+        if (k > 0 && (k != 1 || *s >= 0x80)) asciiOnly = false;
+        return k;
+    };
+    // The item failed at s: the run ends there.
+    auto runOut = [&]() {
+        if (i == c->runToken) noteRun(c, p, s, singleBytes, asciiOnly);
+        return 1;
+    };
+    while (count < m) {
+        const Zef32s k = oneMore();
+        if (k < 0) return runOut();
         s += k;
         ++count;
     }
     for (;;) {
-        if (hint < 0 || (s < end && *s == hint))
-            if (goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
+        if (mayGoOn(s) && goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
         if (count >= x) return 1;
-        const Zef32s k = nextItem(c, i, s, end);
-        if (k < 0) return 1;
+        const Zef32s k = oneMore();
+        if (k < 0) return runOut();
         s += k;
         ++count;
     }
@@ -1001,9 +1136,6 @@ int matchAt(const Zef8u* p, Zef32s left, MatchContext* c) {
 // match empty (then what follows it may begin a match too) and kFirstUnknown
 // when it gives up (back references, conditionals, deep nesting).
 
-enum FirstResult { kFirstConsumes = 0, kFirstEmpty = 1, kFirstUnknown = -1 };
-
-constexpr int kFirstDepth = 16;  // nesting of groups the walk follows
 
 // Adds to `set` the bytes the single-character item at `i` can begin with
 // under `flags`. An ASCII byte is a whole character, so asking the item
@@ -1081,12 +1213,40 @@ int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int d
                 ++i;
                 continue;
             case zefTokLookahead:
+                // At the start, what the body must begin with the match must
+                // begin with too (whatever follows).
+                if (!added && t.arg2 >= 0 && i + t.arg2 + 1 < to && depth < kFirstDepth) {
+                    bool inner = false;
+                    if (firstOfAlternatives(c, i + 1, i + t.arg2 + 1, t.arg1, flags, depth + 1, set, &inner) ==
+                        kFirstConsumes)
+                        return kFirstConsumes;
+                }
+                [[fallthrough]];
             case zefTokNegLookahead:
             case zefTokLookbehind:
             case zefTokNegLookbehind:
                 if (t.arg2 < 0) return kFirstUnknown;
                 i += t.arg2 + 2;  // consumes nothing
                 continue;
+            case zefTokAlternative:
+            case zefTokGroupEnd: {
+                // Met only by a walk over the rest of a pattern from inside a
+                // group: the rest goes on after the group when the group has
+                // no quantifier (one iteration, then out).
+                if (t.arg1 <= 0) return t.kind == zefTokAlternative ? kFirstEmpty : kFirstUnknown;
+                Zef32s e = i;
+                if (t.kind == zefTokAlternative) {
+                    while (e < to && !(c->tokens[e].kind == zefTokGroupEnd && c->tokens[e].arg1 == t.arg1)) ++e;
+                    if (e >= to) return kFirstUnknown;
+                }
+                Zef32s o = i - 1;
+                while (o >= 0 && !(zef::re::isGroupOpen(c->tokens[o].kind) && c->tokens[o].arg1 == t.arg1)) --o;
+                if (o < 0 || c->tokens[o].kind == zefTokConditional) return kFirstUnknown;
+                if (e + 1 < to && zef::re::isRepeat(c->tokens[e + 1].kind)) return kFirstUnknown;
+                flags = c->tokens[e].arg2;
+                i = e + 1;
+                continue;
+            }
             case zefTokCapture:
             case zefTokGroup:
             case zefTokFlagGroup:
@@ -1186,7 +1346,32 @@ const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* en
     return q;
 }
 
+// The leading run of the pattern (see MatchContext::runToken): only without
+// top-level alternatives, and only for a repetition without maximum, so that
+// an attempt from inside the run meets the same run end.
+void prepareRun(MatchContext* c) {
+    c->runToken = -1;
+    const Zef32s n = c->tokenCount;
+    if (n < 2 || !isCharacterItem(c->tokens[0].kind) || nextBar(c, 0, n, 0) >= 0) return;
+    // A grapheme takes the marks after an ASCII base: it could reach past the run.
+    if (c->tokens[0].kind == zefTokGrapheme) return;
+    const Zef32s after = afterItem(c, 0);
+    if (after >= n) return;
+    if (zef::re::isRepeat(c->tokens[after].kind)) {
+        if (c->tokens[after].arg2 != zefRepeatInfinite) return;
+        c->runToken = 0;
+        c->runLead = 0;
+        return;
+    }
+    if (!isCharacterItem(c->tokens[after].kind)) return;
+    const Zef32s q = afterItem(c, after);
+    if (q >= n || !zef::re::isRepeat(c->tokens[q].kind) || c->tokens[q].arg2 != zefRepeatInfinite) return;
+    c->runToken = after;
+    c->runLead = 1;
+}
+
 void prepareScan(MatchContext* c) {
+    prepareRun(c);
     StartFilter& f = c->start;
     f.kind = zefStartAny;
     f.before = zefBeforeAny;
@@ -1243,6 +1428,12 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     initStackBound(&c->stack);
     c->start.kind = zefStartAny;
     c->start.before = zefBeforeAny;
+    c->asciiSetCount = 0;
+    c->continuationCount = 0;
+    c->runToken = -1;
+    c->runLead = 0;
+    c->runStart = nullptr;
+    c->runEnd = nullptr;
 }
 
 int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c, ScanMode mode,
@@ -1260,6 +1451,7 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
         const Zef32s left = static_cast<Zef32s>(end - p);
         Zef32s start = 0;
         c->flags = c->headerFlags;
+        c->runEnd = nullptr;
         for (;;) {
             // Every alternative starts with no group set.
             for (Zef32s k = 1; k < c->captureCount; ++k) c->captures[k] = {-1, -1};
@@ -1273,6 +1465,16 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
             start = bar + 1;
         }
         if (mode == zefScanStartOnly || p == end) return 1;
+        // An attempt from inside the leading run would try the rest of the
+        // pattern at places this one tried, at the same depth: go on at the
+        // run's end, a place the walk by characters lands on, since the byte
+        // before it is ASCII (or every byte is a start).
+        const Zef8u* r = c->runEnd;
+        if (r != nullptr && mode == zefScanAnywhere && c->runStart == p + c->runLead && r > p + 1 &&
+            (c->format == zefRegExpFormatByte || r[-1] < 0x80)) {
+            p = r;
+            continue;
+        }
         if (mode == zefScanLineStarts) {
             // A line feed is never part of a longer UTF-8 sequence, so the
             // character walk lands on the next one: go straight there.

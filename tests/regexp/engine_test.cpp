@@ -107,6 +107,25 @@ const Case kRepeatCases[] = {
 
 TEST(MatchItems, Repetition) { runCases(kRepeatCases, std::size(kRepeatCases)); }
 
+// A repetition tries the rest of the pattern only where the subject byte can
+// begin it; these rests begin in ways only a walk over their tokens knows.
+const Case kContinuationCases[] = {
+    {"\\w+ing", "", U, "doing", "0+5", "a string after the repetition"},
+    {"\\w+ING", "i", U, "doing", "0+5", "under ignore-case both cases of its first byte"},
+    {"\\w+(?=ing)", "", U, "doing", "0+2", "what a lookahead must begin with"},
+    {"\\w+(?!ing)", "", U, "doing", "0+5", "a negative lookahead tells nothing"},
+    {"(a+|b)x", "", U, "aax", "0+3 0+2", "the rest after an alternative of an unquantified group"},
+    {"(?:ba+)+c", "", U, "babac", "0+5", "a repeated group may begin again after its end"},
+    {"(?:ba+){2}c", "", U, "babac", "0+5", "also with a fixed count"},
+    {"a+(?:b|)c", "", U, "aac", "0+3", "an optional group, then what follows it"},
+    {"a+(?i:b)", "", U, "aaB", "0+3", "options of a group that follows"},
+    {"(a+)\\1", "", U, "aaaa", "0+4 0+2", "a back reference may begin with anything the capture holds"},
+    {"a+$", "", U, "aa", "0+2", "the end of the pattern"},
+    {"a+?(?=(b))\\1", "", U, "aab", "0+3 2+1", "a lazy repetition"},
+};
+
+TEST(MatchItems, ContinuationAfterRepetition) { runCases(kContinuationCases, std::size(kContinuationCases)); }
+
 const Case kAnchorCases[] = {
     {"^a", "m", U, "b\na", "2+1", "multiline ^ after a line feed"},
     {"^", "mg", U, "a\n", "0+0", "not after a final line feed"},
