@@ -65,6 +65,8 @@ struct StartFilter {
     Zef32s literalLength;  // bytes at `literal`
     const Zef8u* literal;
     Zef8u byte;
+    Zef32s listLength;  // zefStartSet of at most 8 bytes: those bytes, for a vector search
+    Zef8u list[8];
     Zef8u set[256];
 };
 
