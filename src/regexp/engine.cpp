@@ -16,6 +16,9 @@
 
 #include <pthread.h>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/resource.h>
 
 #include "regexp/literal.h"
@@ -444,16 +447,41 @@ const AsciiItemSet* asciiSet(MatchContext* c, Zef32s i) {
     AsciiItemSet& set = c->asciiSets[c->asciiSetCount++];
     set.token = i;
     set.flags = flags;
+    Zef32s missing = 0;
+    set.stop = -1;
     for (Zef32s b = 0; b < 128; ++b) {
         const Zef8u one = static_cast<Zef8u>(b);
         set.in[b] = itemLength(c, i, &one, 1) == 1 ? 1 : 0;
+        if (!set.in[b]) {
+            ++missing;
+            set.stop = b;
+        }
     }
+    if (missing != 1) set.stop = -1;
     return &set;
 }
 
-// The end of the run of ASCII bytes from `s` that the item admits, at most `most` bytes.
+// The first byte from `s` below `stop` that is `b` or above 127.
+inline const Zef8u* findStopOrHigh(const Zef8u* s, const Zef8u* stop, Zef8u b) {
+#if defined(__SSE2__)
+    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+    for (; stop - s >= 16; s += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        // Equal bytes compare to 0xFF; bytes above 127 have the top bit already.
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, vb), x));
+        if (mask != 0) return s + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    while (s < stop && *s < 0x80 && *s != b) ++s;
+    return s;
+}
+
+// The end of the run of ASCII bytes from `s` that the item admits, at most
+// `most` bytes. An item that admits every ASCII byte but one (a dot, [^"])
+// is searched for that byte sixteen bytes at a time.
 inline const Zef8u* asciiRun(const AsciiItemSet* set, const Zef8u* s, const Zef8u* end, Zef32s most) {
     const Zef8u* stop = end - s > most ? s + most : end;
+    if (set->stop >= 0) return findStopOrHigh(s, stop, static_cast<Zef8u>(set->stop));
     const Zef8u* in = set->in;
     while (s < stop && *s < 0x80 && in[*s]) ++s;
     return s;

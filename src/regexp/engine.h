@@ -76,6 +76,7 @@ struct StartFilter {
 struct AsciiItemSet {
     Zef32s token;  // the item's token index
     Zef32s flags;  // the ignore-case and dot-all bits it was worked out under
+    Zef32s stop;   // the one ASCII byte the item does not match, or -1
     Zef8u in[128];
 };
 constexpr Zef32s kAsciiItemSets = 4;
