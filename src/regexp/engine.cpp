@@ -16,10 +16,14 @@
 
 #include <pthread.h>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/resource.h>
 
 #include "regexp/literal.h"
 #include "unicode/ucd.h"
+#include "zef_impl.h"
 
 // The main thread's stack top as the dynamic loader recorded it; weak so that a
 // C library without it simply leaves it null.
@@ -428,12 +432,12 @@ inline Zef32s nextItem(const MatchContext* c, Zef32s i, const Zef8u* s, const Ze
 // when the item has no such table (graphemes take the marks after an ASCII
 // base; back references and \C are no characters) or the cache is full.
 // An ASCII byte is a whole character, so asking the item is exact.
-const Zef8u* asciiSet(MatchContext* c, Zef32s i) {
+const AsciiItemSet* asciiSet(MatchContext* c, Zef32s i) {
     const Zef32u kind = c->tokens[i].kind;
     if (kind == zefTokGrapheme || kind == zefTokBackref || kind == zefTokAnyByte) return nullptr;
     const Zef32s flags = c->flags & (zefRegExpIgnoreCase | zefRegExpDotAll);
     for (Zef32s k = 0; k < c->asciiSetCount; ++k)
-        if (c->asciiSets[k].token == i && c->asciiSets[k].flags == flags) return c->asciiSets[k].in;
+        if (c->asciiSets[k].token == i && c->asciiSets[k].flags == flags) return &c->asciiSets[k];
     if (c->asciiSetCount == kAsciiItemSets) return nullptr;
     if (kind == zefTokClass) {
         const Zef32s members = c->tokens[i].arg2;
@@ -443,16 +447,42 @@ const Zef8u* asciiSet(MatchContext* c, Zef32s i) {
     AsciiItemSet& set = c->asciiSets[c->asciiSetCount++];
     set.token = i;
     set.flags = flags;
+    Zef32s missing = 0;
+    set.stop = -1;
     for (Zef32s b = 0; b < 128; ++b) {
         const Zef8u one = static_cast<Zef8u>(b);
         set.in[b] = itemLength(c, i, &one, 1) == 1 ? 1 : 0;
+        if (!set.in[b]) {
+            ++missing;
+            set.stop = b;
+        }
     }
-    return set.in;
+    if (missing != 1) set.stop = -1;
+    return &set;
 }
 
-// The end of the run of ASCII bytes from `s` that `in` admits, at most `most` bytes.
-inline const Zef8u* asciiRun(const Zef8u* in, const Zef8u* s, const Zef8u* end, Zef32s most) {
+// The first byte from `s` below `stop` that is `b` or above 127.
+inline const Zef8u* findStopOrHigh(const Zef8u* s, const Zef8u* stop, Zef8u b) {
+#if defined(__SSE2__)
+    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+    for (; stop - s >= 16; s += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        // Equal bytes compare to 0xFF; bytes above 127 have the top bit already.
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, vb), x));
+        if (mask != 0) return s + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    while (s < stop && *s < 0x80 && *s != b) ++s;
+    return s;
+}
+
+// The end of the run of ASCII bytes from `s` that the item admits, at most
+// `most` bytes. An item that admits every ASCII byte but one (a dot, [^"])
+// is searched for that byte sixteen bytes at a time.
+inline const Zef8u* asciiRun(const AsciiItemSet* set, const Zef8u* s, const Zef8u* end, Zef32s most) {
     const Zef8u* stop = end - s > most ? s + most : end;
+    if (set->stop >= 0) return findStopOrHigh(s, stop, static_cast<Zef8u>(set->stop));
+    const Zef8u* in = set->in;
     while (s < stop && *s < 0x80 && in[*s]) ++s;
     return s;
 }
@@ -526,7 +556,7 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     Zef32s count = 0;
     const Zef8u* s = p;
     // Runs of ASCII text are matched by the item's table, a byte per item.
-    const Zef8u* in = asciiSet(c, i);
+    const AsciiItemSet* in = asciiSet(c, i);
     // Every item so far took one byte, so the item before any point of the
     // run is the byte before it (for ASCII bytes that is what previousItem
     // finds as well).
@@ -591,7 +621,7 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
 
     // Lazy: the continuation first, then one more item.
     auto oneMore = [&]() {
-        if (in && s < end && *s < 0x80) return in[*s] ? 1 : -1;
+        if (in && s < end && *s < 0x80) return in->in[*s] ? 1 : -1;
         const Zef32s k = nextItem(c, i, s, end);
         if (k > 0 && (k != 1 || (*s >= 0x80 && !isOneByteItem(c, i)))) singleBytes = false;
         if (k > 0 && (k != 1 || *s >= 0x80)) asciiOnly = false;
@@ -1322,6 +1352,11 @@ const Zef8u* nextStart(const MatchContext* c, const Zef8u* p, const Zef8u* last,
             const void* hit = std::memchr(q, f.byte, static_cast<size_t>(last - q) + 1);
             if (!hit) return nullptr;
             q = static_cast<const Zef8u*>(hit);
+        } else if (f.listLength > 0) {
+            Zef32s at = -1;
+            zef::impl::zefsFindCAny_8u(q, static_cast<Zef32s>(last - q) + 1, f.list, f.listLength, &at);
+            if (at < 0) return nullptr;
+            q += at;
         } else {
             while (q <= last && !f.set[*q]) ++q;
             if (q > last) return nullptr;
@@ -1333,6 +1368,18 @@ const Zef8u* nextStart(const MatchContext* c, const Zef8u* p, const Zef8u* last,
     // start at that character, which the matcher then tries (and fails).
     if (*q >= 0x80 && c->format == zefRegExpFormatUtf8) return characterStartAt(p, q, end);
     return q;
+}
+
+// Whether the alternative beginning at token `k` fails at once at `p`
+// because it begins with a literal that is not there: the scan then need
+// not call the matcher for it.
+inline bool literalFails(const MatchContext* c, Zef32s k, const Zef8u* p, Zef32s left) {
+    if (k >= c->tokenCount || (c->flags & zefRegExpIgnoreCase)) return false;
+    const ZefRegExpToken& t = c->tokens[k];
+    if (t.kind == zefTokString) return t.arg2 >= 1 && (left < t.arg2 || p[0] != zef::re::stringBytes(c->object, t)[0]);
+    if (t.kind != zefTokChar) return false;
+    if (k + 1 < c->tokenCount && zef::re::isRepeat(c->tokens[k + 1].kind) && c->tokens[k + 1].arg1 == 0) return false;
+    return left == 0 || p[0] != static_cast<Zef8u>(t.arg1);
 }
 
 }  // namespace
@@ -1401,6 +1448,10 @@ void prepareScan(MatchContext* c) {
         f.byte = static_cast<Zef8u>(last);
     } else {
         f.kind = zefStartSet;
+        f.listLength = 0;
+        if (count <= 8)
+            for (Zef32s b = 0; b < 256; ++b)
+                if (f.set[b]) f.list[f.listLength++] = static_cast<Zef8u>(b);
     }
 }
 
@@ -1457,7 +1508,7 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
             for (Zef32s k = 1; k < c->captureCount; ++k) c->captures[k] = {-1, -1};
             c->captures[0] = {static_cast<Zef32s>(p - c->subjectStart), 0};
             c->endToken = c->tokenCount;
-            if (goOn(start, p, left, c) == 0) return 0;
+            if (!literalFails(c, start, p, left) && goOn(start, p, left, c) == 0) return 0;
             const Zef32s from = start > firstBar ? start : firstBar;
             const Zef32s bar = nextBar(c, from, c->tokenCount, 0);
             if (bar < 0) break;

@@ -65,6 +65,8 @@ struct StartFilter {
     Zef32s literalLength;  // bytes at `literal`
     const Zef8u* literal;
     Zef8u byte;
+    Zef32s listLength;  // zefStartSet of at most 8 bytes: those bytes, for a vector search
+    Zef8u list[8];
     Zef8u set[256];
 };
 
@@ -74,6 +76,7 @@ struct StartFilter {
 struct AsciiItemSet {
     Zef32s token;  // the item's token index
     Zef32s flags;  // the ignore-case and dot-all bits it was worked out under
+    Zef32s stop;   // the one ASCII byte the item does not match, or -1
     Zef8u in[128];
 };
 constexpr Zef32s kAsciiItemSets = 4;
