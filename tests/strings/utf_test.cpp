@@ -437,6 +437,24 @@ TEST(ConvertUtf, EveryLengthAndRoomOfUniformText) {
                 }
             }
     }
+    // 4-byte forms only, beyond U+10FFFF too (F4 90.., F5..F7), and the
+    // same with a broken 5-byte form first, an overlong and a cut-off one
+    // among them.
+    Bytes forms;
+    const Bytes kForms[] = {{0xF0, 0x9F, 0x98, 0x80}, {0xF4, 0x90, 0x80, 0x80}, {0xF7, 0xBF, 0xBF, 0xBF},
+                            {0xF0, 0x90, 0x80, 0x80}, {0xF4, 0x8F, 0xBF, 0xBF}, {0xF5, 0x80, 0x80, 0x80}};
+    for (int k = 0; k < 14; ++k) forms.insert(forms.end(), kForms[k % 6].begin(), kForms[k % 6].end());
+    Bytes odd = forms;
+    odd.insert(odd.begin() + 20, {0xF0, 0x8F, 0xBF, 0xBF});
+    odd.insert(odd.begin() + 41, {0xF0, 0x9F, 0x98});
+    odd.insert(odd.begin(), {0xFB, 0xBF, 0x80, 0x80});  // a 5-byte lead with three continuation bytes
+    for (const Bytes& text : {forms, odd})
+        for (const Tier& tier : tiers())
+            for (std::size_t n = 0; n <= text.size(); ++n) {
+                const Bytes b(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
+                for (Zef32s cap = 0; cap <= static_cast<Zef32s>(n); ++cap)
+                    for (bool swap : {false, true}) compareTo16(tier, b, cap, swap);
+            }
 }
 
 // The benchmark corpus: ZEF_CORPUS (as for the benchmarks), else the shared folder.

@@ -116,9 +116,36 @@ inline int decodeBlock8(const Zef8u* s, Zef16u* d, int* units, bool* stop) {
     return len;
 }
 
+// 16 bytes of UTF-8 at s that are four shortest 4-byte forms (emoji text):
+// their four surrogate pairs, 8 units at d, and true; else false, nothing
+// written. Values above 0x10FFFF keep the low 20 bits of value - 0x10000,
+// as in the steps.
+template <bool Swap>
+inline bool decodePairs8(const Zef8u* s, Zef16u* d) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    // Per 32-bit lane one form: F0..F7 and three continuation bytes.
+    const __m128i shape = _mm_and_si128(w, _mm_set1_epi32(static_cast<int>(0xC0C0C0F8u)));
+    const __m128i six = _mm_set1_epi32(0x3F);
+    const __m128i v = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi32(_mm_and_si128(w, _mm_set1_epi32(0x07)), 18),
+                     _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(w, 8), six), 12)),
+        _mm_or_si128(_mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(w, 16), six), 6), _mm_and_si128(_mm_srli_epi32(w, 24), six)));
+    const __m128i ok = _mm_and_si128(_mm_cmpeq_epi32(shape, _mm_set1_epi32(static_cast<int>(0x808080F0u))),
+                                     _mm_cmpgt_epi32(v, _mm_set1_epi32(0xFFFF)));
+    if (_mm_movemask_epi8(ok) != 0xFFFF) return false;
+    const __m128i ten = _mm_set1_epi32(0x3FF);
+    const __m128i high = _mm_add_epi32(_mm_set1_epi32(0xD800), _mm_and_si128(_mm_srli_epi32(_mm_sub_epi32(v, _mm_set1_epi32(0x10000)), 10), ten));
+    const __m128i low = _mm_add_epi32(_mm_set1_epi32(0xDC00), _mm_and_si128(v, ten));
+    __m128i units = _mm_or_si128(high, _mm_slli_epi32(low, 16));
+    if (Swap) units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), units);
+    return true;
+}
+
 // Runs blocks while 16 bytes and room for 16 units remain. A block of ASCII
 // alone is widened whole and hands over to the tier's run converter, which
-// takes longer runs faster. Stops at the first block that needs the steps.
+// takes longer runs faster; a block that starts with a 4-byte lead byte is
+// tried as four 4-byte forms. Stops at the first block that needs the steps.
 //
 // A block is taken only while 6 more bytes and 2 more units of room remain
 // after it. A character the block cut off then lies wholly in the source
@@ -139,6 +166,12 @@ inline void blocksTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Zef3
             i += 16;
             o += 16;
             ascii(src, n, dst, cap, &i, &o);
+            continue;
+        }
+        if (src[i] >= 0xF0) {
+            if (!decodePairs8<Swap>(src + i, dst + o)) break;
+            i += 16;
+            o += 8;
             continue;
         }
         int units = 0;
