@@ -9,3 +9,4 @@ int cmdFind(int argc, char** argv);
 int cmdHash(int argc, char** argv);
 int cmdCase(int argc, char** argv);
 int cmdConvert(int argc, char** argv);
+int cmdSplit(int argc, char** argv);

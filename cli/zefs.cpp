@@ -22,6 +22,7 @@ const Command kCommands[] = {
     {"grep", cmdGrep, "grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]\n"
                       "  zefs grep [options] -e PATTERN [-e PATTERN...] [FILE...]\n"
                       "                               print the lines of FILEs (or stdin) that match PATTERN"},
+    {"split", cmdSplit, "split -d SEP [FILE...]       print the pieces of each line, cut at SEP"},
     {"case", cmdCase, "case --upper|--lower [--latin] FILE\n"
                       "                               convert a UTF-8 file's case to standard output"},
     {"hash", cmdHash, "hash [--sj2|--mscs] FILE...  print each file's hash (the whole file as one string)"},

@@ -312,6 +312,22 @@ ZEF_API ZefStatus zefsConcatC_8u_D2L(const Zef8u* const* pSrc, const Zef32s* src
 ZEF_API ZefStatus zefsConcatC_16u_D2L(const Zef16u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef16u sep,
                                       Zef16u* pDst);
 
+/* Cuts pSrc at every sep into the destinations pDst[i]. On entry pDstLen[i] is
+ * the capacity of pDst[i] and *pPieceCount the number of destinations; on
+ * return pDstLen[i] is the length of piece i and *pPieceCount the number of
+ * pieces. Adjacent separators give an empty piece, a leading one an empty
+ * first piece, a trailing one no empty last piece; an empty source gives no
+ * pieces. zefStatusBadSize when *pPieceCount < 1. Warnings:
+ * zefStatusPieceTruncated when a piece was cut to its capacity,
+ * zefStatusMorePieces when every destination was used and text remains.
+ * A destination is checked when it is reached: a null pDst[i] gives
+ * zefStatusNullPointer, a negative pDstLen[i] zefStatusNegativeLength; the
+ * earlier pieces and their lengths stay written, *pPieceCount unchanged. */
+ZEF_API ZefStatus zefsSplitC_8u_D2L(const Zef8u* pSrc, Zef32s srcLen, Zef8u sep, Zef8u* const* pDst, Zef32s* pDstLen,
+                                    Zef32s* pPieceCount);
+ZEF_API ZefStatus zefsSplitC_16u_D2L(const Zef16u* pSrc, Zef32s srcLen, Zef16u sep, Zef16u* const* pDst,
+                                     Zef32s* pDstLen, Zef32s* pPieceCount);
+
 /* ---- UTF conversion ----------------------------------------------------- */
 
 /* Decodes UTF-8 from pSrc and writes UTF-16 to pDst, one character at a time,

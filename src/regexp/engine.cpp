@@ -721,23 +721,39 @@ int groupIteration(Zef32s o, Zef32s e, Zef32s first, const Zef8u* p, Zef32s left
     return 1;
 }
 
+int groupEntry(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c, GroupRecord* rec);
+
 __attribute__((noinline)) int groupOpen(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c) {
     const ZefRegExpToken& open = c->tokens[o];
     const Zef32s id = open.arg1;
     const Zef32s e = o + open.arg2 + 1;
     if (id <= 0 || id >= zefRegExpGroupRecords || e >= c->tokenCount) return 1;
-    const ZefRegExpToken& end = c->tokens[e];
-    const Zef32s entryFlags = c->flags;
-    if (open.kind == zefTokFlagGroup) c->flags = open.arg3;
-    const Zef32s bodyFlags = c->flags;
     const GroupRepeat q = groupRepeat(c, e);
     if (q.min == 0 && q.max == 0) {
-        c->flags = end.arg2;
+        const Zef32s entryFlags = c->flags;
+        c->flags = c->tokens[e].arg2;
         if (goOn(q.after, p, left, c) == 0) return 0;
         c->flags = entryFlags;
         return 1;
     }
     GroupRecord* rec = groupRecord(c, id);
+    // A group inside a repeated group is entered again while an earlier entry
+    // of it is still waiting on the stack to be backtracked into; that entry
+    // needs its record back once this one has failed.
+    const GroupRecord outer = *rec;
+    const int r = groupEntry(o, p, left, c, rec);
+    if (r != 0) *rec = outer;
+    return r;
+}
+
+int groupEntry(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c, GroupRecord* rec) {
+    const ZefRegExpToken& open = c->tokens[o];
+    const Zef32s e = o + open.arg2 + 1;
+    const ZefRegExpToken& end = c->tokens[e];
+    const Zef32s entryFlags = c->flags;
+    const Zef32s bodyFlags = open.kind == zefTokFlagGroup ? open.arg3 : c->flags;
+    c->flags = bodyFlags;
+    const GroupRepeat q = groupRepeat(c, e);
     const bool capturing = open.kind == zefTokCapture && open.arg3 > 0 && open.arg3 < c->captureCount;
     ZefRegExpCapture saved = {-1, -1};
     auto enter = [&]() {

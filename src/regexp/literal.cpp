@@ -1,7 +1,10 @@
 // src/regexp/literal.cpp: literal searches of the search driver (literal.h).
+// Exact searches are the vectorised search primitives; case-insensitive ones
+// find candidates for the first byte with the any-of-a-set search and compare
+// the rest after mapping a-z to A-Z.
 #include "regexp/literal.h"
 
-#include <cstring>
+#include "zef_impl.h"
 
 namespace zef::regexp {
 
@@ -15,32 +18,52 @@ bool equalFolded(const Zef8u* a, const Zef8u* b, Zef32s n) {
     return true;
 }
 
+// The byte values that fold to the same upper-case byte as `b`.
+Zef32s foldSet(Zef8u b, Zef8u set[2]) {
+    set[0] = upper(b);
+    if (set[0] >= 'A' && set[0] <= 'Z') {
+        set[1] = static_cast<Zef8u>(set[0] + 32);
+        return 2;
+    }
+    return 1;
+}
+
 }  // namespace
 
 Zef32s findLiteral(const Zef8u* src, Zef32s len, const Zef8u* lit, Zef32s litLen, bool fold) {
     if (litLen <= 0 || litLen > len) return -1;
+    Zef32s at = -1;
     if (!fold) {
-        const void* hit = litLen == 1 ? std::memchr(src, lit[0], static_cast<size_t>(len))
-                                      : memmem(src, static_cast<size_t>(len), lit, static_cast<size_t>(litLen));
-        return hit ? static_cast<Zef32s>(static_cast<const Zef8u*>(hit) - src) : -1;
+        if (litLen == 1) zef::impl::zefsFindC_8u(src, len, lit[0], &at);
+        else zef::impl::zefsFind_8u(src, len, lit, litLen, &at);
+        return at;
     }
-    const Zef8u first = upper(lit[0]);
-    for (Zef32s q = 0; q + litLen <= len; ++q)
-        if (upper(src[q]) == first && equalFolded(src + q + 1, lit + 1, litLen - 1)) return q;
+    Zef8u set[2];
+    const Zef32s setLen = foldSet(lit[0], set);
+    for (Zef32s q = 0; q + litLen <= len; ++q) {
+        zef::impl::zefsFindCAny_8u(src + q, len - litLen + 1 - q, set, setLen, &at);
+        if (at < 0) return -1;
+        q += at;
+        if (equalFolded(src + q + 1, lit + 1, litLen - 1)) return q;
+    }
     return -1;
 }
 
 Zef32s findLiteralRev(const Zef8u* src, Zef32s len, const Zef8u* lit, Zef32s litLen, bool fold) {
     if (litLen <= 0 || litLen > len) return -1;
-    if (!fold && litLen == 1) {
-        const void* hit = memrchr(src, lit[0], static_cast<size_t>(len));
-        return hit ? static_cast<Zef32s>(static_cast<const Zef8u*>(hit) - src) : -1;
+    Zef32s at = -1;
+    if (!fold) {
+        if (litLen == 1) zef::impl::zefsFindRevC_8u(src, len, lit[0], &at);
+        else zef::impl::zefsFindRev_8u(src, len, lit, litLen, &at);
+        return at;
     }
-    const Zef8u first = fold ? upper(lit[0]) : lit[0];
-    for (Zef32s q = len - litLen; q >= 0; --q) {
-        if (fold ? (upper(src[q]) == first && equalFolded(src + q + 1, lit + 1, litLen - 1))
-                 : (src[q] == first && std::memcmp(src + q + 1, lit + 1, static_cast<size_t>(litLen - 1)) == 0))
-            return q;
+    Zef8u set[2];
+    const Zef32s setLen = foldSet(lit[0], set);
+    for (Zef32s end = len - litLen + 1; end > 0;) {
+        zef::impl::zefsFindRevCAny_8u(src, end, set, setLen, &at);
+        if (at < 0) return -1;
+        if (equalFolded(src + at + 1, lit + 1, litLen - 1)) return at;
+        end = at;
     }
     return -1;
 }

@@ -162,7 +162,7 @@ void writeReplacement(const Zef8u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* p
     // and a one-byte match at one place, would otherwise be written twice).
     const Zef8u* runStart = nullptr;  // start of the latest expanded matches
     Zef32s runMark = 0;               // output before the first of them
-    const Zef8u* prevRunStart = pSrc;  // the same for the run before
+    const Zef8u* prevRunStart = nullptr;  // the same for the run before
     Zef32s prevRunMark = 0;
     auto finish = [&](const Zef8u* at, Zef32s written) {
         *pSrcLen = static_cast<Zef32s>(at - pSrc);
@@ -186,11 +186,11 @@ void writeReplacement(const Zef8u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* p
             if (m[0].start != end) return finish(m[0].start, runMark);
             // An empty match at the very end that does not fit cannot be left
             // for a next call at the end (which would have no source). Leave it
-            // the last byte before it instead, or, when that byte belongs to
-            // the match before, that match too.
+            // the last byte before it instead (with an empty match there), or,
+            // when that byte belongs to the match before, that match too.
             if (cur < end) {
                 *pSrcLen = srcLen - 1;
-                *pDstLen = runMark - 1;
+                *pDstLen = prevRunStart == end - 1 ? prevRunMark : runMark - 1;
             } else {
                 *pSrcLen = static_cast<Zef32s>(prevRunStart - pSrc);
                 *pDstLen = prevRunMark;

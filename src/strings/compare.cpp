@@ -15,8 +15,6 @@
 namespace zef {
 namespace {
 
-// Short strings are compared inline: below 64 bytes the tier choice and the
-// kernel call would cost more than the comparison.
 inline std::size_t mismatchBytes(const void* a, const void* b, std::size_t bytes) {
     const Zef8u* pa = static_cast<const Zef8u*>(a);
     const Zef8u* pb = static_cast<const Zef8u*>(b);
@@ -67,14 +65,35 @@ inline std::size_t mismatchLatin(const Zef16u* a, const Zef16u* b, std::size_t n
     return cpu::hasAvx2() ? avx2::mismatchLatin_16u(a, b, n) : sse2::mismatchLatin_16u(a, b, n);
 }
 
-template <typename T>
-ZefStatus ordered(const T* a, const T* b, Zef32s len, Zef32s* pResult) {
-    return compare(a, b, len, pResult, [=](std::size_t n) { return differenceAt(a, b, mismatchUnits(a, b, n), n, same); });
+// Exact ordering and equality. Strings below 64 bytes are compared inline by
+// the entry itself; longer ones go to a separate function that picks the
+// kernel tier, so the short path saves no registers and makes no call.
+template <typename T, bool kEqual>
+Zef32s exactResult(const T* a, const T* b, std::size_t k, std::size_t n) {
+    if (kEqual) return k == n;
+    return differenceAt(a, b, k, n, same);
 }
 
-template <typename T>
-ZefStatus equal(const T* a, const T* b, Zef32s len, Zef32s* pResult) {
-    return compare(a, b, len, pResult, [=](std::size_t n) { return Zef32s{mismatchUnits(a, b, n) == n}; });
+template <typename T, bool kEqual>
+__attribute__((noinline)) ZefStatus exactLong(const T* a, const T* b, std::size_t n, Zef32s* pResult) {
+    const Zef8u* pa = reinterpret_cast<const Zef8u*>(a);
+    const Zef8u* pb = reinterpret_cast<const Zef8u*>(b);
+    const std::size_t bytes = n * sizeof(T);
+    const std::size_t k = (cpu::hasAvx2() ? avx2::mismatch(pa, pb, bytes) : sse2::mismatch(pa, pb, bytes)) / sizeof(T);
+    *pResult = exactResult<T, kEqual>(a, b, k, n);
+    return zefStatusOk;
+}
+
+template <typename T, bool kEqual>
+ZefStatus exact(const T* a, const T* b, Zef32s len, Zef32s* pResult) {
+    ZEF_REQUIRE_POINTERS(a, b, pResult);
+    ZEF_REQUIRE_LENGTHS(len);
+    const std::size_t n = static_cast<std::size_t>(len);
+    if (n * sizeof(T) >= 64) return exactLong<T, kEqual>(a, b, n, pResult);
+    const std::size_t k = sse2::small::mismatchBelow64(reinterpret_cast<const Zef8u*>(a),
+                                                       reinterpret_cast<const Zef8u*>(b), n * sizeof(T)) / sizeof(T);
+    *pResult = exactResult<T, kEqual>(a, b, k, n);
+    return zefStatusOk;
 }
 
 template <typename T>
@@ -101,19 +120,19 @@ Zef32s orderedFull(const Zef16u* a, const Zef16u* b, std::size_t n) {
 namespace zef::impl {
 
 ZefStatus zefsCompare_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult) {
-    return ordered(pSrc1, pSrc2, len, pResult);
+    return exact<Zef8u, false>(pSrc1, pSrc2, len, pResult);
 }
 
 ZefStatus zefsCompare_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult) {
-    return ordered(pSrc1, pSrc2, len, pResult);
+    return exact<Zef16u, false>(pSrc1, pSrc2, len, pResult);
 }
 
 ZefStatus zefsEqual_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult) {
-    return equal(pSrc1, pSrc2, len, pResult);
+    return exact<Zef8u, true>(pSrc1, pSrc2, len, pResult);
 }
 
 ZefStatus zefsEqual_16u(const Zef16u* pSrc1, const Zef16u* pSrc2, Zef32s len, Zef32s* pResult) {
-    return equal(pSrc1, pSrc2, len, pResult);
+    return exact<Zef16u, true>(pSrc1, pSrc2, len, pResult);
 }
 
 ZefStatus zefsCompareIgnoreCaseLatin_8u(const Zef8u* pSrc1, const Zef8u* pSrc2, Zef32s len, Zef32s* pResult) {

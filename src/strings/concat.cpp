@@ -43,6 +43,50 @@ ZefStatus concatList(const T* const* pSrc, const Zef32s* srcLen, Zef32s srcCount
     return zefStatusOk;
 }
 
+inline Zef32s findUnit(const Zef8u* p, Zef32s len, Zef8u ch) {
+    Zef32s at = -1;
+    impl::zefsFindC_8u(p, len, ch, &at);
+    return at;
+}
+inline Zef32s findUnit(const Zef16u* p, Zef32s len, Zef16u ch) {
+    Zef32s at = -1;
+    impl::zefsFindC_16u(p, len, ch, &at);
+    return at;
+}
+
+// Cuts pSrc at every `sep` into the destinations. Positions are kept as
+// offsets from pSrc, so stepping past a final piece without a separator
+// never forms a pointer beyond the source. A piece longer than its
+// destination is cut to the capacity (the warning), and text left over once
+// every destination is used gives the other warning, which then replaces
+// the first.
+template <typename T>
+ZefStatus splitList(const T* pSrc, Zef32s srcLen, T sep, T* const* pDst, Zef32s* pDstLen, Zef32s* pPieceCount) {
+    ZEF_REQUIRE_POINTERS(pSrc, pDst, pDstLen, pPieceCount);
+    ZEF_REQUIRE_LENGTHS(srcLen);
+    const Zef32s n = *pPieceCount;
+    if (n < 1) return zefStatusBadSize;
+    ZefStatus status = zefStatusOk;
+    Zef32s at = 0, i = 0;  // srcLen - at code units remain
+    while (at < srcLen && i < n) {
+        if (!pDst[i]) return zefStatusNullPointer;
+        if (pDstLen[i] < 0) return zefStatusNegativeLength;
+        const Zef32s left = srcLen - at;
+        Zef32s k = findUnit(pSrc + at, left, sep);
+        if (k < 0) k = left;
+        if (k <= pDstLen[i]) {
+            pDstLen[i] = k;
+        } else {
+            status = zefStatusPieceTruncated;  // pDstLen[i] keeps the capacity
+        }
+        copyUnits(pSrc + at, pDst[i], pDstLen[i]);
+        ++i;
+        at += k < left ? k + 1 : k;  // past the separator, or to the end
+    }
+    *pPieceCount = i;
+    return at < srcLen ? zefStatusMorePieces : status;
+}
+
 }  // namespace
 
 namespace impl {
@@ -71,6 +115,16 @@ ZefStatus zefsConcatC_8u_D2L(const Zef8u* const* pSrc, const Zef32s* srcLen, Zef
 ZefStatus zefsConcatC_16u_D2L(const Zef16u* const* pSrc, const Zef32s* srcLen, Zef32s srcCount, Zef16u sep,
                               Zef16u* pDst) {
     return concatList<Zef16u>(pSrc, srcLen, srcCount, true, sep, pDst);
+}
+
+ZefStatus zefsSplitC_8u_D2L(const Zef8u* pSrc, Zef32s srcLen, Zef8u sep, Zef8u* const* pDst, Zef32s* pDstLen,
+                            Zef32s* pPieceCount) {
+    return splitList(pSrc, srcLen, sep, pDst, pDstLen, pPieceCount);
+}
+
+ZefStatus zefsSplitC_16u_D2L(const Zef16u* pSrc, Zef32s srcLen, Zef16u sep, Zef16u* const* pDst, Zef32s* pDstLen,
+                             Zef32s* pPieceCount) {
+    return splitList(pSrc, srcLen, sep, pDst, pDstLen, pPieceCount);
 }
 
 }  // namespace impl

@@ -13,12 +13,8 @@
 namespace zef {
 namespace {
 
-// The primitives by element type. Their statuses are not needed: every
-// pointer is checked and a count of 0 copies nothing.
-inline void copyUnits(const Zef8u* s, Zef8u* d, Zef32s n) { copy_8u(s, d, n); }
-inline void copyUnits(const Zef16u* s, Zef16u* d, Zef32s n) { copy_16u(s, d, n); }
-inline void moveUnits(const Zef8u* s, Zef8u* d, Zef32s n) { move_8u(s, d, n); }
-inline void moveUnits(const Zef16u* s, Zef16u* d, Zef32s n) { move_16u(s, d, n); }
+// The primitives' statuses are not needed here: every pointer is checked and
+// a count of 0 copies nothing.
 
 template <typename T>
 ZefStatus insertCopy(const T* pSrc, Zef32s srcLen, const T* pIns, Zef32s insLen, T* pDst, Zef32s pos) {

@@ -39,11 +39,22 @@ Zef32u times33(const T* p, std::size_t n) {
     return h;
 }
 
+// h = h * 31 + c. Short strings run the plain recurrence here: below two
+// blocks of lanes the tier choice and the kernel call would cost more.
+template <typename T>
+Zef32u times31Short(const T* p, std::size_t n) {
+    Zef32u h = 0;
+    for (std::size_t i = 0; i < n; ++i) h = h * 31u + elementAt(p, i);
+    return h;
+}
+
 inline Zef32u times31(const Zef8u* p, std::size_t n) {
+    if (n < 32) return times31Short(p, n);
     return cpu::hasAvx2() ? avx2::hashSJ2_8u(p, n) : sse2::hashSJ2_8u(p, n);
 }
 
 inline Zef32u times31(const Zef16u* p, std::size_t n) {
+    if (n < 32) return times31Short(p, n);
     return cpu::hasAvx2() ? avx2::hashSJ2_16u(p, n) : sse2::hashSJ2_16u(p, n);
 }
 

@@ -21,4 +21,11 @@ ZefStatus move_8u(const Zef8u* pSrc, Zef8u* pDst, Zef32s len);
 ZefStatus move_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len);
 ZefStatus zeroFill_8u(Zef8u* pDst, Zef32s len);
 
+// The same primitives picked by element type, for code written once for both
+// widths.
+inline ZefStatus copyUnits(const Zef8u* pSrc, Zef8u* pDst, Zef32s len) { return copy_8u(pSrc, pDst, len); }
+inline ZefStatus copyUnits(const Zef16u* pSrc, Zef16u* pDst, Zef32s len) { return copy_16u(pSrc, pDst, len); }
+inline ZefStatus moveUnits(const Zef8u* pSrc, Zef8u* pDst, Zef32s len) { return move_8u(pSrc, pDst, len); }
+inline ZefStatus moveUnits(const Zef16u* pSrc, Zef16u* pDst, Zef32s len) { return move_16u(pSrc, pDst, len); }
+
 }  // namespace zef

@@ -14,11 +14,6 @@ namespace {
 
 namespace k = kernels::sse2;
 
-inline void copyUnits(const Zef8u* s, Zef8u* d, Zef32s n) { copy_8u(s, d, n); }
-inline void copyUnits(const Zef16u* s, Zef16u* d, Zef32s n) { copy_16u(s, d, n); }
-inline void moveUnits(const Zef8u* s, Zef8u* d, Zef32s n) { move_8u(s, d, n); }
-inline void moveUnits(const Zef16u* s, Zef16u* d, Zef32s n) { move_16u(s, d, n); }
-
 // Writes the units [a, a + len) of src to dst. In one buffer the result moves
 // down to its start; a = 0 leaves it in place.
 template <typename T>

@@ -215,10 +215,35 @@ TEST(Exports, SlotTableFollowsTheList) {
 
 TEST(Exports, FinishedLibraryHasAllNinetyInOrdinalOrder) {
     const auto list = readExportList();
-    if (list.size() != 90) GTEST_SKIP() << list.size() << " of 90 exports built so far";
+    ASSERT_EQ(list.size(), 90u) << "every family is in: the list must hold all 90 exports";
     for (size_t i = 0; i < 90; ++i) EXPECT_EQ(list[i].name, kAllExports[i]) << "ordinal " << i + 1;
     EXPECT_EQ(list.front().name, "zefchGetLibVersion");
     EXPECT_EQ(list.back().name, "zefsUppercase_16u_I");
+}
+
+// The set's free operation is the pattern object's: two exports, two slots,
+// one function.
+TEST(Exports, BothFreeOperationsShareOneFunctionInTwoSlots) {
+    const auto list = readExportList();
+    int patternFree = -1, setFree = -1;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].name == "zefsRegExpFree") patternFree = static_cast<int>(i);
+        if (list[i].name == "zefsRegExpMultiFree") setFree = static_cast<int>(i);
+    }
+    ASSERT_GE(patternFree, 0);
+    ASSERT_GE(setFree, 0);
+    EXPECT_NE(patternFree, setFree);
+    EXPECT_EQ(zefSlotTable[setFree], zefSlotTable[patternFree]);
+    EXPECT_EQ(zefSlotTable[patternFree], reinterpret_cast<const void*>(&zef::impl::zefsRegExpFree));
+
+    void* lib = dlopen(ZEF_SHARED_LIB, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    void* a = dlsym(lib, "zefsRegExpFree");
+    void* b = dlsym(lib, "zefsRegExpMultiFree");
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(b, nullptr);
+    EXPECT_NE(a, b) << "each export keeps its own entry";
+    dlclose(lib);
 }
 
 TEST(Exports, EntriesReachTheirImplementationThroughTheSharedLibrary) {

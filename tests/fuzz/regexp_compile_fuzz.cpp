@@ -68,19 +68,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Zef32s objectSize = 0;
     check(zefsRegExpGetSize(pattern, &objectSize) == zefStatusOk);
+    const char* opts = (data[0] & 0x40) ? nullptr : options;
     auto* state = static_cast<ZefRegExpState*>(std::malloc(static_cast<size_t>(objectSize)));
+    std::memset(state, 0xFF, static_cast<size_t>(objectSize));
     Zef32s offset = -1;
-    const ZefStatus st = zefsRegExpInit(pattern, (data[0] & 0x40) ? nullptr : options, state, &offset);
+    const ZefStatus st = zefsRegExpInit(pattern, opts, state, &offset);
+    // The result may not depend on what the memory held before: compile
+    // again into zeroed memory and compare.
+    auto* again = static_cast<ZefRegExpState*>(std::calloc(1, static_cast<size_t>(objectSize)));
+    Zef32s offsetAgain = -1;
+    check(zefsRegExpInit(pattern, opts, again, &offsetAgain) == st);
     if (st == zefStatusOk) {
         check(state->magic == zefRegExpMagic);
         checkObject(state, objectSize);
-        (void)zef::re::dump(state);
+        check(zef::re::dump(state) == zef::re::dump(again));
     } else {
+        check(offsetAgain == offset);
         // Only syntax and option errors, each at a place inside the pattern.
         check(st == zefStatusRegExpBadOption || (st <= zefStatusRegExpBadEscape && st >= zefStatusRegExpBadQuantifier));
         check(offset >= 0 && offset <= static_cast<Zef32s>(len));
         check(state->magic != zefRegExpMagic);
     }
+    std::free(again);
     std::free(state);
     std::free(pattern);
     return 0;

@@ -68,6 +68,8 @@ const Case kGroupCases[] = {
     {"a(?i)b", "", U, "aB", "0+2", "an option token"},
     {"(?:a(?i)b)c", "", U, "aBC", "none", "options set inside a group end with it"},
     {"(?i)a|b", "", U, "B", "0+1", "options set at the start reach later alternatives"},
+    // Former bugs.
+    {"((?-i:[^a]{1,2})|ba)+(-)", "", U, "c-1aa", "0+2 0+1 1+1", "a group entered again inside a repeated group gives its record back"},
     {"(a)|\\1b", "", U, "b", "none", "a back reference in the next alternative sees the group unset"},
     {"(?:(a)|b)\\1", "", U, "bx", "none", "a group that took no part fails its back reference"},
 };

@@ -220,6 +220,7 @@ const WriteCase kWrites[] = {
     {"... or the match before it", "xab", {{0, 1}, {1, 2}, {3, 0}}, 1, false, "--", 6, "--", 1},
     {"... or the empty and one-byte matches before it", "xa", {{0, 1}, {1, 0}, {1, 1}, {2, 0}}, 1, false, "-", 4,
      "-", 1},
+    {"... with an empty match before that last byte", "ca", {{0, 0}, {1, 0}, {2, 0}}, 1, false, "-", 5, "-c", 1},
 };
 
 std::string runWrite(const WriteCase& c, Zef32s* srcUsed, bool* clean) {

@@ -10,6 +10,7 @@
 
 #include "../support/guard.h"
 #include "harness.h"
+#include "regexp/literal.h"
 #include "regexp/object.h"
 #include "regexp/search.h"
 
@@ -216,6 +217,35 @@ TEST(RegExpFind, ReadsOnlyTheSubject) {
                 const ZefStatus st = zefsRegExpFind_8u(at, static_cast<Zef32s>(subject.size()), p.state, m, &count);
                 EXPECT_GE(st, 0) << pattern;
             }
+    }
+}
+
+TEST(LiteralSearch, AgainstNaiveLoops) {
+    // Small alphabets with both cases and the bytes next to the letters, so
+    // that folded and unfolded occurrences overlap.
+    const char alphabet[] = "aAbB@[`{";
+    unsigned seed = 12345;
+    auto next = [&seed]() { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    auto upper = [](unsigned char b) { return (b >= 'a' && b <= 'z') ? b - 32 : b; };
+    for (int round = 0; round < 3000; ++round) {
+        std::string src(next() % 24, ' '), lit(1 + next() % 3, ' ');
+        for (char& c : src) c = alphabet[next() % 8];
+        for (char& c : lit) c = alphabet[next() % 8];
+        const bool fold = next() % 2;
+        auto at = [&](size_t q) {
+            for (size_t k = 0; k < lit.size(); ++k)
+                if (fold ? upper(src[q + k]) != upper(lit[k]) : src[q + k] != lit[k]) return false;
+            return true;
+        };
+        Zef32s first = -1, last = -1;
+        for (size_t q = 0; q + lit.size() <= src.size(); ++q)
+            if (at(q)) {
+                if (first < 0) first = static_cast<Zef32s>(q);
+                last = static_cast<Zef32s>(q);
+            }
+        const Zef32s n = static_cast<Zef32s>(src.size()), m = static_cast<Zef32s>(lit.size());
+        EXPECT_EQ(zef::regexp::findLiteral(bytes(src), n, bytes(lit), m, fold), first) << src << " " << lit << fold;
+        EXPECT_EQ(zef::regexp::findLiteralRev(bytes(src), n, bytes(lit), m, fold), last) << src << " " << lit << fold;
     }
 }
 

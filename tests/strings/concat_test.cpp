@@ -1,14 +1,19 @@
-// tests/strings/concat_test.cpp: zefsConcat*, zefsConcatC* (and splitting).
+// tests/strings/concat_test.cpp: zefsConcat*, zefsConcatC*, zefsSplitC*.
 //
 // Joins are compared with a plain std::string/vector join of the same list,
-// for both widths, with and without a separator, including what stays
-// written when an element fails its check.
+// splits with the naive split of tests/reference/concat_ref.h, for both
+// widths, including what stays written when an element fails its check.
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "reference/concat_ref.h"
+#include "support/argcheck.h"
 #include "support/guard.h"
+#include "zef_impl.h"
 #include "zefch.h"
 
 namespace {
@@ -209,3 +214,236 @@ TEST(Concat, StaysInsideItsBuffers) {
 }
 
 }  // namespace
+
+// ---- Splitting -------------------------------------------------------------------
+
+namespace split {
+
+// Runs the split of `text` at `sep` with one destination per capacity (each
+// a '#'-filled buffer a little larger than its capacity) and checks the
+// pieces, lengths, count and status against the naive split.
+template <typename T>
+void checkAgainstReference(const std::string& textIn, char sepIn, const std::vector<Zef32s>& caps) {
+    const std::vector<T> text(textIn.begin(), textIn.end());
+    const T sep = static_cast<T>(sepIn);
+    const zef::ref::SplitResult<T> want = zef::ref::split(text, sep, caps);
+    std::vector<std::vector<T>> bufs;
+    for (Zef32s c : caps) bufs.emplace_back(static_cast<std::size_t>(c) + 2, static_cast<T>('#'));
+    std::vector<T*> dst;
+    for (auto& b : bufs) dst.push_back(b.data());
+    std::vector<Zef32s> lens = caps;
+    Zef32s count = static_cast<Zef32s>(caps.size());
+    static const T kNone = 0;
+    const T* src = text.empty() ? &kNone : text.data();
+    ZefStatus st;
+    if constexpr (sizeof(T) == 1)
+        st = zefsSplitC_8u_D2L(src, static_cast<Zef32s>(text.size()), sep, dst.data(), lens.data(), &count);
+    else
+        st = zefsSplitC_16u_D2L(src, static_cast<Zef32s>(text.size()), sep, dst.data(), lens.data(), &count);
+    SCOPED_TRACE("split [" + textIn + "] with " + std::to_string(caps.size()) + " destinations");
+    EXPECT_EQ(st, want.status);
+    ASSERT_EQ(count, static_cast<Zef32s>(want.pieces.size()));
+    for (std::size_t i = 0; i < caps.size(); ++i) {
+        if (i < want.pieces.size()) {
+            const std::vector<T>& p = want.pieces[i];
+            EXPECT_EQ(lens[i], static_cast<Zef32s>(p.size())) << "piece " << i;
+            EXPECT_TRUE(std::equal(p.begin(), p.end(), bufs[i].begin())) << "piece " << i;
+            for (std::size_t k = p.size(); k < bufs[i].size(); ++k) EXPECT_EQ(bufs[i][k], '#') << "piece " << i;
+        } else {
+            EXPECT_EQ(lens[i], caps[i]) << "unused destination " << i << " keeps its capacity";
+            for (T c : bufs[i]) EXPECT_EQ(c, '#') << "unused destination " << i;
+        }
+    }
+}
+
+struct Case {
+    const char* text;
+    std::vector<Zef32s> caps;
+    const char* why;
+};
+
+const Case kCases[] = {
+    {"a,b,,c", {8, 8, 8, 8, 8}, "adjacent separators give an empty piece; 4 pieces into 5"},
+    {"a,b", {8}, "one destination: the first piece and the more-pieces warning"},
+    {"abc,", {8, 8}, "a trailing separator gives no empty last piece"},
+    {",abc", {8, 8}, "a leading separator gives an empty first piece"},
+    {"", {8}, "an empty source gives no pieces"},
+    {",", {8, 8}, "a lone separator: one empty piece"},
+    {",,", {8, 8, 8}, "two separators: two empty pieces"},
+    {"abcde", {3}, "a piece longer than its destination is cut to the capacity"},
+    {"abcde,x", {3, 8}, "truncation warning when the text is used up"},
+    {"abcde,x,y", {3, 8}, "more pieces replaces the truncation warning"},
+    {"abc,d", {0, 8}, "a destination of capacity 0 receives nothing"},
+    {"a,,", {8}, "a separator left over means more pieces"},
+    {"no separator here", {32}, "one piece, the whole text"},
+    {"x,y", {1, 1}, "pieces exactly as long as the capacity"},
+};
+
+TEST(Split, CasesMatchTheNaiveSplit) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.why);
+        checkAgainstReference<Zef8u>(c.text, ',', c.caps);
+        checkAgainstReference<Zef16u>(c.text, ',', c.caps);
+    }
+}
+
+TEST(Split, RandomTextMatchesTheNaiveSplit) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const int len = std::uniform_int_distribution<int>(0, 150)(rng);
+        for (int k = 0; k < len; ++k) text += "ab;;cdefgh"[std::uniform_int_distribution<int>(0, 9)(rng)];
+        std::vector<Zef32s> caps(static_cast<std::size_t>(std::uniform_int_distribution<int>(1, 12)(rng)));
+        for (Zef32s& c : caps) c = std::uniform_int_distribution<Zef32s>(0, 20)(rng);
+        checkAgainstReference<Zef8u>(text, ';', caps);
+        checkAgainstReference<Zef16u>(text, ';', caps);
+    }
+}
+
+TEST(Split, SeparatorValuesAreCompared) {
+    // A separator of 0 and of the top value of each width are ordinary units.
+    const Zef8u text8[] = {'a', 0, 'b', 0xFF, 'c'};
+    Zef8u b0[4], b1[4], b2[4];
+    Zef8u* d8[] = {b0, b1, b2};
+    Zef32s lens[] = {4, 4, 4}, count = 3;
+    ASSERT_EQ(zefsSplitC_8u_D2L(text8, 5, 0, d8, lens, &count), zefStatusOk);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(lens[0], 1);
+    EXPECT_EQ(lens[1], 3);
+    const Zef16u text16[] = {'a', 0xFFFF, 'b', 0x00FF, 'c'};
+    Zef16u w0[4], w1[4], w2[4];
+    Zef16u* d16[] = {w0, w1, w2};
+    Zef32s lens16[] = {4, 4, 4}, count16 = 3;
+    ASSERT_EQ(zefsSplitC_16u_D2L(text16, 5, 0xFFFF, d16, lens16, &count16), zefStatusOk);
+    EXPECT_EQ(count16, 2);
+    EXPECT_EQ(lens16[1], 3);  // 0x00FF is not 0xFFFF
+}
+
+TEST(Split, ArgumentChecks) {
+    const Zef8u text[] = {'a', ',', 'b'};
+    Zef8u b0[4] = {'#', '#', '#', '#'};
+    Zef8u* dst[] = {b0};
+    struct Row {
+        bool src, dst, lens, count;
+        Zef32s srcLen, pieces;
+        ZefStatus want;
+        const char* why;
+    };
+    const Row rows[] = {
+        {false, true, true, true, 3, 1, zefStatusNullPointer, "null source"},
+        {true, false, true, true, 3, 1, zefStatusNullPointer, "null destination array"},
+        {true, true, false, true, 3, 1, zefStatusNullPointer, "null length array"},
+        {true, true, true, false, 3, 1, zefStatusNullPointer, "null piece count"},
+        {false, true, true, true, -1, 0, zefStatusNullPointer, "pointers before lengths and counts"},
+        {true, true, true, true, -1, 0, zefStatusNegativeLength, "negative source length before the count"},
+        {true, true, true, true, 3, 0, zefStatusBadSize, "no destinations"},
+        {true, true, true, true, 0, -2, zefStatusBadSize, "a negative count, also for an empty source"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        Zef32s lens[] = {4}, count = r.pieces;
+        EXPECT_EQ(zefsSplitC_8u_D2L(r.src ? text : nullptr, r.srcLen, ',', r.dst ? dst : nullptr,
+                                    r.lens ? lens : nullptr, r.count ? &count : nullptr),
+                  r.want);
+        EXPECT_EQ(count, r.pieces);
+        EXPECT_EQ(lens[0], 4);
+        const Zef16u wtext[] = {'a', ',', 'b'};
+        Zef16u w0[4] = {'#', '#', '#', '#'};
+        Zef16u* wdst[] = {w0};
+        EXPECT_EQ(zefsSplitC_16u_D2L(r.src ? wtext : nullptr, r.srcLen, ',', r.dst ? wdst : nullptr,
+                                     r.lens ? lens : nullptr, r.count ? &count : nullptr),
+                  r.want);
+        EXPECT_EQ(count, r.pieces);
+        EXPECT_EQ(w0[0], '#');
+    }
+    for (Zef8u c : b0) EXPECT_EQ(c, '#');
+}
+
+// A bad destination stops the split when it is reached: the pieces before it
+// and their lengths are written, the count is not, and nothing after it.
+TEST(Split, FailingDestinationLeavesTheEarlierPiecesWritten) {
+    const std::string text = "ab,cd,ef,gh";
+    struct Row {
+        bool nullThird;
+        Zef32s thirdCap;
+        ZefStatus want;
+    };
+    for (const Row& r : {Row{true, 4, zefStatusNullPointer}, Row{false, -1, zefStatusNegativeLength}}) {
+        Zef8u b[4][4];
+        std::memset(b, '#', sizeof b);
+        Zef8u* dst[] = {b[0], b[1], r.nullThird ? nullptr : b[2], b[3]};
+        Zef32s lens[] = {4, 4, r.thirdCap, 4}, count = 4;
+        EXPECT_EQ(zefsSplitC_8u_D2L(reinterpret_cast<const Zef8u*>(text.data()), static_cast<Zef32s>(text.size()), ',',
+                                    dst, lens, &count),
+                  r.want);
+        EXPECT_EQ(count, 4) << "the count is not updated";
+        EXPECT_EQ(lens[0], 2);
+        EXPECT_EQ(lens[1], 2);
+        EXPECT_EQ(std::string(b[0], b[0] + 3), "ab#");
+        EXPECT_EQ(std::string(b[1], b[1] + 3), "cd#");
+        EXPECT_EQ(lens[2], r.thirdCap);
+        EXPECT_EQ(lens[3], 4);
+        EXPECT_EQ(std::string(b[3], b[3] + 4), "####");
+    }
+    // A destination that is never reached is never checked.
+    Zef8u one[4];
+    Zef8u* dst[] = {one, nullptr};
+    Zef32s lens[] = {4, -5}, count = 2;
+    EXPECT_EQ(zefsSplitC_8u_D2L(reinterpret_cast<const Zef8u*>("abc"), 3, ',', dst, lens, &count), zefStatusOk);
+    EXPECT_EQ(count, 1);
+}
+
+// The source against a guard page at every alignment: the search and the
+// copies read nothing past it; each piece lands exactly in its buffer.
+TEST(Split, StaysInsideItsBuffers) {
+    zef::test::GuardedBuffer gs(1 << 12), gd(1 << 12);
+    for (int len = 0; len <= 80; ++len)
+        for (unsigned align = 0; align < 16; align += 3) {
+            std::vector<Zef8u> text(static_cast<std::size_t>(len));
+            for (int k = 0; k < len; ++k) text[static_cast<std::size_t>(k)] = k % 7 == 6 ? ',' : 'a' + k % 26;
+            const Zef8u* s = zef::test::place(gs, text, zef::test::Edge::Tail, align);
+            // One destination for the whole text, against the guard: the
+            // first piece (up to the first comma) fills its start.
+            Zef8u* d = gd.tailAligned<Zef8u>(static_cast<std::size_t>(len), align);
+            Zef8u* dst[] = {d};
+            Zef32s lens[] = {len}, count = 1;
+            const ZefStatus st = zefsSplitC_8u_D2L(s, len, ',', dst, lens, &count);
+            ASSERT_TRUE(st == zefStatusOk || st == zefStatusMorePieces);
+            ASSERT_TRUE(gd.untouchedOutside(d, static_cast<std::size_t>(lens[0])));
+        }
+}
+
+}  // namespace split
+
+// ---- Argument checks of all eight, derived from one valid call each ----------------
+
+TEST(ConcatSplit, ArgumentCheckTable) {
+    using namespace zef::test::args;
+    static const Zef8u s8[4] = {'a', ',', 'b', 'c'};
+    static const Zef16u s16[4] = {'a', ',', 'b', 'c'};
+    static const Zef8u* const l8[2] = {s8, s8};
+    static const Zef16u* const l16[2] = {s16, s16};
+    static const Zef32s lens[2] = {4, 4};
+    static Zef8u d8a[8], d8b[8];
+    static Zef16u d16a[8], d16b[8];
+    static Zef8u* const dst8[2] = {d8a, d8b};
+    static Zef16u* const dst16[2] = {d16a, d16b};
+    const zef::test::ArgRow rows[] = {
+        zef::test::argRow("zefsConcat_8u", zef::impl::zefsConcat_8u, In(s8), Len(4), In(s8), Len(4), Out<Zef8u>(8)),
+        zef::test::argRow("zefsConcat_16u", zef::impl::zefsConcat_16u, In(s16), Len(4), In(s16), Len(4), Out<Zef16u>(8)),
+        zef::test::argRow("zefsConcat_8u_D2L", zef::impl::zefsConcat_8u_D2L, In(l8), In(lens), Val<Zef32s>(2), Out<Zef8u>(8)),
+        zef::test::argRow("zefsConcat_16u_D2L", zef::impl::zefsConcat_16u_D2L, In(l16), In(lens), Val<Zef32s>(2), Out<Zef16u>(8)),
+        zef::test::argRow("zefsConcatC_8u_D2L", zef::impl::zefsConcatC_8u_D2L, In(l8), In(lens), Val<Zef32s>(2), Val<Zef8u>(','),
+               Out<Zef8u>(9)),
+        zef::test::argRow("zefsConcatC_16u_D2L", zef::impl::zefsConcatC_16u_D2L, In(l16), In(lens), Val<Zef32s>(2),
+               Val<Zef16u>(','), Out<Zef16u>(9)),
+        // The capacities and the piece count are in/out: a bad call keeps them.
+        zef::test::argRow("zefsSplitC_8u_D2L", zef::impl::zefsSplitC_8u_D2L, In(s8), Len(4), Val<Zef8u>(','), In(dst8),
+               Buf<Zef32s>(2, 8), Buf<Zef32s>(1, 2)),
+        zef::test::argRow("zefsSplitC_16u_D2L", zef::impl::zefsSplitC_16u_D2L, In(s16), Len(4), Val<Zef16u>(','), In(dst16),
+               Buf<Zef32s>(2, 8), Buf<Zef32s>(1, 2)),
+    };
+    for (const auto& r : rows) r.check();
+}

@@ -113,6 +113,27 @@ TEST(CopyKernel, MatchesTheByteLoopAtEveryLengthAndAlignment) {
                 }
 }
 
+// The copy runs downwards when the destination lies a little above the source
+// modulo 4 KiB; both directions, at distances on either side of the switch.
+TEST(CopyKernel, EitherDirectionByPageOffset) {
+    Arena a(4 * 4096);
+    for (const Tier& t : runnableTiers())
+        for (std::size_t n : {257u, 1000u, 2047u, 3001u})
+            for (std::size_t gap : {0u, 1u, 31u, 32u, 100u, 1040u, 2046u, 2047u, 2048u, 2049u, 4000u, 4095u, 4096u})
+                for (bool srcFirst : {true, false}) {
+                    const std::size_t span = 2 * n + gap;
+                    Zef8u* region = a.place(span, static_cast<unsigned>(gap), srcFirst);
+                    Zef8u* s = srcFirst ? region : region + n + gap;
+                    Zef8u* d = srcFirst ? region + n + gap : region;
+                    fillPattern(s, n, static_cast<unsigned>(gap));
+                    const std::vector<Zef8u> want(s, s + n);
+                    t.k->copy(s, d, n, kNeverStream);
+                    ASSERT_EQ(std::memcmp(d, want.data(), n), 0) << t.name << " n=" << n << " gap=" << gap << " srcFirst=" << srcFirst;
+                    ASSERT_EQ(std::memcmp(s, want.data(), n), 0) << t.name << " source changed";
+                    ASSERT_TRUE(a.cleanAround(region, span)) << t.name << " n=" << n << " gap=" << gap;
+                }
+}
+
 TEST(CopyKernel, SameAddressLeavesTheBytes) {
     Arena a(4096);
     for (const Tier& t : runnableTiers())

@@ -18,7 +18,9 @@
 #include "reference/utf_ref.h"
 #include "strings/kernels/cpu.h"
 #include "strings/kernels/utf_kernels.h"
+#include "support/argcheck.h"
 #include "support/guard.h"
+#include "zef_impl.h"
 #include "zefch.h"
 
 namespace {
@@ -224,6 +226,19 @@ TEST(ConvertUtf, ArgumentChecksWriteNothing) {
             EXPECT_EQ(out8[k], 7);
         }
     }
+}
+
+TEST(ConvertUtf, ArgumentCheckTable) {
+    using namespace zef::test::args;
+    static const Zef8u s8[4] = {'a', 0xC3, 0xA9, 'b'};
+    static const Zef16u s16[4] = {'a', 0xE9, 0xD83D, 0xDE00};
+    const zef::test::ArgRow rows[] = {
+        zef::test::argRow("zefsConvertUTF_8u16u", zef::impl::zefsConvertUTF_8u16u, In(s8), LenPtr(4), Out<Zef16u>(8), LenPtr(8),
+               Val<Zef32s>(0)),
+        zef::test::argRow("zefsConvertUTF_16u8u", zef::impl::zefsConvertUTF_16u8u, In(s16), LenPtr(4), Out<Zef8u>(8), LenPtr(8),
+               Val<Zef32s>(1)),
+    };
+    for (const auto& r : rows) r.check();
 }
 
 // ---- Random and corpus text against the reference -----------------------------

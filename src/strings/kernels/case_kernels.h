@@ -9,7 +9,7 @@
 //
 // full_16u(src, dst, n, lower): the table conversion of unicode/case_table.h,
 // vectorised for blocks whose units all lie in Latin-1, basic Cyrillic or the
-// unmapped span U+2500..U+FEFF, unit by unit elsewhere. With dst == src only
+// unmapped span U+2500..U+FF20, unit by unit elsewhere. With dst == src only
 // the units that change are written.
 //
 // Tested by tests/strings/case_test.cpp on every tier the processor runs.

@@ -139,7 +139,9 @@ void latin_16u(const Zef16u* src, Zef16u* dst, std::size_t n, Zef16u lo, Zef16u 
 // Where the table's mapping is a plain shift of a run of units, a vector step
 // applies it directly: blocks of eight units whose every unit lies in Latin-1
 // (but U+00FF, whose uppercase is U+0178), in basic Cyrillic U+0400..U+045F or
-// in U+2500..U+FEFF (where nothing is mapped) are converted without the table.
+// in U+2500..U+FF20 (where nothing is mapped: it ends before the full-width
+// capitals, and takes in the full-width punctuation of CJK text) are converted
+// without the table.
 // Any other block, and the last units, go through the table one at a time.
 // tests/strings/case_test.cpp checks every code unit in every block position.
 struct Shifts {
@@ -169,7 +171,7 @@ void full_16u(const Zef16u* src, Zef16u* dst, std::size_t n, bool lower) {
             m32 = inRange16(x, k.ascii, k.ascii + 25);  // all ASCII, the common case: one range
         } else {
             __m128i fast = _mm_or_si128(_mm_or_si128(inRange16(x, 0x0000, 0x00FF), inRange16(x, 0x0400, 0x045F)),
-                                        inRange16(x, 0x2500, 0xFEFF));
+                                        inRange16(x, 0x2500, 0xFF20));
             if (!lower) fast = _mm_andnot_si128(_mm_cmpeq_epi16(x, ff), fast);
             if (_mm_movemask_epi8(fast) != 0xFFFF) {
                 for (std::size_t j = i; j < i + 8; ++j) fullUnit(src, dst, j, flag, lower, inPlace);

@@ -58,17 +58,17 @@ inline std::size_t mismatchBelow16(const Zef8u* a, const Zef8u* b, std::size_t n
     return (n == 1 && a[0] != b[0]) ? 0 : n;
 }
 
-// n < 64.
+// n < 64. The blocks' masks are joined into one 64-bit mask at their byte
+// offsets (where the last block overlaps the others, both report the same
+// bytes), so one test and one bit scan find the first difference.
 inline std::size_t mismatchBelow64(const Zef8u* a, const Zef8u* b, std::size_t n) {
     if (n < 16) return mismatchBelow16(a, b, n);
-    if (unsigned m = diff16(a, b)) return lowestBit(m);
+    std::uint64_t m = diff16(a, b) | std::uint64_t{diff16(a + n - 16, b + n - 16)} << (n - 16);
     if (n > 32) {
-        if (unsigned m = diff16(a + 16, b + 16)) return 16 + lowestBit(m);
-        if (n > 48)
-            if (unsigned m = diff16(a + 32, b + 32)) return 32 + lowestBit(m);
+        m |= std::uint64_t{diff16(a + 16, b + 16)} << 16;
+        if (n >= 48) m |= std::uint64_t{diff16(a + 32, b + 32)} << 32;
     }
-    const unsigned m = diff16(a + n - 16, b + n - 16);
-    return m ? n - 16 + lowestBit(m) : n;
+    return m ? static_cast<std::size_t>(__builtin_ctzll(m)) : n;
 }
 
 }  // namespace zef::sse2::small

@@ -23,9 +23,10 @@ struct V {
     static T zero() { return _mm256_setzero_si256(); }
 };
 
+}  // namespace
+
 #include "strings/kernels/primitives_body.inc"
 
-}  // namespace
 }  // namespace avx2
 
 const ByteKernels kAvx2Bytes = {avx2::copyBytes, avx2::moveBytes, avx2::zeroBytes};

@@ -36,6 +36,19 @@ struct ByteKernels {
     ZefStatus (*zero)(Zef8u* dst, std::size_t n, std::size_t streamAt);
 };
 
+// The kernels of each tier, by name for the entries and as a set for tests.
+#define ZEF_BYTE_KERNELS                                                               \
+    ZefStatus copyBytes(const Zef8u* src, Zef8u* dst, std::size_t n, std::size_t streamAt); \
+    ZefStatus moveBytes(const Zef8u* src, Zef8u* dst, std::size_t n);                     \
+    ZefStatus zeroBytes(Zef8u* dst, std::size_t n, std::size_t streamAt);
+namespace sse2 {
+ZEF_BYTE_KERNELS
+}
+namespace avx2 {
+ZEF_BYTE_KERNELS
+}
+#undef ZEF_BYTE_KERNELS
+
 // The baseline, always present.
 extern const ByteKernels kSse2Bytes;
 // 32-byte vectors; only for processors where cpu::hasAvx2().

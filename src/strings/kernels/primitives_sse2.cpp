@@ -22,9 +22,10 @@ struct V {
     static T zero() { return _mm_setzero_si128(); }
 };
 
+}  // namespace
+
 #include "strings/kernels/primitives_body.inc"
 
-}  // namespace
 }  // namespace sse2
 
 const ByteKernels kSse2Bytes = {sse2::copyBytes, sse2::moveBytes, sse2::zeroBytes};

@@ -31,8 +31,8 @@ inline void storeWord(Zef8u* p, T v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-// 1 to 16 bytes: the first and the last word of the widest size that fits.
-inline void moveUpTo16(const Zef8u* s, Zef8u* d, std::size_t n) {
+// 1 to 15 bytes: the first and the last word of the widest size that fits.
+inline void moveBelow16(const Zef8u* s, Zef8u* d, std::size_t n) {
     if (n >= 8) {
         const std::uint64_t a = loadWord<std::uint64_t>(s), b = loadWord<std::uint64_t>(s + n - 8);
         storeWord(d, a);
@@ -53,8 +53,8 @@ inline void moveUpTo16(const Zef8u* s, Zef8u* d, std::size_t n) {
 inline __m128i load16(const Zef8u* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void store16(Zef8u* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-// 17 to 32 bytes.
-inline void move17To32(const Zef8u* s, Zef8u* d, std::size_t n) {
+// 16 to 32 bytes.
+inline void move16To32(const Zef8u* s, Zef8u* d, std::size_t n) {
     const __m128i a = load16(s), b = load16(s + n - 16);
     store16(d, a);
     store16(d + n - 16, b);
@@ -62,8 +62,8 @@ inline void move17To32(const Zef8u* s, Zef8u* d, std::size_t n) {
 
 // 1 to 64 bytes.
 inline void moveUpTo64(const Zef8u* s, Zef8u* d, std::size_t n) {
-    if (n <= 16) return moveUpTo16(s, d, n);
-    if (n <= 32) return move17To32(s, d, n);
+    if (n < 16) return moveBelow16(s, d, n);
+    if (n <= 32) return move16To32(s, d, n);
     const __m128i a = load16(s), b = load16(s + 16), c = load16(s + n - 32), e = load16(s + n - 16);
     store16(d, a);
     store16(d + 16, b);

@@ -186,64 +186,59 @@ inline bool stepTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s*
 template <bool Swap, class Ascii>
 inline Counts convertTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Ascii ascii) {
     Zef32s i = 0, o = 0;
-    while (n - i >= 4 && cap - o >= 2) {
-        const Zef32u b = src[i];
-        if (b < 0x80) {
-            dst[o++] = order<Swap>(b);
-            ++i;
-            if (src[i] < 0x80) ascii(src, n, dst, cap, &i, &o);
-            continue;
-        }
-        const Zef32u c1 = src[i + 1];
-        if ((b & 0xE0) == 0xC0) {
-            if (b >= 0xC2 && (c1 & 0xC0) == 0x80) {
-                dst[o++] = order<Swap>(((b & 0x1F) << 6) | (c1 & 0x3F));
-                i += 2;
-                // A run of 2-byte forms (Cyrillic, Greek, Hebrew...), two
-                // per test: both leads 110xxxxx but not C0/C1, both
-                // continuations 10xxxxxx.
-                while (n - i >= 4 && cap - o >= 2) {
-                    const Zef32u w = load32(src + i);
-                    if ((w & 0xC0E0C0E0u) != 0x80C080C0u || (w & 0x1Eu) == 0 || (w & 0x1E0000u) == 0) break;
-                    dst[o] = order<Swap>(((w & 0x1F) << 6) | ((w >> 8) & 0x3F));
-                    dst[o + 1] = order<Swap>(((w >> 10) & 0x7C0) | ((w >> 24) & 0x3F));
-                    o += 2;
-                    i += 4;
+    for (;;) {
+        // k steps can go with no bounds test: none reads more than 4 bytes
+        // or writes more than 2 units.
+        const Zef32s k = (n - i - 3) / 4 < (cap - o) / 2 ? (n - i - 3) / 4 : (cap - o) / 2;
+        if (k < 1) break;
+        const Zef8u* s = src + i;
+        Zef16u* d = dst + o;
+        bool run = false, general = false;
+        for (Zef32s step = 0; step < k; ++step) {
+            const Zef32u b = s[0];
+            if (b < 0x80) {
+                *d++ = order<Swap>(b);
+                ++s;
+                // Two ASCII bytes in a row: likely a run for the vector path.
+                if ((s[0] | s[1]) < 0x80) {
+                    run = true;
+                    break;
                 }
                 continue;
             }
-        } else if ((b & 0xF0) == 0xE0) {
-            const Zef32u c2 = src[i + 2];
-            const Zef32u v = ((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F);
-            if ((((c1 & 0xC0) ^ 0x80) | ((c2 & 0xC0) ^ 0x80)) == 0 && v >= 0x800) {
-                dst[o++] = order<Swap>(v);
-                i += 3;
-                // A run of 3-byte forms (CJK), two per test.
-                while (n - i >= 8 && cap - o >= 2) {
-                    const unsigned long long w = load64(src + i);
-                    if ((w & 0xC0C0F0C0C0F0ull) != 0x8080E08080E0ull) break;
-                    const Zef32u v1 = static_cast<Zef32u>(((w & 0x0F) << 12) | ((w >> 2) & 0xFC0) | ((w >> 16) & 0x3F));
-                    const Zef32u v2 = static_cast<Zef32u>(((w >> 12) & 0xF000) | ((w >> 26) & 0xFC0) | ((w >> 40) & 0x3F));
-                    if (v1 < 0x800 || v2 < 0x800) break;
-                    dst[o] = order<Swap>(v1);
-                    dst[o + 1] = order<Swap>(v2);
-                    o += 2;
-                    i += 6;
+            const Zef32u c1 = s[1];
+            if ((b & 0xE0) == 0xC0) {
+                if (b >= 0xC2 && (c1 & 0xC0) == 0x80) {
+                    *d++ = order<Swap>(((b & 0x1F) << 6) | (c1 & 0x3F));
+                    s += 2;
+                    continue;
                 }
-                continue;
+            } else if ((b & 0xF0) == 0xE0) {
+                const Zef32u c2 = s[2];
+                const Zef32u v = ((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F);
+                if ((((c1 & 0xC0) ^ 0x80) | ((c2 & 0xC0) ^ 0x80)) == 0 && v >= 0x800) {
+                    *d++ = order<Swap>(v);
+                    s += 3;
+                    continue;
+                }
+            } else if ((b & 0xF8) == 0xF0) {
+                const Zef32u c2 = s[2], c3 = s[3];
+                const Zef32u v = ((b & 0x07) << 18) | ((c1 & 0x3F) << 12) | ((c2 & 0x3F) << 6) | (c3 & 0x3F);
+                if ((((c1 & 0xC0) ^ 0x80) | ((c2 & 0xC0) ^ 0x80) | ((c3 & 0xC0) ^ 0x80)) == 0 && v >= 0x10000) {
+                    d[0] = order<Swap>(0xD800 + (((v - 0x10000) >> 10) & 0x3FF));
+                    d[1] = order<Swap>(0xDC00 + (v & 0x3FF));
+                    d += 2;
+                    s += 4;
+                    continue;
+                }
             }
-        } else if ((b & 0xF8) == 0xF0) {
-            const Zef32u c2 = src[i + 2], c3 = src[i + 3];
-            const Zef32u v = ((b & 0x07) << 18) | ((c1 & 0x3F) << 12) | ((c2 & 0x3F) << 6) | (c3 & 0x3F);
-            if ((((c1 & 0xC0) ^ 0x80) | ((c2 & 0xC0) ^ 0x80) | ((c3 & 0xC0) ^ 0x80)) == 0 && v >= 0x10000) {
-                dst[o] = order<Swap>(0xD800 + (((v - 0x10000) >> 10) & 0x3FF));
-                dst[o + 1] = order<Swap>(0xDC00 + (v & 0x3FF));
-                o += 2;
-                i += 4;
-                continue;
-            }
+            general = true;  // invalid bytes, 5- and 6-byte forms
+            break;
         }
-        if (!stepTo16<Swap>(src, n, dst, cap, &i, &o)) break;
+        i = static_cast<Zef32s>(s - src);
+        o = static_cast<Zef32s>(d - dst);
+        if (run) ascii(src, n, dst, cap, &i, &o);
+        if (general && !stepTo16<Swap>(src, n, dst, cap, &i, &o)) break;
     }
     while (i < n && o < cap) {
         if (src[i] < 0x80) {
@@ -258,52 +253,53 @@ inline Counts convertTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, A
 template <bool Swap, class Ascii>
 inline Counts convertTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Ascii ascii) {
     Zef32s i = 0, o = 0;
-    while (n - i >= 2 && cap - o >= 4) {
-        const Zef32u u = order<Swap>(src[i]);
-        if (u < 0x80) {
-            dst[o++] = static_cast<Zef8u>(u);
-            ++i;
-            if (order<Swap>(src[i]) < 0x80) ascii(src, n, dst, cap, &i, &o);
-            continue;
-        }
-        if (u < 0x800) {
-            dst[o] = static_cast<Zef8u>(0xC0 | (u >> 6));
-            dst[o + 1] = static_cast<Zef8u>(0x80 | (u & 0x3F));
-            o += 2;
-            ++i;
-            // A run of units 0x80 to 0x7FF, two per test.
-            while (n - i >= 2 && cap - o >= 4) {
-                const Zef32u u1 = order<Swap>(src[i]), u2 = order<Swap>(src[i + 1]);
-                if (u1 - 0x80 >= 0x780 || u2 - 0x80 >= 0x780) break;
-                const Zef32u w = (0xC0 | (u1 >> 6)) | ((0x80 | (u1 & 0x3F)) << 8) | ((0xC0 | (u2 >> 6)) << 16) |
-                                 ((0x80 | (u2 & 0x3F)) << 24);
-                std::memcpy(dst + o, &w, 4);
-                o += 4;
-                i += 2;
+    for (;;) {
+        // k units can go with no bounds test: none takes more than 4 bytes,
+        // and a unit before the last one may look at its successor.
+        const Zef32s k = n - i - 1 < (cap - o) / 4 ? n - i - 1 : (cap - o) / 4;
+        if (k < 1) break;
+        const Zef16u* s = src + i;
+        const Zef16u* const end = s + k;
+        Zef8u* d = dst + o;
+        bool run = false;
+        while (s < end) {
+            const Zef32u u = order<Swap>(s[0]);
+            if (u < 0x80) {
+                *d++ = static_cast<Zef8u>(u);
+                ++s;
+                // Two ASCII units in a row: likely a run for the vector path.
+                if (s < end && (order<Swap>(s[0]) | order<Swap>(s[1])) < 0x80) {
+                    run = true;
+                    break;
+                }
+            } else if (u < 0x800) {
+                d[0] = static_cast<Zef8u>(0xC0 | (u >> 6));
+                d[1] = static_cast<Zef8u>(0x80 | (u & 0x3F));
+                d += 2;
+                ++s;
+            } else {
+                const Zef32u lo = order<Swap>(s[1]);
+                if (u - 0xD800 < 0x400 && lo - 0xDC00 < 0x400) {
+                    const Zef32u v = (((u & 0x3FF) << 10) | (lo & 0x3FF)) + 0x10000;
+                    d[0] = static_cast<Zef8u>(0xF0 | (v >> 18));
+                    d[1] = static_cast<Zef8u>(0x80 | ((v >> 12) & 0x3F));
+                    d[2] = static_cast<Zef8u>(0x80 | ((v >> 6) & 0x3F));
+                    d[3] = static_cast<Zef8u>(0x80 | (v & 0x3F));
+                    d += 4;
+                    s += 2;
+                } else {
+                    // Also an unpaired surrogate, as its own 3-byte form.
+                    d[0] = static_cast<Zef8u>(0xE0 | (u >> 12));
+                    d[1] = static_cast<Zef8u>(0x80 | ((u >> 6) & 0x3F));
+                    d[2] = static_cast<Zef8u>(0x80 | (u & 0x3F));
+                    d += 3;
+                    ++s;
+                }
             }
-            continue;
         }
-        if (u - 0xD800 >= 0x800) {  // not a surrogate
-            dst[o] = static_cast<Zef8u>(0xE0 | (u >> 12));
-            dst[o + 1] = static_cast<Zef8u>(0x80 | ((u >> 6) & 0x3F));
-            dst[o + 2] = static_cast<Zef8u>(0x80 | (u & 0x3F));
-            o += 3;
-            ++i;
-            // A run of 3-byte units (CJK), two per test; exactly 6 bytes stored.
-            while (n - i >= 2 && cap - o >= 6) {
-                const Zef32u u1 = order<Swap>(src[i]), u2 = order<Swap>(src[i + 1]);
-                if (u1 < 0x800 || u2 < 0x800 || u1 - 0xD800 < 0x800 || u2 - 0xD800 < 0x800) break;
-                const Zef32u w = (0xE0 | (u1 >> 12)) | ((0x80 | ((u1 >> 6) & 0x3F)) << 8) | ((0x80 | (u1 & 0x3F)) << 16) |
-                                 ((0xE0 | (u2 >> 12)) << 24);
-                const Zef16u t = static_cast<Zef16u>((0x80 | ((u2 >> 6) & 0x3F)) | ((0x80 | (u2 & 0x3F)) << 8));
-                std::memcpy(dst + o, &w, 4);
-                std::memcpy(dst + o + 4, &t, 2);
-                o += 6;
-                i += 2;
-            }
-            continue;
-        }
-        stepTo8<Swap>(src, n, dst, cap, &i, &o);  // fits: 4 bytes of room
+        i = static_cast<Zef32s>(s - src);
+        o = static_cast<Zef32s>(d - dst);
+        if (run) ascii(src, n, dst, cap, &i, &o);
     }
     while (i < n && o < cap) {
         if (order<Swap>(src[i]) < 0x80) {
