@@ -20,6 +20,8 @@
 //   FindC_16u, Find_16u, FindCAny_16u   u16string_view::find / find_first_of
 //   FindC_Z_8u        strchr                 Find_Z_8u        strstr
 //
+//   ZEF_CORPUS=/work/shared/bench-corpus build/bench/bench/search_bench --benchmark_repetitions=3
+//
 // tools/bench_table.py turns the JSON output into the table of bench/README.md.
 #include <benchmark/benchmark.h>
 
@@ -105,6 +107,12 @@ std::size_t scanned(std::size_t size, Zef32s found, std::size_t k, bool reverse)
 
 template <typename Run>
 void timeIt(benchmark::State& state, const Text& t, std::size_t k, bool reverse, std::size_t unit, Run run) {
+    // Without the text the needles and sets are made of nothing and the
+    // figures would time a buffer of one letter: no figure at all is better.
+    if (zef::bench::corpus("english.txt").empty()) {
+        state.SkipWithError("english.txt not found (set ZEF_CORPUS to the corpus folder)");
+        return;
+    }
     Zef32s found = -2;
     for (auto _ : state) {
         found = run();
