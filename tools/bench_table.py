@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """Turn the JSON of bench/strings/search_bench into the tables of bench/README.md.
 
-    build/bench/bench/search_bench --benchmark_repetitions=3 \
-        --benchmark_out=search.json --benchmark_out_format=json
+    ZEF_CORPUS=/work/shared/bench-corpus build/bench/bench/search_bench \
+        --benchmark_repetitions=3 --benchmark_out=search.json --benchmark_out_format=json
     tools/bench_table.py search.json [glibc-sse2.json]
 
 Benchmarks are named OP[/PARAM]/NEEDLE/SIDE/SIZE; SIDE is sse2 (the SSE2
 kernel), zef (the entry, with the tier the processor gets) or a peer. With
 repetitions, the median of each is used. A second file (the same program run
 with glibc held to its SSE2 code through GLIBC_TUNABLES) adds the columns
-against glibc's SSE2 functions.
+against glibc's SSE2 functions; where that run timed the SSE2 kernel too, its
+own figure is used, so that each ratio comes from one run.
 """
 import json
+import re
 import sys
 from collections import defaultdict
 
@@ -48,6 +50,11 @@ def peers_of(data, group):
     return sorted({side for (g, side, _) in data if g == group and side not in OURS})
 
 
+def sse2_of(data, sse2data, group, size):
+    """The SSE2 kernel's figure for the ratio against glibc's SSE2 code."""
+    return sse2data.get((group, "sse2", size)) or data.get((group, "sse2", size))
+
+
 def ratio(a, b):
     return f"{a / b:.2f}x" if a and b else "-"
 
@@ -72,35 +79,40 @@ def detail(data, groups, sse2data=None):
                 row = f"| {op} | {needle} | {peer} | {SIZE_NAMES[size]} | {mbs(s)} | {mbs(z)} | {mbs(p)} | {ratio(s, p)} | {ratio(z, p)} |"
                 if sse2data:
                     g = sse2data.get((group, peer, size))
-                    row += f" {mbs(g)} | {ratio(s, g)} |"
+                    row += f" {mbs(g)} | {ratio(sse2_of(data, sse2data, group, size), g)} |"
                 print(row)
 
 
-def targets(data, groups, sse2data=None):
-    big = [65536, 1 << 20, 16 << 20]
-    head = "| operation | needle | peer | " + " | ".join(f"sse2/peer {SIZE_NAMES[s]}" for s in big)
-    head += " | " + " | ".join(f"zef/peer {SIZE_NAMES[s]}" for s in big)
+def targets(data, groups, sizes, sse2data=None):
+    head = "| operation | needle | peer | " + " | ".join(f"sse2/peer {SIZE_NAMES[s]}" for s in sizes)
+    head += " | " + " | ".join(f"zef/peer {SIZE_NAMES[s]}" for s in sizes)
     if sse2data:
-        head += " | " + " | ".join(f"sse2/glibc SSE2 {SIZE_NAMES[s]}" for s in big)
+        head += " | " + " | ".join(f"sse2/glibc SSE2 {SIZE_NAMES[s]}" for s in sizes)
     print(head + " |")
-    print("|---|---|---|" + "---|" * (len(big) * (3 if sse2data else 2)))
+    print("|---|---|---|" + "---|" * (len(sizes) * (3 if sse2data else 2)))
     for group in groups:
         op, needle = group.rsplit("/", 1)
         for peer in peers_of(data, group):
-            cells = [ratio(data.get((group, "sse2", s)), data.get((group, peer, s))) for s in big]
-            cells += [ratio(data.get((group, "zef", s)), data.get((group, peer, s))) for s in big]
+            cells = [ratio(data.get((group, "sse2", s)), data.get((group, peer, s))) for s in sizes]
+            cells += [ratio(data.get((group, "zef", s)), data.get((group, peer, s))) for s in sizes]
             if sse2data:
-                cells += [ratio(data.get((group, "sse2", s)), sse2data.get((group, peer, s))) for s in big]
+                cells += [ratio(sse2_of(data, sse2data, group, s), sse2data.get((group, peer, s))) for s in sizes]
             print(f"| {op} | {needle} | {peer} | " + " | ".join(cells) + " |")
 
 
 def main():
     data = load(sys.argv[1])
     sse2data = load(sys.argv[2]) if len(sys.argv) > 2 else None
-    groups = sorted({g for (g, _, _) in data})
-    target_ops = ("FindC_8u/", "FindRevC_8u/", "Find_8u/", "FindCAny_8u/")
+    # k4 before k16: numbers in the names sort as numbers.
+    groups = sorted({g for (g, _, _) in data},
+                    key=lambda g: [int(t) if t.isdigit() else t for t in re.split(r"(\d+)", g)])
+    # The element searches are held to glibc from 64 KiB up, against the
+    # functions the process gets and against glibc's SSE2 code; the substring
+    # and set searches at every size.
     print("### Targets (ratios, medians)\n")
-    targets(data, [g for g in groups if g.startswith(target_ops)], sse2data)
+    targets(data, [g for g in groups if g.startswith(("FindC_8u/", "FindRevC_8u/"))], SIZES[3:], sse2data)
+    print()
+    targets(data, [g for g in groups if g.startswith(("Find_8u/", "FindCAny_8u/"))], SIZES)
     print("\n### Every operation, MB/s (medians)\n")
     shown = [g for g in groups if not any(f"/{p}/" in g + "/" for p in
                                           ("k4", "k8", "k32", "k64", "m2", "m4", "m16"))]
