@@ -15,6 +15,7 @@
 #include "reference/cmpcase_ref.h"
 #include "strings/kernels/case_kernels.h"
 #include "strings/kernels/cpu.h"
+#include "support/argcheck.h"
 #include "support/guard.h"
 #include "unicode/case_table.h"
 #include "zefch.h"
@@ -95,44 +96,31 @@ TEST(Case, KnownConversions8) {
     EXPECT_EQ(io, (std::vector<Zef8u>{0x41, 0x5A, 0x41, 0x40, 0x5B, 0xC0, 0x60, 0x7B, 0xE0, 0xFF}));
 }
 
-// Argument checks: each pointer null in turn, also with a negative length;
-// then a negative length; the destination stays untouched.
+// Argument checks: each pointer null in turn (also with a negative length),
+// then the length negative; neither the destination nor the in-place buffer
+// changes, also for length 0.
 TEST(Case, ArgumentChecks) {
-    const Copy8 copy8[] = {zefsLowercaseLatin_8u, zefsUppercaseLatin_8u};
-    const InPlace8 inPlace8[] = {zefsLowercaseLatin_8u_I, zefsUppercaseLatin_8u_I};
-    const Copy16 copy16[] = {zefsLowercaseLatin_16u, zefsUppercaseLatin_16u, zefsLowercase_16u, zefsUppercase_16u};
-    const InPlace16 inPlace16[] = {zefsLowercaseLatin_16u_I, zefsUppercaseLatin_16u_I, zefsLowercase_16u_I,
-                                   zefsUppercase_16u_I};
+    using namespace zef::test::args;
+    using zef::test::argRow;
     const Zef8u src8[2] = {'A', 'a'};
     const Zef16u src16[2] = {'A', 'a'};
-    for (Zef32s len : {0, 2, -1}) {
-        Zef8u dst8[2] = {'A', 'a'};
-        Zef16u dst16[2] = {'A', 'a'};
-        for (auto op : copy8) {
-            EXPECT_EQ(op(nullptr, dst8, len), zefStatusNullPointer);
-            EXPECT_EQ(op(src8, nullptr, len), zefStatusNullPointer);
-        }
-        for (auto op : inPlace8) EXPECT_EQ(op(nullptr, len), zefStatusNullPointer);
-        for (auto op : copy16) {
-            EXPECT_EQ(op(nullptr, dst16, len), zefStatusNullPointer);
-            EXPECT_EQ(op(src16, nullptr, len), zefStatusNullPointer);
-        }
-        for (auto op : inPlace16) EXPECT_EQ(op(nullptr, len), zefStatusNullPointer);
-        EXPECT_EQ(dst8[0], 'A');
-        EXPECT_EQ(dst16[0], 'A');
+    for (Zef32s len : {2, 0}) {
+        const zef::test::ArgRow rows[] = {
+            argRow("zefsLowercaseLatin_8u", zefsLowercaseLatin_8u, In(src8), Out<Zef8u>(2), Len(len)),
+            argRow("zefsUppercaseLatin_8u", zefsUppercaseLatin_8u, In(src8), Out<Zef8u>(2), Len(len)),
+            argRow("zefsLowercaseLatin_8u_I", zefsLowercaseLatin_8u_I, Buf<Zef8u>(2, 'A'), Len(len)),
+            argRow("zefsUppercaseLatin_8u_I", zefsUppercaseLatin_8u_I, Buf<Zef8u>(2, 'a'), Len(len)),
+            argRow("zefsLowercaseLatin_16u", zefsLowercaseLatin_16u, In(src16), Out<Zef16u>(2), Len(len)),
+            argRow("zefsUppercaseLatin_16u", zefsUppercaseLatin_16u, In(src16), Out<Zef16u>(2), Len(len)),
+            argRow("zefsLowercaseLatin_16u_I", zefsLowercaseLatin_16u_I, Buf<Zef16u>(2, 'A'), Len(len)),
+            argRow("zefsUppercaseLatin_16u_I", zefsUppercaseLatin_16u_I, Buf<Zef16u>(2, 'a'), Len(len)),
+            argRow("zefsLowercase_16u", zefsLowercase_16u, In(src16), Out<Zef16u>(2), Len(len)),
+            argRow("zefsUppercase_16u", zefsUppercase_16u, In(src16), Out<Zef16u>(2), Len(len)),
+            argRow("zefsLowercase_16u_I", zefsLowercase_16u_I, Buf<Zef16u>(2, 0x0391), Len(len)),
+            argRow("zefsUppercase_16u_I", zefsUppercase_16u_I, Buf<Zef16u>(2, 0x03B1), Len(len)),
+        };
+        for (const auto& r : rows) r.check();
     }
-    Zef8u dst8[2] = {'A', 'a'};
-    Zef16u dst16[2] = {'A', 'a'};
-    for (Zef32s len : {-1, INT32_MIN}) {
-        for (auto op : copy8) EXPECT_EQ(op(src8, dst8, len), zefStatusNegativeLength);
-        for (auto op : inPlace8) EXPECT_EQ(op(dst8, len), zefStatusNegativeLength);
-        for (auto op : copy16) EXPECT_EQ(op(src16, dst16, len), zefStatusNegativeLength);
-        for (auto op : inPlace16) EXPECT_EQ(op(dst16, len), zefStatusNegativeLength);
-    }
-    EXPECT_EQ(dst8[0], 'A');
-    EXPECT_EQ(dst8[1], 'a');
-    EXPECT_EQ(dst16[0], 'A');
-    EXPECT_EQ(dst16[1], 'a');
 }
 
 // len 0 touches nothing: a destination in a read-only page survives.

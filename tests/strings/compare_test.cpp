@@ -12,6 +12,7 @@
 
 #include "reference/cmpcase_ref.h"
 #include "strings/kernels/compare_kernels.h"
+#include "support/argcheck.h"
 #include "strings/kernels/cpu.h"
 #include "support/guard.h"
 #include "unicode/case_table.h"
@@ -94,32 +95,27 @@ TEST(Compare, KnownResults16) {
     }
 }
 
-// Argument checks: every pointer null in turn (with a valid and with a negative
-// length: pointers come first), then the negative length; nothing written.
-template <typename T>
-void expectArgumentChecks(ZefStatus (*op)(const T*, const T*, Zef32s, Zef32s*), const char* name) {
-    const T a[2] = {1, 2}, b[2] = {1, 3};
-    for (Zef32s len : {0, 2, -1}) {
-        Zef32s r = 777;
-        EXPECT_EQ(op(nullptr, b, len, &r), zefStatusNullPointer) << name;
-        EXPECT_EQ(op(a, nullptr, len, &r), zefStatusNullPointer) << name;
-        EXPECT_EQ(r, 777) << name;
-        EXPECT_EQ(op(a, b, len, nullptr), zefStatusNullPointer) << name;
-    }
-    Zef32s r = 777;
-    EXPECT_EQ(op(a, b, -1, &r), zefStatusNegativeLength) << name;
-    EXPECT_EQ(op(a, b, INT32_MIN, &r), zefStatusNegativeLength) << name;
-    EXPECT_EQ(r, 777) << name;
-}
-
+// Argument checks: every pointer null in turn (also with a negative length),
+// then the length negative; nothing written. Rows with length 0 show that a
+// null pointer is refused even when nothing would be read.
 TEST(Compare, ArgumentChecks) {
-    expectArgumentChecks<Zef8u>(zefsCompare_8u, "zefsCompare_8u");
-    expectArgumentChecks<Zef8u>(zefsCompareIgnoreCaseLatin_8u, "zefsCompareIgnoreCaseLatin_8u");
-    expectArgumentChecks<Zef8u>(zefsEqual_8u, "zefsEqual_8u");
-    expectArgumentChecks<Zef16u>(zefsCompare_16u, "zefsCompare_16u");
-    expectArgumentChecks<Zef16u>(zefsCompareIgnoreCaseLatin_16u, "zefsCompareIgnoreCaseLatin_16u");
-    expectArgumentChecks<Zef16u>(zefsCompareIgnoreCase_16u, "zefsCompareIgnoreCase_16u");
-    expectArgumentChecks<Zef16u>(zefsEqual_16u, "zefsEqual_16u");
+    using namespace zef::test::args;
+    using zef::test::argRow;
+    const Zef8u a8[2] = {1, 2}, b8[2] = {1, 3};
+    const Zef16u a16[2] = {1, 2}, b16[2] = {1, 3};
+    for (Zef32s len : {2, 0}) {
+        const zef::test::ArgRow rows[] = {
+            argRow("zefsCompare_8u", zefsCompare_8u, In(a8), In(b8), Len(len), Out<Zef32s>()),
+            argRow("zefsCompareIgnoreCaseLatin_8u", zefsCompareIgnoreCaseLatin_8u, In(a8), In(b8), Len(len), Out<Zef32s>()),
+            argRow("zefsEqual_8u", zefsEqual_8u, In(a8), In(b8), Len(len), Out<Zef32s>()),
+            argRow("zefsCompare_16u", zefsCompare_16u, In(a16), In(b16), Len(len), Out<Zef32s>()),
+            argRow("zefsCompareIgnoreCaseLatin_16u", zefsCompareIgnoreCaseLatin_16u, In(a16), In(b16), Len(len),
+                   Out<Zef32s>()),
+            argRow("zefsCompareIgnoreCase_16u", zefsCompareIgnoreCase_16u, In(a16), In(b16), Len(len), Out<Zef32s>()),
+            argRow("zefsEqual_16u", zefsEqual_16u, In(a16), In(b16), Len(len), Out<Zef32s>()),
+        };
+        for (const auto& r : rows) r.check();
+    }
 }
 
 struct Tier {

@@ -13,6 +13,7 @@
 #include "reference/cmpcase_ref.h"
 #include "strings/kernels/cpu.h"
 #include "strings/kernels/hash_kernels.h"
+#include "support/argcheck.h"
 #include "support/guard.h"
 #include "zefch.h"
 
@@ -82,22 +83,23 @@ TEST(Hash, FortyElementsWrap) {
     EXPECT_EQ(mscs, m);
 }
 
+// Argument checks: each pointer null in turn (also with a negative length),
+// then the length negative; the result stays unwritten, also for length 0.
 TEST(Hash, ArgumentChecks) {
+    using namespace zef::test::args;
+    using zef::test::argRow;
     const Zef8u b[1] = {1};
     const Zef16u w[1] = {1};
-    for (const Family& f : kFamilies) {
-        for (Zef32s len : {0, 1, -1}) {
-            Zef32u h = 99;
-            EXPECT_EQ(f.op8(nullptr, len, &h), zefStatusNullPointer) << f.name;
-            EXPECT_EQ(f.op8(b, len, nullptr), zefStatusNullPointer) << f.name;
-            EXPECT_EQ(f.op16(nullptr, len, &h), zefStatusNullPointer) << f.name;
-            EXPECT_EQ(f.op16(w, len, nullptr), zefStatusNullPointer) << f.name;
-            EXPECT_EQ(h, 99u) << f.name;
-        }
-        Zef32u h = 99;
-        EXPECT_EQ(f.op8(b, -1, &h), zefStatusNegativeLength) << f.name;
-        EXPECT_EQ(f.op16(w, INT32_MIN, &h), zefStatusNegativeLength) << f.name;
-        EXPECT_EQ(h, 99u) << f.name;
+    for (Zef32s len : {1, 0}) {
+        const zef::test::ArgRow rows[] = {
+            argRow("zefsHash_8u32u", zefsHash_8u32u, In(b), Len(len), Out<Zef32u>()),
+            argRow("zefsHash_16u32u", zefsHash_16u32u, In(w), Len(len), Out<Zef32u>()),
+            argRow("zefsHashSJ2_8u32u", zefsHashSJ2_8u32u, In(b), Len(len), Out<Zef32u>()),
+            argRow("zefsHashSJ2_16u32u", zefsHashSJ2_16u32u, In(w), Len(len), Out<Zef32u>()),
+            argRow("zefsHashMSCS_8u32u", zefsHashMSCS_8u32u, In(b), Len(len), Out<Zef32u>()),
+            argRow("zefsHashMSCS_16u32u", zefsHashMSCS_16u32u, In(w), Len(len), Out<Zef32u>()),
+        };
+        for (const auto& r : rows) r.check();
     }
 }
 
