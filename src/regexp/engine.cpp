@@ -1338,8 +1338,43 @@ inline bool beforeFits(const MatchContext* c, const Zef8u* q) {
 
 // The first position from `p` (a character start) up to `last` where a match
 // may start, or null. Every match consumes a byte, so `last` is below `end`.
+// The first position from `q` up to `last` where a word begins with a byte
+// of `set` (all word bytes), or null. Sixteen bytes at a time with SSE2: the
+// word bytes of a block as a mask, the word starts those whose byte before is
+// no word byte.
+const Zef8u* nextWordStart(const MatchContext* c, const Zef8u* q, const Zef8u* last) {
+    const Zef8u* const set = c->start.set;
+    Zef32u before = q > c->subjectStart && isWordByte(q[-1]) ? 1 : 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+    const __m128i caseBit = _mm_set1_epi8(0x20), a = _mm_set1_epi8('a'), z = _mm_set1_epi8(25);
+    const __m128i under = _mm_set1_epi8('_');
+    for (; last - q >= 15; q += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i d = _mm_sub_epi8(x, zero);
+        const __m128i l = _mm_sub_epi8(_mm_or_si128(x, caseBit), a);
+        const __m128i w = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(d, nine), nine),
+                                                    _mm_cmpeq_epi8(_mm_max_epu8(l, z), z)),
+                                       _mm_cmpeq_epi8(x, under));
+        const Zef32u words = static_cast<Zef32u>(_mm_movemask_epi8(w));
+        for (Zef32u starts = words & ~((words << 1) | before) & 0xFFFF; starts != 0; starts &= starts - 1) {
+            const Zef8u* at = q + __builtin_ctz(starts);
+            if (set[*at]) return at;
+        }
+        before = words >> 15;
+    }
+#endif
+    for (; q <= last; ++q) {
+        const Zef32u word = isWordByte(*q) ? 1 : 0;
+        if (word && !before && set[*q]) return q;
+        before = word;
+    }
+    return nullptr;
+}
+
 const Zef8u* nextStart(const MatchContext* c, const Zef8u* p, const Zef8u* last, const Zef8u* end) {
     const StartFilter& f = c->start;
+    if (f.kind == zefStartWord) return nextWordStart(c, p, last);
     const Zef8u* q = p;
     for (;;) {
         if (q > last) return nullptr;
@@ -1446,6 +1481,8 @@ void prepareScan(MatchContext* c) {
     } else if (count == 1) {
         f.kind = zefStartByte;
         f.byte = static_cast<Zef8u>(last);
+    } else if (count > 8 && f.before == zefBeforeNonWord) {
+        f.kind = zefStartWord;
     } else {
         f.kind = zefStartSet;
         f.listLength = 0;

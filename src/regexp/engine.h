@@ -49,6 +49,7 @@ enum StartKind : Zef32s {
     zefStartByte = 1,     // every match begins with `byte`
     zefStartSet = 2,      // every match begins with a byte whose `set` entry is 1
     zefStartLiteral = 3,  // every match begins with the literal of token 0
+    zefStartWord = 4,     // every match begins a word, with a byte of `set`
 };
 
 // What the byte before a match start must be, besides the first byte.

@@ -158,6 +158,11 @@ const zef::test::SearchCase kCases[] = {
      "in byte format every byte is a start, and the two-byte character comes first"},
     {"\\xE2*\\xAC", "", zefRegExpFormatUtf8, std::string(40, ' ') + "\xE2\xE2\x82\xAC", "none",
      "nor does a run of single bytes: no start inside a character"},
+    {"\\b\\w+ing\\b", "g", zefRegExpFormatUtf8,
+     std::string(15, 'x') + " doing" + std::string(11, ' ') + "singing " + std::string(13, 'y') + "_going thing",
+     "16+5 32+7 40+19 60+5", "word starts found sixteen bytes at a time, at and across the block edges"},
+    {"\\b\\w+ing\\b", "g", zefRegExpFormatUtf8, "x" + std::string(16, ' ') + "doing" + std::string(16, ' ') + "sing",
+     "17+5 38+4", "a word that begins a block of the search (the scan resumes after x, then after doing)"},
     {"^ab", "gm", zefRegExpFormatUtf8, std::string(40, 'x') + "\nab\nxab\n\xC3\xA9\nab", "41+2 51+2",
      "line starts are found by the next line feed"},
 };
