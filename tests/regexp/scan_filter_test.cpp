@@ -2,7 +2,9 @@
 // passes over start positions only where the matcher could not match. Random
 // patterns are scanned over random subjects twice, once trying every position
 // and once with the filter, and must give the same answer, match and captures,
-// in both formats and with budgets small enough to cut paths short.
+// in both formats and with budgets small enough to cut paths short. The same
+// comparison covers the leading run: after a failed attempt the scan goes on
+// at the end of the run of a leading repeated item.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -148,6 +150,14 @@ const zef::test::SearchCase kCases[] = {
      "an optional boundary does not constrain the byte before"},
     {"(?:\\ba)?b", "g", zefRegExpFormatUtf8, std::string(40, ' ') + "ab xb", "40+2 44+1",
      "a boundary inside an optional group does not constrain the byte before"},
+    {"[ab]c*d", "g", zefRegExpFormatUtf8, std::string(40, ' ') + "acbd", "42+2",
+     "after a failed attempt the run's end is tried: the first item may match there"},
+    {".\\xC3*b", "", zefRegExpFormatUtf8, std::string(40, ' ') + "a\xC3\xA9" "b", "41+3",
+     "a run of bytes that ends inside a character does not move the start there"},
+    {".\\xC3*b", "", zefRegExpFormatByte, std::string(40, ' ') + "a\xC3\xA9" "b", "41+3",
+     "in byte format every byte is a start, and the two-byte character comes first"},
+    {"\\xE2*\\xAC", "", zefRegExpFormatUtf8, std::string(40, ' ') + "\xE2\xE2\x82\xAC", "none",
+     "nor does a run of single bytes: no start inside a character"},
     {"^ab", "gm", zefRegExpFormatUtf8, std::string(40, 'x') + "\nab\nxab\n\xC3\xA9\nab", "41+2 51+2",
      "line starts are found by the next line feed"},
 };

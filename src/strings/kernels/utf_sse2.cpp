@@ -4,6 +4,7 @@
 // the units reported written is touched) and the per-character steps go on.
 #include <emmintrin.h>
 
+#include "strings/kernels/utf_blocks.h"
 #include "strings/kernels/utf_kernels.h"
 
 namespace zef::sse2 {
@@ -93,11 +94,11 @@ struct AsciiTo8 {
 }  // namespace
 
 utf::Counts utf8To16(const Zef8u* src, Zef32s srcLen, Zef16u* dst, Zef32s dstCap, bool swap) {
-    return utf::to16<AsciiTo16>(src, srcLen, dst, dstCap, swap);
+    return utf::to16<AsciiTo16, utf::BlocksWith<AsciiTo16>::To16>(src, srcLen, dst, dstCap, swap);
 }
 
 utf::Counts utf16To8(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap, bool swap) {
-    return utf::to8<AsciiTo8>(src, srcLen, dst, dstCap, swap);
+    return utf::to8<AsciiTo8, utf::BlocksWith<AsciiTo8>::To8>(src, srcLen, dst, dstCap, swap);
 }
 
 }  // namespace zef::sse2
