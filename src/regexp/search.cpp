@@ -176,9 +176,9 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
             if (a == 'A' || a == 'G') mode = zefScanStartOnly;
             else if (a == '^') mode = (flags & zefRegExpMultiline) ? zefScanLineStarts : zefScanStartOnly;
         }
-        if (tokenCount > 1 && zef::re::isRepeat(tokens[1].kind) && tokens[1].arg1 == 0 &&
-            mode == zefScanStartOnly)
-            mode = zefScanAnywhere;
+        // An anchor that may be taken zero times asserts nothing, so it
+        // restricts the start positions no more under multiline than without.
+        if (tokenCount > 1 && zef::re::isRepeat(tokens[1].kind) && tokens[1].arg1 == 0) mode = zefScanAnywhere;
     }
 
     // Start positions the first byte rules out are passed over; for a short

@@ -187,6 +187,8 @@ const Case kAnchorCases[] = {
     {".*b", "", U, "aa\nab", "3+2", "the implicit line-start anchor"},
     {"\\b*a", "", U, "xa", "1+1", "an anchor that may be taken zero times asserts nothing"},
     {"^*a", "", U, "ba", "1+1", "also a leading one: the scan goes on past the start"},
+    {"^?a", "m", U, "ba", "1+1", "and past line starts under multiline"},
+    {"^*a", "mg", U, "ba\nca", "1+1 4+1", "in global mode too"},
     {"x\\b{1}", "", U, "xy x", "3+1", "an anchor that must be taken is tested once"},
 };
 

@@ -419,6 +419,8 @@ TEST(ConvertUtf, EveryLengthAndRoomOfUniformText) {
     const Units shapes[] = {
         Units(40, 0x4E2D),                      // 3 bytes each
         Units(40, 0x0416),                      // 2 bytes each
+        {0xD83D, 0xDE00, 0xD800, 0xDC00, 0xDBFF, 0xDFFF, 0xD83C, 0xDF0D, 0xD83D, 0xDE00, 0xD83D, 0xDE4F,
+         0xD83D, 0xDE00, 0xD800, 0xDFFF, 0xDBFF, 0xDC00, 0xD83D, 0xDE00, 0xD83D, 0xDE00, 0xD83D, 0xDE00},  // pairs
         {0x0041, 0x4E2D, 0x4E2D, 0x00E9, 0x4E2D, 0x0042, 0x0416, 0x4E2D, 0x4E2D, 0x4E2D, 0x0043, 0x4E2D,
          0x00E9, 0x00E9, 0x4E2D, 0x4E2D, 0x0044, 0x4E2D, 0x4E2D, 0x0416, 0x4E2D, 0x4E2D, 0x0045, 0x4E2D},
     };
@@ -435,6 +437,24 @@ TEST(ConvertUtf, EveryLengthAndRoomOfUniformText) {
                 }
             }
     }
+    // 4-byte forms only, beyond U+10FFFF too (F4 90.., F5..F7), and the
+    // same with a broken 5-byte form first, an overlong and a cut-off one
+    // among them.
+    Bytes forms;
+    const Bytes kForms[] = {{0xF0, 0x9F, 0x98, 0x80}, {0xF4, 0x90, 0x80, 0x80}, {0xF7, 0xBF, 0xBF, 0xBF},
+                            {0xF0, 0x90, 0x80, 0x80}, {0xF4, 0x8F, 0xBF, 0xBF}, {0xF5, 0x80, 0x80, 0x80}};
+    for (int k = 0; k < 14; ++k) forms.insert(forms.end(), kForms[k % 6].begin(), kForms[k % 6].end());
+    Bytes odd = forms;
+    odd.insert(odd.begin() + 20, {0xF0, 0x8F, 0xBF, 0xBF});
+    odd.insert(odd.begin() + 41, {0xF0, 0x9F, 0x98});
+    odd.insert(odd.begin(), {0xFB, 0xBF, 0x80, 0x80});  // a 5-byte lead with three continuation bytes
+    for (const Bytes& text : {forms, odd})
+        for (const Tier& tier : tiers())
+            for (std::size_t n = 0; n <= text.size(); ++n) {
+                const Bytes b(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
+                for (Zef32s cap = 0; cap <= static_cast<Zef32s>(n); ++cap)
+                    for (bool swap : {false, true}) compareTo16(tier, b, cap, swap);
+            }
 }
 
 // The benchmark corpus: ZEF_CORPUS (as for the benchmarks), else the shared folder.

@@ -116,9 +116,36 @@ inline int decodeBlock8(const Zef8u* s, Zef16u* d, int* units, bool* stop) {
     return len;
 }
 
+// 16 bytes of UTF-8 at s that are four shortest 4-byte forms (emoji text):
+// their four surrogate pairs, 8 units at d, and true; else false, nothing
+// written. Values above 0x10FFFF keep the low 20 bits of value - 0x10000,
+// as in the steps.
+template <bool Swap>
+inline bool decodePairs8(const Zef8u* s, Zef16u* d) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    // Per 32-bit lane one form: F0..F7 and three continuation bytes.
+    const __m128i shape = _mm_and_si128(w, _mm_set1_epi32(static_cast<int>(0xC0C0C0F8u)));
+    const __m128i six = _mm_set1_epi32(0x3F);
+    const __m128i v = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi32(_mm_and_si128(w, _mm_set1_epi32(0x07)), 18),
+                     _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(w, 8), six), 12)),
+        _mm_or_si128(_mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(w, 16), six), 6), _mm_and_si128(_mm_srli_epi32(w, 24), six)));
+    const __m128i ok = _mm_and_si128(_mm_cmpeq_epi32(shape, _mm_set1_epi32(static_cast<int>(0x808080F0u))),
+                                     _mm_cmpgt_epi32(v, _mm_set1_epi32(0xFFFF)));
+    if (_mm_movemask_epi8(ok) != 0xFFFF) return false;
+    const __m128i ten = _mm_set1_epi32(0x3FF);
+    const __m128i high = _mm_add_epi32(_mm_set1_epi32(0xD800), _mm_and_si128(_mm_srli_epi32(_mm_sub_epi32(v, _mm_set1_epi32(0x10000)), 10), ten));
+    const __m128i low = _mm_add_epi32(_mm_set1_epi32(0xDC00), _mm_and_si128(v, ten));
+    __m128i units = _mm_or_si128(high, _mm_slli_epi32(low, 16));
+    if (Swap) units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), units);
+    return true;
+}
+
 // Runs blocks while 16 bytes and room for 16 units remain. A block of ASCII
 // alone is widened whole and hands over to the tier's run converter, which
-// takes longer runs faster. Stops at the first block that needs the steps.
+// takes longer runs faster; a block that starts with a 4-byte lead byte is
+// tried as four 4-byte forms. Stops at the first block that needs the steps.
 //
 // A block is taken only while 6 more bytes and 2 more units of room remain
 // after it. A character the block cut off then lies wholly in the source
@@ -139,6 +166,12 @@ inline void blocksTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Zef3
             i += 16;
             o += 16;
             ascii(src, n, dst, cap, &i, &o);
+            continue;
+        }
+        if (src[i] >= 0xF0) {
+            if (!decodePairs8<Swap>(src + i, dst + o)) break;
+            i += 16;
+            o += 8;
             continue;
         }
         int units = 0;
@@ -194,8 +227,29 @@ inline int encodeBlock16(const Zef16u* s, Zef8u* d) {
     return _mm_extract_epi16(upTo, 7);
 }
 
+// 8 units of UTF-16 at s that are four surrogate pairs (emoji text): their
+// four 4-byte forms, 16 bytes at d, and true; else false, nothing written.
+template <bool Swap>
+inline bool encodePairs16(const Zef16u* s, Zef8u* d) {
+    __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    if (Swap) u = _mm_or_si128(_mm_slli_epi16(u, 8), _mm_srli_epi16(u, 8));
+    // Per 32-bit lane a pair: the high surrogate in the low half.
+    const __m128i tops = _mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFC00)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(tops, _mm_set1_epi32(static_cast<int>(0xDC00D800u)))) != 0xFFFF) return false;
+    const __m128i ten = _mm_set1_epi32(0x3FF), six = _mm_set1_epi32(0x3F);
+    const __m128i v = _mm_add_epi32(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(u, ten), 10), _mm_and_si128(_mm_srli_epi32(u, 16), ten)),
+                                    _mm_set1_epi32(0x10000));
+    __m128i w = _mm_or_si128(_mm_set1_epi32(static_cast<int>(0x808080F0u)), _mm_srli_epi32(v, 18));
+    w = _mm_or_si128(w, _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, 12), six), 8));
+    w = _mm_or_si128(w, _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, 6), six), 16));
+    w = _mm_or_si128(w, _mm_slli_epi32(_mm_and_si128(v, six), 24));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), w);
+    return true;
+}
+
 // Runs blocks of 8 units; ASCII runs go to the tier's run converter. Stops
-// at the first block with a surrogate, for the steps. A block is taken only
+// at the first block with a surrogate that is not one of four whole pairs,
+// for the steps. A block is taken only
 // while 3 more units and 6 more bytes of room remain after it: then the
 // steps are sure to write at least 3 more bytes from where the blocks stop
 // (a unit takes at most 3 bytes and a pair 4, so the next units fit until
@@ -205,14 +259,21 @@ template <bool Swap, class Ascii>
 inline void blocksTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s* pi, Zef32s* po, Ascii ascii) {
     Zef32s i = *pi, o = *po;
     while (n - i >= 8 + 3 && cap - o >= 24 + 6) {
-        if ((order<Swap>(src[i]) | order<Swap>(src[i + 1])) < 0x80) {
+        const Zef32u first = order<Swap>(src[i]);
+        if ((first | order<Swap>(src[i + 1])) < 0x80) {
             // Two ASCII units: likely a run for the vector path.
             const Zef32s before = i;
             ascii(src, n, dst, cap, &i, &o);
             if (i != before) continue;
         }
-        const int wrote = encodeBlock16<Swap>(src + i, dst + o);
-        if (wrote < 0) break;
+        int wrote;
+        if (first - 0xD800 < 0x400) {
+            if (!encodePairs16<Swap>(src + i, dst + o)) break;
+            wrote = 16;
+        } else {
+            wrote = encodeBlock16<Swap>(src + i, dst + o);
+            if (wrote < 0) break;
+        }
         i += 8;
         o += wrote;
     }

@@ -14,6 +14,7 @@
 
 #include <cstring>
 
+#include "strings/kernels/short_moves.h"
 #include "zefch.h"
 
 namespace zef::utf {
@@ -44,6 +45,28 @@ inline unsigned long long load64(const void* p) {
     unsigned long long w;
     std::memcpy(&w, p, 8);
     return w;
+}
+
+// The ASCII prefix of a vector block that holds a non-ASCII unit: the first
+// k elements of `lanes` (the block converted and spilled to the stack),
+// stored with a few overlapping stores rather than one per element.
+// k is below N, so only the moves that fit the array are compiled in.
+template <typename T, std::size_t N>
+inline void storePrefix(T* to, const T (&lanes)[N], Zef32s k) {
+    static_assert(sizeof lanes <= 64, "the short moves take up to 64 bytes");
+    const Zef8u* from = reinterpret_cast<const Zef8u*>(lanes);
+    Zef8u* d = reinterpret_cast<Zef8u*>(to);
+    const std::size_t bytes = static_cast<std::size_t>(k) * sizeof(T);
+    if (bytes == 0) return;
+    if constexpr (sizeof lanes > 16) {
+        if (bytes >= 16) {
+            if constexpr (sizeof lanes > 32) {
+                if (bytes > 32) return kernels::moveUpTo64(from, d, bytes);
+            }
+            return kernels::move16To32(from, d, bytes);
+        }
+    }
+    kernels::moveBelow16(from, d, bytes);
 }
 
 template <bool Swap>

@@ -35,14 +35,13 @@ struct AsciiTo16 {
                 o += 16;
                 continue;
             }
-            Zef32s k = __builtin_ctz(mask);
-            if (k >= 8) {
-                _mm_storeu_si128(d, widenLo<Swap>(v));
-                i += 8;
-                o += 8;
-                k -= 8;
-            }
-            for (; k > 0; --k) dst[o++] = utf::order<Swap>(src[i++]);
+            const Zef32s k = __builtin_ctz(mask);
+            alignas(16) Zef16u lanes[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), widenLo<Swap>(v));
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 8), widenHi<Swap>(v));
+            utf::storePrefix(dst + o, lanes, k);
+            i += k;
+            o += k;
             break;
         }
         *pi = i;
@@ -76,14 +75,12 @@ struct AsciiTo8 {
             }
             // Two mask bits per unit: the first unit at or above 0x80.
             const unsigned ascii = lo | (hi << 16);
-            Zef32s k = __builtin_ctz(~ascii) / 2;
-            if (k >= 8) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + o), packed);
-                i += 8;
-                o += 8;
-                k -= 8;
-            }
-            for (; k > 0; --k) dst[o++] = static_cast<Zef8u>(utf::order<Swap>(src[i++]));
+            const Zef32s k = __builtin_ctz(~ascii) / 2;
+            alignas(16) Zef8u bytes[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(bytes), packed);
+            utf::storePrefix(dst + o, bytes, k);
+            i += k;
+            o += k;
             break;
         }
         *pi = i;
