@@ -1490,12 +1490,12 @@ void prepareScan(MatchContext* c) {
     } else if (count == 1) {
         f.kind = zefStartByte;
         f.byte = static_cast<Zef8u>(last);
-    } else if (count > 8 && f.before == zefBeforeNonWord) {
+    } else if (count > kStartList && f.before == zefBeforeNonWord) {
         f.kind = zefStartWord;
     } else {
         f.kind = zefStartSet;
         f.listLength = 0;
-        if (count <= 8)
+        if (count <= kStartList)
             for (Zef32s b = 0; b < 256; ++b)
                 if (f.set[b]) f.list[f.listLength++] = static_cast<Zef8u>(b);
     }
