@@ -241,7 +241,10 @@ TEST(Compare, EntriesMatchReferenceAtEveryAlignment) {
     };
     const Zef16u alphabet[] = {'A', 'a', 'Z', 'z', 0xFF, 0x100, 0x101, 0x178, 0x3A3, 0x3C3, 0x130, 'i', 0xFFFF, 0};
     std::mt19937 rng(5);
-    for (std::size_t n : {0, 1, 7, 8, 9, 16, 17, 33, 49, 64, 100, 150}) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 66; ++n) lengths.push_back(n);  // every short class of both widths
+    for (std::size_t n : {100, 127, 128, 129, 150}) lengths.push_back(n);
+    for (std::size_t n : lengths) {
         std::vector<Zef16u> w(n);
         for (auto& c : w) c = alphabet[rng() % std::size(alphabet)];
         for (std::size_t d : diffPositions(n, 2)) {
