@@ -3,6 +3,7 @@
 // the kernels of kernels/compare_kernels.h and report the exact signed
 // difference of the two (folded) elements there.
 // Tested by tests/strings/compare_test.cpp; timed by bench/strings/compare_bench.cpp.
+#include <atomic>
 #include <cstring>
 
 #include "frame/checks.h"
@@ -15,11 +16,32 @@
 namespace zef {
 namespace {
 
+using MismatchKernel = std::size_t (*)(const Zef8u*, const Zef8u*, std::size_t);
+
+std::size_t chooseMismatch(const Zef8u* a, const Zef8u* b, std::size_t bytes);
+
+// The byte kernel of the processor's tier. It starts as the chooser, which
+// stores the tier's kernel on the first call (every thread stores the same
+// value), so that later calls cost one load and an indirect call instead of a
+// call into the feature query, which saves and restores three registers even
+// when the answer is known: as much time as comparing a hundred bytes.
+std::atomic<MismatchKernel> gMismatch{chooseMismatch};
+
+std::size_t chooseMismatch(const Zef8u* a, const Zef8u* b, std::size_t bytes) {
+    const MismatchKernel k = cpu::hasAvx2() ? avx2::mismatch : sse2::mismatch;
+    gMismatch.store(k, std::memory_order_relaxed);
+    return k(a, b, bytes);
+}
+
+inline std::size_t tierMismatch(const Zef8u* a, const Zef8u* b, std::size_t bytes) {
+    return gMismatch.load(std::memory_order_relaxed)(a, b, bytes);
+}
+
 inline std::size_t mismatchBytes(const void* a, const void* b, std::size_t bytes) {
     const Zef8u* pa = static_cast<const Zef8u*>(a);
     const Zef8u* pb = static_cast<const Zef8u*>(b);
     if (bytes < 64) return sse2::small::mismatch(pa, pb, bytes);
-    return cpu::hasAvx2() ? avx2::mismatch(pa, pb, bytes) : sse2::mismatch(pa, pb, bytes);
+    return tierMismatch(pa, pb, bytes);
 }
 
 // A 16-bit string may sit at an odd address; read its units bytewise.
@@ -78,9 +100,7 @@ Zef32s unequalResult(const T* a, const T* b, std::size_t kByte) {
 template <typename T, bool kEqual>
 __attribute__((noinline)) ZefStatus exactLong(const T* a, const T* b, std::size_t n, Zef32s* pResult) {
     const std::size_t bytes = n * sizeof(T);
-    const Zef8u* pa = reinterpret_cast<const Zef8u*>(a);
-    const Zef8u* pb = reinterpret_cast<const Zef8u*>(b);
-    const std::size_t k = cpu::hasAvx2() ? avx2::mismatch(pa, pb, bytes) : sse2::mismatch(pa, pb, bytes);
+    const std::size_t k = tierMismatch(reinterpret_cast<const Zef8u*>(a), reinterpret_cast<const Zef8u*>(b), bytes);
     *pResult = k == bytes ? Zef32s{kEqual} : unequalResult<T, kEqual>(a, b, k);
     return zefStatusOk;
 }
