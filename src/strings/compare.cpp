@@ -129,10 +129,13 @@ ZefStatus exact(const T* a, const T* b, Zef32s len, Zef32s* pResult) {
     }
     const std::size_t bytes = static_cast<std::size_t>(len) * sizeof(T);
     // Equality locates nothing, and the block classes from 16 bytes on locate
-    // with vector masks, so they stay inline.
-    if (kEqual || bytes >= 16) {
+    // with vector masks, so they stay inline. The expectation only orders the
+    // code: the word classes fall through to their jump, and the block
+    // classes, which have time to spare against the C library, take one.
+    if (kEqual || __builtin_expect(bytes >= 16, 0)) {
+        const auto found = [=](std::size_t k) { return unequalResult<T, kEqual>(a, b, k); };
         *pResult = sse2::small::below64(reinterpret_cast<const Zef8u*>(a), reinterpret_cast<const Zef8u*>(b), bytes,
-                                        Zef32s{kEqual}, [=](std::size_t k) { return unequalResult<T, kEqual>(a, b, k); });
+                                        Zef32s{kEqual}, found);
         return zefStatusOk;
     }
     return sse2::small::byWordSize(bytes, [=](auto c) { return orderShort<T, decltype(c)>(a, b, bytes, pResult); });

@@ -103,10 +103,11 @@ struct OneByte {
     }
 };
 
-// visit(C{}) for the size class C of n < 16.
+// visit(C{}) for the size class C of n < 16. From 8 bytes on is taken as the
+// common case, which puts it first in the code.
 template <typename Visit>
 inline auto byWordSize(std::size_t n, Visit visit) {
-    if (n >= 8) return visit(TwoWords<std::uint64_t>{});
+    if (__builtin_expect(n >= 8, 1)) return visit(TwoWords<std::uint64_t>{});
     if (n >= 4) return visit(TwoWords<std::uint32_t>{});
     if (n >= 2) return visit(TwoWords<std::uint16_t>{});
     return visit(OneByte{});
