@@ -15,9 +15,15 @@
 #include "regexp/engine.h"
 
 #include <pthread.h>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/resource.h>
 
+#include "regexp/literal.h"
 #include "unicode/ucd.h"
+#include "zef_impl.h"
 
 // The main thread's stack top as the dynamic loader recorded it; weak so that a
 // C library without it simply leaves it null.
@@ -280,6 +286,22 @@ bool memberHolds(const ZefRegExpToken& t, const Zef8u* p, Zef32s left, Zef32s le
     }
 }
 
+// The kinds that stand for one character (or byte) and may be repeated alone.
+inline bool isCharacterItem(Zef32u kind) {
+    switch (kind) {
+        case zefTokChar:
+        case zefTokAnyByte:
+        case zefTokClassEscape:
+        case zefTokWideChar:
+        case zefTokCategory:
+        case zefTokCodeRange:
+        case zefTokScript:
+        case zefTokGrapheme:
+        case zefTokClass: return true;
+        default: return false;
+    }
+}
+
 // Bytes the single-character item at token `i` consumes at `p` (left >= 1), or
 // -1 when it does not match there. Strings and back references are not items
 // of this kind.
@@ -406,6 +428,110 @@ inline Zef32s nextItem(const MatchContext* c, Zef32s i, const Zef8u* s, const Ze
     return left > 0 ? itemLength(c, i, s, left) : -1;
 }
 
+// The ASCII bytes the item at `i` matches under the current flags, or null
+// when the item has no such table (graphemes take the marks after an ASCII
+// base; back references and \C are no characters) or the cache is full.
+// An ASCII byte is a whole character, so asking the item is exact.
+const AsciiItemSet* asciiSet(MatchContext* c, Zef32s i) {
+    const Zef32u kind = c->tokens[i].kind;
+    if (kind == zefTokGrapheme || kind == zefTokBackref || kind == zefTokAnyByte) return nullptr;
+    const Zef32s flags = c->flags & (zefRegExpIgnoreCase | zefRegExpDotAll);
+    for (Zef32s k = 0; k < c->asciiSetCount; ++k)
+        if (c->asciiSets[k].token == i && c->asciiSets[k].flags == flags) return &c->asciiSets[k];
+    if (c->asciiSetCount == kAsciiItemSets) return nullptr;
+    if (kind == zefTokClass) {
+        const Zef32s members = c->tokens[i].arg2;
+        for (Zef32s k = 1; k <= members; ++k)
+            if (c->tokens[i + k].kind == zefTokGrapheme) return nullptr;
+    }
+    AsciiItemSet& set = c->asciiSets[c->asciiSetCount++];
+    set.token = i;
+    set.flags = flags;
+    Zef32s missing = 0;
+    set.stop = -1;
+    for (Zef32s b = 0; b < 128; ++b) {
+        const Zef8u one = static_cast<Zef8u>(b);
+        set.in[b] = itemLength(c, i, &one, 1) == 1 ? 1 : 0;
+        if (!set.in[b]) {
+            ++missing;
+            set.stop = b;
+        }
+    }
+    if (missing != 1) set.stop = -1;
+    return &set;
+}
+
+// The first byte from `s` below `stop` that is `b` or above 127.
+inline const Zef8u* findStopOrHigh(const Zef8u* s, const Zef8u* stop, Zef8u b) {
+#if defined(__SSE2__)
+    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+    for (; stop - s >= 16; s += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        // Equal bytes compare to 0xFF; bytes above 127 have the top bit already.
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, vb), x));
+        if (mask != 0) return s + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    while (s < stop && *s < 0x80 && *s != b) ++s;
+    return s;
+}
+
+// The end of the run of ASCII bytes from `s` that the item admits, at most
+// `most` bytes. An item that admits every ASCII byte but one (a dot, [^"])
+// is searched for that byte sixteen bytes at a time.
+inline const Zef8u* asciiRun(const AsciiItemSet* set, const Zef8u* s, const Zef8u* end, Zef32s most) {
+    const Zef8u* stop = end - s > most ? s + most : end;
+    if (set->stop >= 0) return findStopOrHigh(s, stop, static_cast<Zef8u>(set->stop));
+    const Zef8u* in = set->in;
+    while (s < stop && *s < 0x80 && in[*s]) ++s;
+    return s;
+}
+
+// Answers of the walks over tokens that gather the bytes a match (or the rest
+// of a pattern) can begin with; see "Where matches can start" below.
+enum FirstResult { kFirstConsumes = 0, kFirstEmpty = 1, kFirstUnknown = -1 };
+
+constexpr int kFirstDepth = 16;  // nesting of groups the walk follows
+
+int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int depth, Zef8u* set, bool* edge);
+
+// The bytes the rest of the pattern from `cont` can begin with, or null when
+// the cache is full (the caller then knows only the continuation byte).
+const ContinuationSet* continuationSet(MatchContext* c, Zef32s cont) {
+    for (Zef32s k = 0; k < c->continuationCount; ++k) {
+        const ContinuationSet& n = c->continuations[k];
+        if (n.token == cont && n.flags == c->flags && n.endToken == c->endToken) return &n;
+    }
+    if (c->continuationCount == kContinuationSets) return nullptr;
+    ContinuationSet& n = c->continuations[c->continuationCount++];
+    n.token = cont;
+    n.flags = c->flags;
+    n.endToken = c->endToken;
+    n.byte = -1;
+    for (Zef32s b = 0; b < 256; ++b) n.in[b] = 0;
+    bool edge = false;
+    n.known = firstOfSequence(c, cont, c->endToken, c->flags, 0, n.in, &edge) == kFirstConsumes;
+    if (n.known) {
+        Zef32s count = 0;
+        for (Zef32s b = 0; b < 256; ++b)
+            if (n.in[b]) {
+                ++count;
+                n.byte = b;
+            }
+        if (count != 1) n.byte = -1;
+    }
+    return &n;
+}
+
+// The leading run's repetition began at `start` and its items ran to `end`.
+// Attempts from inside the run meet the same items only when each was one
+// byte; after a leading item, which could reach past the run from a byte above
+// 127, only when the run is ASCII.
+inline void noteRun(MatchContext* c, const Zef8u* start, const Zef8u* end, bool singleBytes, bool asciiOnly) {
+    c->runStart = start;
+    c->runEnd = (c->runLead == 0 ? singleBytes : asciiOnly) ? end : nullptr;
+}
+
 __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef32s left, MatchContext* c) {
     const ZefRegExpToken& rep = c->tokens[q];
     const Zef32s m = rep.arg1;
@@ -413,9 +539,14 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     const Zef32s cont = q + 1;
     const Zef32u kind = c->tokens[i].kind;
     const Zef8u* const end = p + left;
-    // The continuation is tried only where it can start (when a literal
-    // character must follow); this never changes the match.
-    const Zef32s hint = continuationByte(c, cont);
+    // The continuation is tried only where it can start (a byte it must
+    // begin with, or a set of them); this never changes the match.
+    const ContinuationSet* next = continuationSet(c, cont);
+    const Zef32s hint = next ? next->byte : continuationByte(c, cont);
+    const Zef8u* const nextIn = next && next->known && next->byte < 0 ? next->in : nullptr;
+    auto mayGoOn = [&](const Zef8u* at) {
+        return (hint < 0 || (at < end && *at == hint)) && (nextIn == nullptr || (at < end && nextIn[*at]));
+    };
     Zef32s backrefLen = 0;
     if (kind == zefTokBackref) {
         const Zef32s n = c->tokens[i].arg1;
@@ -424,6 +555,13 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     }
     Zef32s count = 0;
     const Zef8u* s = p;
+    // Runs of ASCII text are matched by the item's table, a byte per item.
+    const AsciiItemSet* in = asciiSet(c, i);
+    // Every item so far took one byte, so the item before any point of the
+    // run is the byte before it (for ASCII bytes that is what previousItem
+    // finds as well).
+    bool singleBytes = true;
+    bool asciiOnly = kind != zefTokAnyByte;  // and every byte of the run so far was ASCII
 
     if (rep.kind == zefTokRepeat) {
         if (kind == zefTokAnyByte) {
@@ -431,16 +569,50 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
             s = p + count;
         } else {
             while (count < x) {
+                if (in) {
+                    const Zef8u* t = asciiRun(in, s, end, x - count);
+                    count += static_cast<Zef32s>(t - s);
+                    s = t;
+                    if (count >= x || s == end || *s < 0x80) break;  // the item fails on an ASCII byte
+                }
                 const Zef32s k = nextItem(c, i, s, end);
                 if (k < 0) break;
+                if (k != 1 || (*s >= 0x80 && !isOneByteItem(c, i))) singleBytes = false;
+                if (k != 1 || *s >= 0x80) asciiOnly = false;
                 s += k;
                 ++count;
             }
         }
+        if (i == c->runToken) noteRun(c, p, s, singleBytes, asciiOnly);
         if (count < m) return 1;
-        for (;;) {
-            if (hint < 0 || (s < end && *s == hint))
+        if (singleBytes && kind != zefTokBackref) {
+            // Items are bytes: step back a byte at a time, straight to the
+            // next place the continuation can start when a byte must follow.
+            const Zef8u* const low = s - (count - m);
+            for (;;) {
+                if (hint >= 0) {
+                    if (s == end) {  // no byte there to equal the hint
+                        if (s == low) return 1;
+                        --s;
+                    }
+                    const void* at = memrchr(low, hint, static_cast<size_t>(s - low) + 1);
+                    if (at == nullptr) return 1;
+                    s = static_cast<const Zef8u*>(at);
+                } else if (nextIn) {
+                    if (s == end) {
+                        if (s == low) return 1;
+                        --s;
+                    }
+                    while (s > low && !nextIn[*s]) --s;
+                    if (!nextIn[*s]) return 1;
+                }
                 if (goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
+                if (s == low) return 1;
+                --s;
+            }
+        }
+        for (;;) {
+            if (mayGoOn(s) && goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
             if (count == m) return 1;
             s = kind == zefTokBackref ? s - backrefLen : previousItem(c, i, p, s, end);
             --count;
@@ -448,18 +620,29 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     }
 
     // Lazy: the continuation first, then one more item.
-    while (count < m) {
+    auto oneMore = [&]() {
+        if (in && s < end && *s < 0x80) return in->in[*s] ? 1 : -1;
         const Zef32s k = nextItem(c, i, s, end);
-        if (k < 0) return 1;
+        if (k > 0 && (k != 1 || (*s >= 0x80 && !isOneByteItem(c, i)))) singleBytes = false;
+        if (k > 0 && (k != 1 || *s >= 0x80)) asciiOnly = false;
+        return k;
+    };
+    // The item failed at s: the run ends there.
+    auto runOut = [&]() {
+        if (i == c->runToken) noteRun(c, p, s, singleBytes, asciiOnly);
+        return 1;
+    };
+    while (count < m) {
+        const Zef32s k = oneMore();
+        if (k < 0) return runOut();
         s += k;
         ++count;
     }
     for (;;) {
-        if (hint < 0 || (s < end && *s == hint))
-            if (goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
+        if (mayGoOn(s) && goOn(cont, s, static_cast<Zef32s>(end - s), c) == 0) return 0;
         if (count >= x) return 1;
-        const Zef32s k = nextItem(c, i, s, end);
-        if (k < 0) return 1;
+        const Zef32s k = oneMore();
+        if (k < 0) return runOut();
         s += k;
         ++count;
     }
@@ -893,26 +1076,18 @@ int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
     const Zef32s i = c->startToken;
     if (i >= c->endToken) return windowEnd(p, c);
     const ZefRegExpToken& t = c->tokens[i];
-    switch (t.kind) {
-        case zefTokChar:
-        case zefTokAnyByte:
-        case zefTokClassEscape:
-        case zefTokWideChar:
-        case zefTokCategory:
-        case zefTokCodeRange:
-        case zefTokScript:
-        case zefTokGrapheme:
-        case zefTokClass: {
-            const Zef32s next = afterItem(c, i);
-            if (next < c->tokenCount && zef::re::isRepeat(c->tokens[next].kind)) {
-                if (left == 0 && c->tokens[next].arg1 > 0) return 1;
-                return repeatItem(i, next, p, left, c);
-            }
-            if (left == 0) return 1;
-            const Zef32s k = itemLength(c, i, p, left);
-            if (k < 0) return 1;
-            return goOn(next, p + k, left - k, c);
+    if (isCharacterItem(t.kind)) {
+        const Zef32s next = afterItem(c, i);
+        if (next < c->tokenCount && zef::re::isRepeat(c->tokens[next].kind)) {
+            if (left == 0 && c->tokens[next].arg1 > 0) return 1;
+            return repeatItem(i, next, p, left, c);
         }
+        if (left == 0) return 1;
+        const Zef32s k = itemLength(c, i, p, left);
+        if (k < 0) return 1;
+        return goOn(next, p + k, left - k, c);
+    }
+    switch (t.kind) {
         case zefTokString: {
             const Zef32s n = t.arg2;
             if (n > left) return 1;
@@ -984,7 +1159,301 @@ int matchAt(const Zef8u* p, Zef32s left, MatchContext* c) {
     return r;
 }
 
+// ---- Where matches can start --------------------------------------------------------------
+// A walk over the tokens before the first one that must consume text gathers
+// the bytes a match can begin with. It answers kFirstConsumes when every
+// match of the part walked consumes a byte, kFirstEmpty when the part can
+// match empty (then what follows it may begin a match too) and kFirstUnknown
+// when it gives up (back references, conditionals, deep nesting).
+
+
+// Adds to `set` the bytes the single-character item at `i` can begin with
+// under `flags`. An ASCII byte is a whole character, so asking the item
+// itself is exact; a byte above 127 may begin a longer character, which only
+// a class escape judges by that byte alone.
+void addItemBytes(MatchContext* c, Zef32s i, Zef32s flags, Zef8u* set) {
+    const ZefRegExpToken& t = c->tokens[i];
+    if (t.kind == zefTokChar) {
+        const Zef8u b = static_cast<Zef8u>(t.arg1);
+        set[b] = 1;
+        const Zef8u other = static_cast<Zef8u>(b ^ 0x20);
+        if ((flags & zefRegExpIgnoreCase) && isAsciiLetter(other)) set[other] = 1;
+        return;
+    }
+    if (t.kind == zefTokAnyByte) {
+        for (Zef32s b = 0; b < 256; ++b) set[b] = 1;
+        return;
+    }
+    if (t.kind == zefTokClassEscape) {
+        for (Zef32s b = 0; b < 256; ++b)
+            if (escapeHolds(t.arg1, static_cast<Zef8u>(b), flags)) set[b] = 1;
+        return;
+    }
+    const Zef32s saved = c->flags;
+    c->flags = flags;
+    for (Zef32s b = 0; b < 128; ++b) {
+        const Zef8u one = static_cast<Zef8u>(b);
+        if (itemLength(c, i, &one, 1) >= 0) set[b] = 1;
+    }
+    c->flags = saved;
+    for (Zef32s b = 128; b < 256; ++b) set[b] = 1;
+}
+
+int firstOfAlternatives(MatchContext* c, Zef32s from, Zef32s to, Zef32s id, Zef32s flags, int depth,
+                        Zef8u* set, bool* edge);
+
+// One alternative, tokens [from, to). `edge` tells whether it asserts a word
+// boundary at its start before anything could have been consumed.
+int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int depth, Zef8u* set, bool* edge) {
+    *edge = false;
+    bool added = false;  // some item before could already have consumed text
+    Zef32s i = from;
+    while (i < to) {
+        const ZefRegExpToken& t = c->tokens[i];
+        if (isCharacterItem(t.kind)) {
+            const Zef32s next = afterItem(c, i);
+            if (next > to) return kFirstUnknown;
+            addItemBytes(c, i, flags, set);
+            added = true;
+            if (next < to && zef::re::isRepeat(c->tokens[next].kind) && c->tokens[next].arg1 == 0) {
+                i = next + 1;
+                continue;
+            }
+            return kFirstConsumes;
+        }
+        switch (t.kind) {
+            case zefTokString: {
+                if (t.arg2 < 1) return kFirstUnknown;
+                const Zef8u b = zef::re::stringBytes(c->object, t)[0];
+                set[b] = 1;
+                const Zef8u other = static_cast<Zef8u>(b ^ 0x20);
+                if ((flags & zefRegExpIgnoreCase) && isAsciiLetter(other)) set[other] = 1;
+                return kFirstConsumes;
+            }
+            case zefTokAnchor:
+                if (i + 1 < to && zef::re::isRepeat(c->tokens[i + 1].kind)) {
+                    i += 2;  // tested at most once either way; asserts nothing with minimum 0
+                    continue;
+                }
+                if (t.arg1 == 'b' && !added) *edge = true;
+                ++i;
+                continue;
+            case zefTokSetFlags:
+                flags = t.arg1;
+                ++i;
+                continue;
+            case zefTokLookahead:
+                // At the start, what the body must begin with the match must
+                // begin with too (whatever follows).
+                if (!added && t.arg2 >= 0 && i + t.arg2 + 1 < to && depth < kFirstDepth) {
+                    bool inner = false;
+                    if (firstOfAlternatives(c, i + 1, i + t.arg2 + 1, t.arg1, flags, depth + 1, set, &inner) ==
+                        kFirstConsumes)
+                        return kFirstConsumes;
+                }
+                [[fallthrough]];
+            case zefTokNegLookahead:
+            case zefTokLookbehind:
+            case zefTokNegLookbehind:
+                if (t.arg2 < 0) return kFirstUnknown;
+                i += t.arg2 + 2;  // consumes nothing
+                continue;
+            case zefTokAlternative:
+            case zefTokGroupEnd: {
+                // Met only by a walk over the rest of a pattern from inside a
+                // group: the rest goes on after the group when the group has
+                // no quantifier (one iteration, then out).
+                if (t.arg1 <= 0) return t.kind == zefTokAlternative ? kFirstEmpty : kFirstUnknown;
+                Zef32s e = i;
+                if (t.kind == zefTokAlternative) {
+                    while (e < to && !(c->tokens[e].kind == zefTokGroupEnd && c->tokens[e].arg1 == t.arg1)) ++e;
+                    if (e >= to) return kFirstUnknown;
+                }
+                Zef32s o = i - 1;
+                while (o >= 0 && !(zef::re::isGroupOpen(c->tokens[o].kind) && c->tokens[o].arg1 == t.arg1)) --o;
+                if (o < 0 || c->tokens[o].kind == zefTokConditional) return kFirstUnknown;
+                if (e + 1 < to && zef::re::isRepeat(c->tokens[e + 1].kind)) return kFirstUnknown;
+                flags = c->tokens[e].arg2;
+                i = e + 1;
+                continue;
+            }
+            case zefTokCapture:
+            case zefTokGroup:
+            case zefTokFlagGroup:
+            case zefTokAtomic: {
+                const Zef32s e = i + t.arg2 + 1;
+                if (t.arg2 < 0 || e >= to || depth >= kFirstDepth) return kFirstUnknown;
+                bool inner = false;
+                const Zef32s bodyFlags = t.kind == zefTokFlagGroup ? t.arg3 : flags;
+                const int r = firstOfAlternatives(c, i + 1, e, t.arg1, bodyFlags, depth + 1, set, &inner);
+                if (r == kFirstUnknown) return kFirstUnknown;
+                Zef32s min = 1;
+                Zef32s after = e + 1;
+                if (e + 1 < to && zef::re::isRepeat(c->tokens[e + 1].kind)) {
+                    min = c->tokens[e + 1].arg1;
+                    after = e + 2;
+                }
+                if (inner && min >= 1 && !added) *edge = true;
+                added = true;
+                if (r == kFirstConsumes && min >= 1) return kFirstConsumes;
+                flags = c->tokens[e].arg2;
+                i = after;
+                continue;
+            }
+            default:
+                return kFirstUnknown;
+        }
+    }
+    return kFirstEmpty;
+}
+
+// The alternatives of the body of group `id` (0: the whole pattern) in
+// tokens [from, to); `edge` when every alternative asserts a word boundary first.
+int firstOfAlternatives(MatchContext* c, Zef32s from, Zef32s to, Zef32s id, Zef32s flags, int depth,
+                        Zef8u* set, bool* edge) {
+    int result = kFirstConsumes;
+    bool all = true;
+    Zef32s start = from;
+    for (;;) {
+        const Zef32s bar = nextBar(c, start, to, id);
+        bool e = false;
+        const int r = firstOfSequence(c, start, bar < 0 ? to : bar, flags, depth, set, &e);
+        if (r == kFirstUnknown) return kFirstUnknown;
+        if (r == kFirstEmpty) result = kFirstEmpty;
+        all = all && e;
+        if (bar < 0) break;
+        flags = c->tokens[bar].arg2;
+        start = bar + 1;
+    }
+    *edge = all;
+    return result;
+}
+
+// Whether a match may start at `q`, by the byte before it.
+inline bool beforeFits(const MatchContext* c, const Zef8u* q) {
+    if (c->start.before == zefBeforeAny) return true;
+    const bool word = q > c->subjectStart && isWordByte(q[-1]);
+    return c->start.before == zefBeforeWord ? word : !word;
+}
+
+// The first position from `p` (a character start) up to `last` where a match
+// may start, or null. Every match consumes a byte, so `last` is below `end`.
+const Zef8u* nextStart(const MatchContext* c, const Zef8u* p, const Zef8u* last, const Zef8u* end) {
+    const StartFilter& f = c->start;
+    const Zef8u* q = p;
+    for (;;) {
+        if (q > last) return nullptr;
+        if (f.kind == zefStartLiteral) {
+            const Zef32s span = static_cast<Zef32s>((end - q < last - q + f.literalLength) ? end - q : last - q + f.literalLength);
+            const Zef32s at = findLiteral(q, span, f.literal, f.literalLength, f.fold != 0);
+            if (at < 0) return nullptr;
+            q += at;
+        } else if (f.kind == zefStartByte) {
+            const void* hit = std::memchr(q, f.byte, static_cast<size_t>(last - q) + 1);
+            if (!hit) return nullptr;
+            q = static_cast<const Zef8u*>(hit);
+        } else if (f.listLength > 0) {
+            Zef32s at = -1;
+            zef::impl::zefsFindCAny_8u(q, static_cast<Zef32s>(last - q) + 1, f.list, f.listLength, &at);
+            if (at < 0) return nullptr;
+            q += at;
+        } else {
+            while (q <= last && !f.set[*q]) ++q;
+            if (q > last) return nullptr;
+        }
+        if (beforeFits(c, q)) break;
+        ++q;
+    }
+    // A byte above 127 may lie inside a character the scan steps over whole:
+    // start at that character, which the matcher then tries (and fails).
+    if (*q >= 0x80 && c->format == zefRegExpFormatUtf8) return characterStartAt(p, q, end);
+    return q;
+}
+
+// Whether the alternative beginning at token `k` fails at once at `p`
+// because it begins with a literal that is not there: the scan then need
+// not call the matcher for it.
+inline bool literalFails(const MatchContext* c, Zef32s k, const Zef8u* p, Zef32s left) {
+    if (k >= c->tokenCount || (c->flags & zefRegExpIgnoreCase)) return false;
+    const ZefRegExpToken& t = c->tokens[k];
+    if (t.kind == zefTokString) return t.arg2 >= 1 && (left < t.arg2 || p[0] != zef::re::stringBytes(c->object, t)[0]);
+    if (t.kind != zefTokChar) return false;
+    if (k + 1 < c->tokenCount && zef::re::isRepeat(c->tokens[k + 1].kind) && c->tokens[k + 1].arg1 == 0) return false;
+    return left == 0 || p[0] != static_cast<Zef8u>(t.arg1);
+}
+
 }  // namespace
+
+const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* end) {
+    for (Zef32s back = 1; back <= 5 && q - back >= from; ++back) {
+        const Zef8u* s = q - back;
+        if ((*s & 0xC0) == 0x80) continue;
+        return s + utf8Length(s, static_cast<Zef32s>(end - s)) > q ? s : q;
+    }
+    return q;
+}
+
+// The leading run of the pattern (see MatchContext::runToken): only without
+// top-level alternatives, and only for a repetition without maximum, so that
+// an attempt from inside the run meets the same run end.
+void prepareRun(MatchContext* c) {
+    c->runToken = -1;
+    const Zef32s n = c->tokenCount;
+    if (n < 2 || !isCharacterItem(c->tokens[0].kind) || nextBar(c, 0, n, 0) >= 0) return;
+    // A grapheme takes the marks after an ASCII base: it could reach past the run.
+    if (c->tokens[0].kind == zefTokGrapheme) return;
+    const Zef32s after = afterItem(c, 0);
+    if (after >= n) return;
+    if (zef::re::isRepeat(c->tokens[after].kind)) {
+        if (c->tokens[after].arg2 != zefRepeatInfinite) return;
+        c->runToken = 0;
+        c->runLead = 0;
+        return;
+    }
+    if (!isCharacterItem(c->tokens[after].kind)) return;
+    const Zef32s q = afterItem(c, after);
+    if (q >= n || !zef::re::isRepeat(c->tokens[q].kind) || c->tokens[q].arg2 != zefRepeatInfinite) return;
+    c->runToken = after;
+    c->runLead = 1;
+}
+
+void prepareScan(MatchContext* c) {
+    prepareRun(c);
+    StartFilter& f = c->start;
+    f.kind = zefStartAny;
+    f.before = zefBeforeAny;
+    for (Zef32s b = 0; b < 256; ++b) f.set[b] = 0;
+    bool edge = false;
+    const Zef32s flags = c->headerFlags;
+    if (firstOfAlternatives(c, 0, c->tokenCount, 0, flags, 0, f.set, &edge) != kFirstConsumes) return;
+    Zef32s count = 0, words = 0;
+    Zef32s last = 0;
+    for (Zef32s b = 0; b < 256; ++b) {
+        if (!f.set[b]) continue;
+        ++count;
+        last = b;
+        if (isWordByte(static_cast<Zef8u>(b))) ++words;
+    }
+    if (count == 256) return;
+    if (edge && words == count) f.before = zefBeforeNonWord;
+    else if (edge && words == 0) f.before = zefBeforeWord;
+    const ZefRegExpToken& t0 = c->tokens[0];
+    if (t0.kind == zefTokString && t0.arg2 >= 2 && nextBar(c, 0, c->tokenCount, 0) < 0) {
+        f.kind = zefStartLiteral;
+        f.literal = zef::re::stringBytes(c->object, t0);
+        f.literalLength = t0.arg2;
+        f.fold = (flags & zefRegExpIgnoreCase) != 0;
+    } else if (count == 1) {
+        f.kind = zefStartByte;
+        f.byte = static_cast<Zef8u>(last);
+    } else {
+        f.kind = zefStartSet;
+        f.listLength = 0;
+        if (count <= 8)
+            for (Zef32s b = 0; b < 256; ++b)
+                if (f.set[b]) f.list[f.listLength++] = static_cast<Zef8u>(b);
+    }
+}
 
 void initStackBound(StackBound* b) {
     const std::uintptr_t here = frameAddress();
@@ -1008,21 +1477,38 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     c->captures = s->captureArea;
     c->groups = s->groupArea;
     initStackBound(&c->stack);
+    c->start.kind = zefStartAny;
+    c->start.before = zefBeforeAny;
+    c->asciiSetCount = 0;
+    c->continuationCount = 0;
+    c->runToken = -1;
+    c->runLead = 0;
+    c->runStart = nullptr;
+    c->runEnd = nullptr;
 }
 
 int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c, ScanMode mode,
          Zef32s firstBar) {
     if (lastStart > end) lastStart = end;
+    // Every match consumes a byte when the start filter is known, so the
+    // last start it allows lies before the end.
+    const bool filtered = mode == zefScanAnywhere && c->start.kind != zefStartAny;
     while (p <= lastStart) {
+        if (filtered) {
+            if (p >= end) return 1;
+            p = nextStart(c, p, lastStart < end ? lastStart : end - 1, end);
+            if (p == nullptr) return 1;
+        }
         const Zef32s left = static_cast<Zef32s>(end - p);
         Zef32s start = 0;
         c->flags = c->headerFlags;
+        c->runEnd = nullptr;
         for (;;) {
             // Every alternative starts with no group set.
             for (Zef32s k = 1; k < c->captureCount; ++k) c->captures[k] = {-1, -1};
             c->captures[0] = {static_cast<Zef32s>(p - c->subjectStart), 0};
             c->endToken = c->tokenCount;
-            if (goOn(start, p, left, c) == 0) return 0;
+            if (!literalFails(c, start, p, left) && goOn(start, p, left, c) == 0) return 0;
             const Zef32s from = start > firstBar ? start : firstBar;
             const Zef32s bar = nextBar(c, from, c->tokenCount, 0);
             if (bar < 0) break;
@@ -1030,13 +1516,22 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
             start = bar + 1;
         }
         if (mode == zefScanStartOnly || p == end) return 1;
+        // An attempt from inside the leading run would try the rest of the
+        // pattern at places this one tried, at the same depth: go on at the
+        // run's end, a place the walk by characters lands on, since the byte
+        // before it is ASCII (or every byte is a start).
+        const Zef8u* r = c->runEnd;
+        if (r != nullptr && mode == zefScanAnywhere && c->runStart == p + c->runLead && r > p + 1 &&
+            (c->format == zefRegExpFormatByte || r[-1] < 0x80)) {
+            p = r;
+            continue;
+        }
         if (mode == zefScanLineStarts) {
-            for (;;) {
-                const Zef8u b = *p;
-                p += utf8Length(p, static_cast<Zef32s>(end - p));
-                if (b == '\n') break;
-                if (p >= end) return 1;
-            }
+            // A line feed is never part of a longer UTF-8 sequence, so the
+            // character walk lands on the next one: go straight there.
+            const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            if (nl == nullptr) return 1;
+            p = static_cast<const Zef8u*>(nl) + 1;
         } else {
             p += c->format == zefRegExpFormatUtf8 ? utf8Length(p, left) : 1;
         }

@@ -41,6 +41,59 @@ struct StackBound {
 // Initialises `b` from the caller's current frame.
 void initStackBound(StackBound* b);
 
+// Where the scan may start matches, worked out once per search by prepareScan:
+// positions it rules out are passed over without running the matcher, which
+// could not match there. Saves work only; never changes a result.
+enum StartKind : Zef32s {
+    zefStartAny = 0,      // nothing known: every position is tried
+    zefStartByte = 1,     // every match begins with `byte`
+    zefStartSet = 2,      // every match begins with a byte whose `set` entry is 1
+    zefStartLiteral = 3,  // every match begins with the literal of token 0
+};
+
+// What the byte before a match start must be, besides the first byte.
+enum StartBefore : Zef32s {
+    zefBeforeAny = 0,
+    zefBeforeNonWord = 1,  // a non-word byte, or none (the subject start)
+    zefBeforeWord = 2,     // a word byte
+};
+
+struct StartFilter {
+    Zef32s kind;           // a StartKind
+    Zef32s before;         // a StartBefore
+    Zef32s fold;           // the literal compares under ASCII folding
+    Zef32s literalLength;  // bytes at `literal`
+    const Zef8u* literal;
+    Zef8u byte;
+    Zef32s listLength;  // zefStartSet of at most 8 bytes: those bytes, for a vector search
+    Zef8u list[8];
+    Zef8u set[256];
+};
+
+// Which ASCII bytes one repeated single-character item matches, worked out on
+// its first repetition in a search, so that runs of ASCII text are counted
+// by a table look-up per byte.
+struct AsciiItemSet {
+    Zef32s token;  // the item's token index
+    Zef32s flags;  // the ignore-case and dot-all bits it was worked out under
+    Zef32s stop;   // the one ASCII byte the item does not match, or -1
+    Zef8u in[128];
+};
+constexpr Zef32s kAsciiItemSets = 4;
+
+// The bytes the rest of the pattern after a repetition can begin with, worked
+// out on the repetition's first use in a search: the repetition then tries
+// the rest only where the subject byte is one of them.
+struct ContinuationSet {
+    Zef32s token;     // the first token of the rest
+    Zef32s flags;     // the option bits it was worked out under
+    Zef32s endToken;  // and the window it runs in
+    Zef32s byte;      // the only byte, or -1
+    Zef32s known;     // 0: the rest may begin anywhere (or match empty)
+    Zef8u in[256];
+};
+constexpr Zef32s kContinuationSets = 4;
+
 // One search call's matching state (the fields the matcher and its routines
 // share). Capture records are the object's: offset from subjectStart, length.
 struct MatchContext {
@@ -59,10 +112,34 @@ struct MatchContext {
     ZefRegExpCapture* captures;
     ZefRegExpGroupRecord* groups;
     StackBound stack;
+    StartFilter start;  // zefStartAny until prepareScan has looked
+    Zef32s asciiSetCount;
+    AsciiItemSet asciiSets[kAsciiItemSets];
+    Zef32s continuationCount;
+    ContinuationSet continuations[kContinuationSets];
+    // The leading run (prepareScan): a pattern that begins with a repeated
+    // item without maximum (runLead 0), or with one item and then such a
+    // repetition (runLead 1). Its repetition notes in each attempt where its
+    // run of one-byte items began and ended; when the attempt fails, an
+    // attempt from inside the run could only try the rest of the pattern at
+    // places already tried, so the scan goes on at the run's end.
+    Zef32s runToken;  // the repeated item's token, or -1
+    Zef32s runLead;
+    const Zef8u* runStart;
+    const Zef8u* runEnd;  // null unless the run was all one-byte items
 };
 
 // Fills `c` from the compiled object `s` for a subject starting at `subject`.
 void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject);
+
+// Works out c->start for a scan in zefScanAnywhere mode (c as initContext
+// left it): the bytes every match begins with, from the tokens up to the first
+// one that must consume text.
+void prepareScan(MatchContext* c);
+
+// The start of the character that contains `q` (q itself when it starts one),
+// as a walk by UTF-8 sequences from `from` (a character start) finds it.
+const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* end);
 
 // Scan: tries the position matcher at successive start positions from `p` up to
 // and including `lastStart` (never beyond the subject end `end`), each with

@@ -10,6 +10,7 @@
 // Tested by tests/regexp/search_test.cpp (and through the engine tests).
 #include "regexp/search.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "frame/checks.h"
@@ -21,6 +22,9 @@
 namespace zef::regexp {
 
 namespace {
+
+// Subject bytes from which the scan's start filter pays for itself.
+constexpr std::ptrdiff_t kPrepareFrom = 32;
 
 // A literal token's bytes: a zefTokChar is one byte (its low eight bits).
 struct Literal {
@@ -57,18 +61,6 @@ void copyRecords(const MatchContext* c, const Zef8u* subject, Zef32s first, Zef3
             out[k].length = cap.length;
         }
     }
-}
-
-// The start of the character that contains `q` (q itself when it starts one),
-// as a forward walk from `from` would find it: a byte that is not 10xxxxxx
-// always starts a character, and a sequence is at most six bytes long.
-const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* end) {
-    for (Zef32s back = 1; back <= 5 && q - back >= from; ++back) {
-        const Zef8u* s = q - back;
-        if ((*s & 0xC0) == 0x80) continue;
-        return s + utf8Length(s, static_cast<Zef32s>(end - s)) > q ? s : q;
-    }
-    return q;
 }
 
 }  // namespace
@@ -116,7 +108,14 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
             const Literal l = literalOf(pPattern, tokens[k]);
             // Only an earlier occurrence can win, so search just that far.
             const Zef32s span = best < 0 ? len : (best + l.length - 1 < len ? best + l.length - 1 : len);
-            const Zef32s q = findLiteral(pSrc, span, literalBytes(l), l.length, fold);
+            Zef32s q = findLiteral(pSrc, span, literalBytes(l), l.length, fold);
+            // In UTF-8 format the engine never starts inside a character, so
+            // neither may an occurrence found here: look further on.
+            while (q >= 0 && ctx.format == zefRegExpFormatUtf8 && characterStartAt(pSrc, pSrc + q, end) != pSrc + q) {
+                const Zef32s from = q + 1;
+                const Zef32s r = findLiteral(pSrc + from, span - from, literalBytes(l), l.length, fold);
+                q = r < 0 ? -1 : from + r;
+            }
             if (q >= 0 && (best < 0 || q < best)) {
                 best = q;
                 bestLength = l.length;
@@ -124,12 +123,19 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         }
         if (best < 0) {
             *pCount = 0;
-        } else {
-            *pCount = 1;
-            pMatches[0].start = pSrc + best;
-            pMatches[0].length = bestLength;
+            return zefStatusOk;
         }
-        return zefStatusOk;
+        // The groups of a lookaround quantified away still have capture slots
+        // but never take part: report them unset, as the engine would.
+        const Zef32s count = *pCount < ctx.captureCount ? *pCount : ctx.captureCount;
+        pMatches[0].start = pSrc + best;
+        pMatches[0].length = bestLength;
+        for (Zef32s k = 1; k < count; ++k) {
+            pMatches[k].start = nullptr;
+            pMatches[k].length = -1;
+        }
+        *pCount = count;
+        return count < ctx.captureCount ? zefStatusRegExpTruncated : zefStatusOk;
     }
 
     if (lastStart == nullptr) {
@@ -167,10 +173,14 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
             if (a == 'A' || a == 'G') mode = zefScanStartOnly;
             else if (a == '^') mode = (flags & zefRegExpMultiline) ? zefScanLineStarts : zefScanStartOnly;
         }
-        if (tokenCount > 1 && zef::re::isRepeat(tokens[1].kind) && tokens[1].arg1 == 0 &&
-            mode == zefScanStartOnly)
-            mode = zefScanAnywhere;
+        // An anchor that may be taken zero times asserts nothing, so it
+        // restricts the start positions no more under multiline than without.
+        if (tokenCount > 1 && zef::re::isRepeat(tokens[1].kind) && tokens[1].arg1 == 0) mode = zefScanAnywhere;
     }
+
+    // Start positions the first byte rules out are passed over; for a short
+    // subject working that out would cost more than it saves.
+    if (mode == zefScanAnywhere && lastStart - p >= kPrepareFrom) prepareScan(&ctx);
 
     const Zef32s captureCount = ctx.captureCount;
     if (!global) {

@@ -1,20 +1,18 @@
 // src/strings/concat.cpp: concatenation and splitting (zefsConcat*, zefsConcatC*,
 // zefsSplitC*). Text moves through the copy primitives of strings/primitives.h;
-// splitting finds its separators with the single-code-unit search.
+// splitting finds its separators with the single-code-unit search kernels.
 // Tested by tests/strings/concat_test.cpp; timed by bench/strings/concat_bench.cpp.
 //
 // The list forms check each element only when they reach it, so a bad element
 // stops the operation with the elements before it already written: the caller
 // sees exactly the joined text (or the pieces) up to the bad one.
 #include "frame/checks.h"
+#include "strings/kernels/search_kernels.h"
 #include "strings/primitives.h"
 #include "zef_impl.h"
 
 namespace zef {
 namespace {
-
-inline ZefStatus copyUnits(const Zef8u* s, Zef8u* d, Zef32s n) { return copy_8u(s, d, n); }
-inline ZefStatus copyUnits(const Zef16u* s, Zef16u* d, Zef32s n) { return copy_16u(s, d, n); }
 
 template <typename T>
 ZefStatus concatPair(const T* pSrc1, Zef32s len1, const T* pSrc2, Zef32s len2, T* pDst) {
@@ -43,16 +41,12 @@ ZefStatus concatList(const T* const* pSrc, const Zef32s* srcLen, Zef32s srcCount
     return zefStatusOk;
 }
 
-inline Zef32s findUnit(const Zef8u* p, Zef32s len, Zef8u ch) {
-    Zef32s at = -1;
-    impl::zefsFindC_8u(p, len, ch, &at);
-    return at;
-}
-inline Zef32s findUnit(const Zef16u* p, Zef32s len, Zef16u ch) {
-    Zef32s at = -1;
-    impl::zefsFindC_16u(p, len, ch, &at);
-    return at;
-}
+// The tier's single-unit search kernels, taken once per split: the split has
+// already made the checks the search entry would repeat for every piece.
+using FindKernel8 = Zef32s (*)(const Zef8u*, Zef32s, Zef8u);
+using FindKernel16 = Zef32s (*)(const Zef16u*, Zef32s, Zef16u);
+inline FindKernel8 findKernel(const Zef8u*) { return kernels::searchKernels().findC_8u; }
+inline FindKernel16 findKernel(const Zef16u*) { return kernels::searchKernels().findC_16u; }
 
 // Cuts pSrc at every `sep` into the destinations. Positions are kept as
 // offsets from pSrc, so stepping past a final piece without a separator
@@ -67,12 +61,13 @@ ZefStatus splitList(const T* pSrc, Zef32s srcLen, T sep, T* const* pDst, Zef32s*
     const Zef32s n = *pPieceCount;
     if (n < 1) return zefStatusBadSize;
     ZefStatus status = zefStatusOk;
+    const auto find = findKernel(pSrc);
     Zef32s at = 0, i = 0;  // srcLen - at code units remain
     while (at < srcLen && i < n) {
         if (!pDst[i]) return zefStatusNullPointer;
         if (pDstLen[i] < 0) return zefStatusNegativeLength;
         const Zef32s left = srcLen - at;
-        Zef32s k = findUnit(pSrc + at, left, sep);
+        Zef32s k = find(pSrc + at, left, sep);
         if (k < 0) k = left;
         if (k <= pDstLen[i]) {
             pDstLen[i] = k;

@@ -16,9 +16,9 @@ namespace {
 
 // The tier and the streaming thresholds, fixed on first use. A copy streams
 // from half the largest cache on (source and destination together no longer
-// fit), a fill from the whole cache; with no cache size known, never.
-// The tier is a flag rather than a table of function pointers, so that the
-// entries reach their kernel with a direct, perfectly predicted jump.
+// fit), a fill from the whole cache; with no cache size known, never. The
+// tier is a flag rather than a table of function pointers, so that the
+// entries reach their kernel with a direct, well predicted jump.
 struct Setup {
     bool avx2;
     std::size_t copyStreamAt;

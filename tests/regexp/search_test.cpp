@@ -133,6 +133,12 @@ TEST(RegExpFind, LiteralAlternationPrefilter) {
     EXPECT_EQ(find("do|dog", "", "xdog", 5), "1+2") << "on a tie, the earlier alternative";
     EXPECT_EQ(find("CAT|dog", "i", "a Cat", 5), "2+3") << "with ignore-case";
     EXPECT_EQ(find("cat|dog", "", "bird", 5), "none");
+    EXPECT_EQ(find("\\xA9|x", "", "\xC3\xA9\xA9", 5), "2+1") << "not inside a UTF-8 character";
+    EXPECT_EQ(find("\\xA9|x", "", "\xC3\xA9x", 5), "2+1") << "another literal after one inside a character";
+    EXPECT_EQ(find("\\xA9|x", "", "\xC3\xA9x", 5, B), "1+1") << "byte format";
+    // A lookaround with a minimum of 0 is removed, its group keeps a slot.
+    EXPECT_EQ(find("(?=(a))*b|c", "", "xc", 5), "1+1 -") << "groups that never take part are unset";
+    EXPECT_EQ(find("(?=(a))*b|c", "", "xc", 1), "1+1 !12") << "and count towards truncation";
 }
 
 TEST(RegExpFind, LeadingLiteralPrefilter) {
@@ -202,8 +208,11 @@ TEST(RegExpFind, ReadsOnlyTheSubject) {
     // its start (word boundaries, lookbehind, line starts).
     const char* patterns[] = {"a\\b", "\\ba", "a$", "^a", "\\X", "\\D", "a*", "(?=ab)", "\\x{e9}",
                               "\\p{L}", "[^x]", "(a)\\1", "a\\Z", "(?<=a)", "(?<!\\x{e9})", "ab|ac", ".*x",
-                              "\\C+", "\\X*", "(?m)^$", "[\\x{e9}-\\x{ff}]+", "\\W+?"};
-    const std::string subjects[] = {"a", "\xC3", "\xE2\x82", "e\xCC", "aa", "\xC3\xA9", "", "a\n"};
+                              "\\C+", "\\X*", "(?m)^$", "[\\x{e9}-\\x{ff}]+", "\\W+?",
+                              "\\ba\\xC3", "a\\xE2\\x82", "\\xA9", "\\b \\xC3"};
+    // The long ones are searched with the scan's start filter as well.
+    const std::string subjects[] = {"a", "\xC3", "\xE2\x82", "e\xCC", "aa", "\xC3\xA9", "", "a\n",
+                                    "a" + std::string(40, ' ') + "\xC3", "\xA9" + std::string(40, 'b') + "a\xE2\x82"};
     zef::test::GuardedBuffer guard(4096);
     for (const char* pattern : patterns) {
         Pattern p(pattern, "g");

@@ -40,7 +40,17 @@ std::vector<Tier> runnableTiers() {
     return t;
 }
 
-constexpr Zef32s kMaxLen = 100;  // elements; beyond four 32-byte vectors of bytes
+constexpr Zef32s kMaxLen = 100;  // every length up to here
+
+// Every length to kMaxLen, then the lengths around the eight-vector steps
+// (128 bytes of SSE2, 256 of AVX2, in bytes and in 16-bit elements).
+std::vector<Zef32s> sweepLengths(Zef32s from = 0) {
+    std::vector<Zef32s> out;
+    for (Zef32s n = from; n <= kMaxLen; ++n) out.push_back(n);
+    for (Zef32s n : {127, 128, 129, 143, 255, 256, 257, 271, 383, 511, 512, 513, 700})
+        if (n >= from) out.push_back(n);
+    return out;
+}
 
 std::vector<Zef8u> bytesOf(const std::string& s) { return std::vector<Zef8u>(s.begin(), s.end()); }
 
@@ -339,7 +349,8 @@ TEST(SearchEntries, ArgumentChecks) {
 // both ends, which keeps the sweep quick under the sanitizers.
 std::vector<Zef32s> positions(Zef32s n, unsigned align, Zef32s sparse = 7) {
     std::vector<Zef32s> out;
-    const Zef32s step = (align == 0 || align == 1 || align == 15) ? 1 : sparse;
+    Zef32s step = (align == 0 || align == 1 || align == 15) ? 1 : sparse;
+    if (n > kMaxLen) step = sparse * (n / kMaxLen + 1);  // the long lengths: a few dozen
     for (Zef32s i = 0; i < n; i += step) out.push_back(i);
     if (n > 0 && out.back() != n - 1) out.push_back(n - 1);
     return out;
@@ -404,7 +415,7 @@ template <typename E>
 void sweepElement(const Tier& t) {
     GuardedBuffer g(4096);
     int round = 0;
-    for (Zef32s n = 0; n <= kMaxLen; ++n)
+    for (Zef32s n : sweepLengths())
         for (unsigned align = 0; align < 16; ++align)
             for (Edge edge : kEdges) {
                 const std::vector<E> ts = Ops<E>::targets();
@@ -437,7 +448,7 @@ void sweepSubstring(const Tier& t) {
     for (Zef32s k : {1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 31, 33}) {
         const std::vector<E> ab = Ops<E>::alphabet(k);
         const std::vector<E> needle = textOf<E>(k, ab, static_cast<std::uint32_t>(k));
-        for (Zef32s n = k; n <= kMaxLen; ++n)
+        for (Zef32s n : sweepLengths(k))
             for (unsigned align = 0; align < 16; ++align)
                 for (Edge edge : kEdges) {
                     // The substring against a guard too, at its own alignment.
@@ -506,7 +517,7 @@ void sweepSet(const Tier& t) {
     for (Zef32s m : {1, 2, 3, 4, 5, 7, 8, 16, 17, 32, 33, 64, 300}) {
         const std::vector<E> set = setOf<E>(m);
         const std::vector<E> others = nonMembers(set);
-        for (Zef32s n = 0; n <= kMaxLen; ++n)
+        for (Zef32s n : sweepLengths())
             for (unsigned align = 0; align < 16; ++align)
                 for (Edge edge : kEdges) {
                     const E* s = zef::test::place(gs, set, edge == Edge::Tail ? Edge::Head : Edge::Tail, (align * 5 + 3) & 15u);

@@ -310,6 +310,19 @@ void compareTo8(const Tier& tier, const Units& src, Zef32s cap, bool swap) {
         ASSERT_EQ(out[k], 0x5A) << tier.name << ": wrote past the bytes it reported";
 }
 
+// Every tier in both byte orders against the reference: s8 to UTF-16 with
+// each room of caps8, s16 (given in machine order) to UTF-8 with each of caps16.
+void compareEveryTier(const Bytes& s8, const Zef32s (&caps8)[2], const Units& s16, const Zef32s (&caps16)[2]) {
+    for (const Tier& tier : tiers())
+        for (bool swap : {false, true}) {
+            for (Zef32s cap : caps8) compareTo16(tier, s8, cap, swap);
+            Units s16in = s16;
+            if (swap)
+                for (Zef16u& u : s16in) u = swapped(u);
+            for (Zef32s cap : caps16) compareTo8(tier, s16in, cap, swap);
+        }
+}
+
 TEST(ConvertUtf, RandomTextMatchesReference) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -322,15 +335,126 @@ TEST(ConvertUtf, RandomTextMatchesReference) {
                                 std::uniform_int_distribution<Zef32s>(0, static_cast<Zef32s>(s8.size()))(rng)};
         const Zef32s caps16[] = {static_cast<Zef32s>(s16.size()) * 4,
                                  std::uniform_int_distribution<Zef32s>(0, static_cast<Zef32s>(s16.size()) * 3)(rng)};
+        compareEveryTier(s8, caps8, s16, caps16);
+    }
+}
+
+// Text of valid 1- to 3-byte characters (and units outside the surrogates)
+// in random mixes, the shapes the vector tiers convert 16 bytes or 8 units
+// at a time, with now and then something they must leave to the steps: a
+// 4-byte form or pair, an invalid byte, an overlong E0 form, a lone
+// surrogate. Every block boundary and every place a block can stop then
+// falls somewhere inside a character in some round.
+Bytes mostlyValidUtf8(std::mt19937& rng, std::size_t chars) {
+    static const std::vector<Bytes> kOdd = {{0xF0, 0x9F, 0x98, 0x80}, {0x80}, {0xC0, 0x80}, {0xE0, 0x9F, 0xBF},
+                                            {0xE2, 0x82}, {0xFE}, {0xC3, 0x41}};
+    std::uniform_int_distribution<int> kind(0, 99);
+    std::uniform_int_distribution<Zef32u> any(0, 0xFFFF);
+    Bytes out;
+    for (std::size_t c = 0; c < chars; ++c) {
+        const int k = kind(rng);
+        if (k < 2) {
+            const Bytes& odd = kOdd[any(rng) % kOdd.size()];
+            out.insert(out.end(), odd.begin(), odd.end());
+            continue;
+        }
+        Zef32u v = k < 40 ? any(rng) % 0x80 : k < 70 ? 0x80 + any(rng) % 0x780 : 0x800 + any(rng) % 0xF800;
+        if (v < 0x80) {
+            out.push_back(static_cast<Zef8u>(v));
+        } else if (v < 0x800) {
+            out.push_back(static_cast<Zef8u>(0xC0 | (v >> 6)));
+            out.push_back(static_cast<Zef8u>(0x80 | (v & 0x3F)));
+        } else {  // encoded surrogates included: they convert to their unit
+            out.push_back(static_cast<Zef8u>(0xE0 | (v >> 12)));
+            out.push_back(static_cast<Zef8u>(0x80 | ((v >> 6) & 0x3F)));
+            out.push_back(static_cast<Zef8u>(0x80 | (v & 0x3F)));
+        }
+    }
+    return out;
+}
+
+Units mostlyValidUtf16(std::mt19937& rng, std::size_t units) {
+    std::uniform_int_distribution<int> kind(0, 99);
+    std::uniform_int_distribution<Zef32u> any(0, 0xFFFF);
+    Units out;
+    for (std::size_t c = 0; c < units; ++c) {
+        const int k = kind(rng);
+        if (k < 1) {
+            out.push_back(0xD83D), out.push_back(0xDE00);
+        } else if (k < 2) {
+            out.push_back(static_cast<Zef16u>(0xD800 + any(rng) % 0x800));  // lone
+        } else {
+            Zef32u v = k < 40 ? any(rng) % 0x80 : k < 70 ? 0x80 + any(rng) % 0x780 : 0x800 + any(rng) % 0xF800;
+            if (v >= 0xD800 && v < 0xE000) v -= 0x1000;
+            out.push_back(static_cast<Zef16u>(v));
+        }
+    }
+    return out;
+}
+
+TEST(ConvertUtf, MostlyValidTextMatchesReference) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 400; ++round) {
+        Bytes s8 = mostlyValidUtf8(rng, 1 + round % 97);
+        const Units s16 = mostlyValidUtf16(rng, 1 + round % 97);
+        // The text may end inside a character; the room may be exactly what
+        // the whole result needs, so that a store one past it shows.
+        s8.resize(s8.size() - std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(2, s8.size() - 1))(rng));
+        const Zef32s need16 = static_cast<Zef32s>(
+            zef::ref::utf8To16(s8.data(), static_cast<int>(s8.size()), static_cast<int>(s8.size()), false).units.size());
+        const Zef32s need8 = static_cast<Zef32s>(
+            zef::ref::utf16To8(s16.data(), static_cast<int>(s16.size()), static_cast<int>(s16.size()) * 3, false).bytes.size());
+        const Zef32s caps8[] = {need16, std::uniform_int_distribution<Zef32s>(0, need16)(rng)};
+        const Zef32s caps16[] = {need8, std::uniform_int_distribution<Zef32s>(0, need8)(rng)};
+        compareEveryTier(s8, caps8, s16, caps16);
+    }
+}
+
+// Runs of one character length, where the vector tiers' blocks are full and
+// their stores reach furthest: every source length (ending inside a
+// character too) and every room up to what the whole text needs.
+TEST(ConvertUtf, EveryLengthAndRoomOfUniformText) {
+    const Units shapes[] = {
+        Units(40, 0x4E2D),                      // 3 bytes each
+        Units(40, 0x0416),                      // 2 bytes each
+        {0xD83D, 0xDE00, 0xD800, 0xDC00, 0xDBFF, 0xDFFF, 0xD83C, 0xDF0D, 0xD83D, 0xDE00, 0xD83D, 0xDE4F,
+         0xD83D, 0xDE00, 0xD800, 0xDFFF, 0xDBFF, 0xDC00, 0xD83D, 0xDE00, 0xD83D, 0xDE00, 0xD83D, 0xDE00},  // pairs
+        {0x0041, 0x4E2D, 0x4E2D, 0x00E9, 0x4E2D, 0x0042, 0x0416, 0x4E2D, 0x4E2D, 0x4E2D, 0x0043, 0x4E2D,
+         0x00E9, 0x00E9, 0x4E2D, 0x4E2D, 0x0044, 0x4E2D, 0x4E2D, 0x0416, 0x4E2D, 0x4E2D, 0x0045, 0x4E2D},
+    };
+    for (const Units& units : shapes) {
+        const zef::ref::Utf8Result whole =
+            zef::ref::utf16To8(units.data(), static_cast<int>(units.size()), static_cast<int>(units.size()) * 3, false);
         for (const Tier& tier : tiers())
-            for (bool swap : {false, true}) {
-                for (Zef32s cap : caps8) compareTo16(tier, s8, cap, swap);
-                Units s16in = s16;
-                if (swap)
-                    for (Zef16u& u : s16in) u = swapped(u);
-                for (Zef32s cap : caps16) compareTo8(tier, s16in, cap, swap);
+            for (std::size_t n = 0; n <= units.size(); ++n) {
+                const Units u(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(n));
+                const Bytes b(whole.bytes.begin(), whole.bytes.begin() + static_cast<std::ptrdiff_t>(std::min(whole.bytes.size(), 3 * n)));
+                for (Zef32s cap = 0; cap <= static_cast<Zef32s>(3 * n); ++cap) {
+                    compareTo8(tier, u, cap, false);
+                    if (cap <= static_cast<Zef32s>(b.size())) compareTo16(tier, b, cap, false);
+                }
             }
     }
+    // 4-byte forms only, beyond U+10FFFF too (F4 90.., F5..F7), and the
+    // same with a broken 5-byte form first, an overlong and a cut-off one
+    // among them.
+    Bytes forms;
+    const Bytes kForms[] = {{0xF0, 0x9F, 0x98, 0x80}, {0xF4, 0x90, 0x80, 0x80}, {0xF7, 0xBF, 0xBF, 0xBF},
+                            {0xF0, 0x90, 0x80, 0x80}, {0xF4, 0x8F, 0xBF, 0xBF}, {0xF5, 0x80, 0x80, 0x80}};
+    for (int k = 0; k < 14; ++k) forms.insert(forms.end(), kForms[k % 6].begin(), kForms[k % 6].end());
+    Bytes odd = forms;
+    odd.insert(odd.begin() + 20, {0xF0, 0x8F, 0xBF, 0xBF});
+    odd.insert(odd.begin() + 41, {0xF0, 0x9F, 0x98});
+    odd.insert(odd.begin(), {0xFB, 0xBF, 0x80, 0x80});  // a 5-byte lead with three continuation bytes
+    for (const Bytes& text : {forms, odd})
+        for (const Tier& tier : tiers())
+            for (std::size_t n = 0; n <= text.size(); ++n) {
+                const Bytes b(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
+                for (Zef32s cap = 0; cap <= static_cast<Zef32s>(n); ++cap)
+                    for (bool swap : {false, true}) compareTo16(tier, b, cap, swap);
+            }
 }
 
 // The benchmark corpus: ZEF_CORPUS (as for the benchmarks), else the shared folder.

@@ -4,6 +4,7 @@
 // prefix and hands over to the per-character steps.
 #include <immintrin.h>
 
+#include "strings/kernels/utf_blocks.h"
 #include "strings/kernels/utf_kernels.h"
 
 namespace zef::avx2 {
@@ -30,14 +31,13 @@ struct AsciiTo16 {
                 o += 32;
                 continue;
             }
-            Zef32s k = static_cast<Zef32s>(_tzcnt_u32(mask));
-            if (k >= 16) {
-                _mm256_storeu_si256(d, widen<Swap>(_mm256_castsi256_si128(v)));
-                i += 16;
-                o += 16;
-                k -= 16;
-            }
-            for (; k > 0; --k) dst[o++] = utf::order<Swap>(src[i++]);
+            const Zef32s k = static_cast<Zef32s>(_tzcnt_u32(mask));
+            alignas(32) Zef16u lanes[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), widen<Swap>(_mm256_castsi256_si128(v)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes + 16), widen<Swap>(_mm256_extracti128_si256(v, 1)));
+            utf::storePrefix(dst + o, lanes, k);
+            i += k;
+            o += k;
             break;
         }
         *pi = i;
@@ -76,13 +76,11 @@ struct AsciiTo8 {
                 const unsigned hi = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(b, high), zero)));
                 k = 16 + static_cast<Zef32s>(_tzcnt_u32(~hi)) / 2;
             }
-            if (k >= 16) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), _mm256_castsi256_si128(packed));
-                i += 16;
-                o += 16;
-                k -= 16;
-            }
-            for (; k > 0; --k) dst[o++] = static_cast<Zef8u>(utf::order<Swap>(src[i++]));
+            alignas(32) Zef8u bytes[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), packed);
+            utf::storePrefix(dst + o, bytes, k);
+            i += k;
+            o += k;
             break;
         }
         *pi = i;
@@ -93,11 +91,11 @@ struct AsciiTo8 {
 }  // namespace
 
 utf::Counts utf8To16(const Zef8u* src, Zef32s srcLen, Zef16u* dst, Zef32s dstCap, bool swap) {
-    return utf::to16<AsciiTo16>(src, srcLen, dst, dstCap, swap);
+    return utf::to16<AsciiTo16, utf::BlocksWith<AsciiTo16>::To16>(src, srcLen, dst, dstCap, swap);
 }
 
 utf::Counts utf16To8(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap, bool swap) {
-    return utf::to8<AsciiTo8>(src, srcLen, dst, dstCap, swap);
+    return utf::to8<AsciiTo8, utf::BlocksWith<AsciiTo8>::To8>(src, srcLen, dst, dstCap, swap);
 }
 
 }  // namespace zef::avx2

@@ -2,8 +2,10 @@
 // zefsConvertUTF_8u16u and zefsConvertUTF_16u8u (src/strings/utf.cpp).
 //
 // Every tier converts with the one-character steps defined here; the vector
-// tiers only add a path for runs of ASCII, so all tiers give exactly the same
-// units, counts and stopping point. The steps are inline and templated on the
+// tiers only add a path for runs of ASCII and block paths (utf_blocks.h) for
+// text of 1- to 3-byte characters, both of which leave every case they do not
+// take to the steps, so all tiers give exactly the same units, counts and
+// stopping point. The steps are inline and templated on the
 // byte order so that each tier's loop is compiled with them in its own
 // instruction set. Tested by tests/strings/utf_test.cpp (every tier against
 // the naive converter of tests/reference/utf_ref.cpp); timed by
@@ -12,6 +14,7 @@
 
 #include <cstring>
 
+#include "strings/kernels/short_moves.h"
 #include "zefch.h"
 
 namespace zef::utf {
@@ -42,6 +45,28 @@ inline unsigned long long load64(const void* p) {
     unsigned long long w;
     std::memcpy(&w, p, 8);
     return w;
+}
+
+// The ASCII prefix of a vector block that holds a non-ASCII unit: the first
+// k elements of `lanes` (the block converted and spilled to the stack),
+// stored with a few overlapping stores rather than one per element.
+// k is below N, so only the moves that fit the array are compiled in.
+template <typename T, std::size_t N>
+inline void storePrefix(T* to, const T (&lanes)[N], Zef32s k) {
+    static_assert(sizeof lanes <= 64, "the short moves take up to 64 bytes");
+    const Zef8u* from = reinterpret_cast<const Zef8u*>(lanes);
+    Zef8u* d = reinterpret_cast<Zef8u*>(to);
+    const std::size_t bytes = static_cast<std::size_t>(k) * sizeof(T);
+    if (bytes == 0) return;
+    if constexpr (sizeof lanes > 16) {
+        if (bytes >= 16) {
+            if constexpr (sizeof lanes > 32) {
+                if (bytes > 32) return kernels::moveUpTo64(from, d, bytes);
+            }
+            return kernels::move16To32(from, d, bytes);
+        }
+    }
+    kernels::moveBelow16(from, d, bytes);
 }
 
 template <bool Swap>
@@ -174,7 +199,10 @@ inline bool stepTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s*
 
 // The conversion loops of every tier. `ascii` converts a run of ASCII at
 // src[*i] (as much of it as it likes, possibly nothing, never a non-ASCII
-// unit) and advances the indices; the steps do the rest.
+// unit) and advances the indices; `blocks` (the vector tiers' block paths of
+// utf_blocks.h, or nothing) converts what it can from src[*i] on in the same
+// way, and gets another try after Blocks::kSteps steps (up to
+// Blocks::kMaxSteps while it keeps failing); the steps do the rest.
 //
 // The main loop runs while the source holds a whole 4-byte form and the
 // destination room for a pair, so the common well-formed shapes are taken
@@ -183,13 +211,31 @@ inline bool stepTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s*
 // (a space between words) is stored directly; the vector run is tried only
 // when a second ASCII unit follows. The last few units go through the
 // general step alone, which holds every stopping rule.
-template <bool Swap, class Ascii>
-inline Counts convertTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Ascii ascii) {
+// How many steps run before the blocks get another try. Where they keep
+// failing (emoji text), the steps go on for longer each time.
+template <class Blocks>
+struct Stretch {
+    Zef32s steps = Blocks::kSteps;
+    void after(bool blocksProgressed) {
+        if (blocksProgressed)
+            steps = Blocks::kSteps;
+        else if (steps < Blocks::kMaxSteps)
+            steps *= 2;
+    }
+};
+
+template <bool Swap, class Ascii, class Blocks>
+inline Counts convertTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Ascii ascii, Blocks blocks) {
     Zef32s i = 0, o = 0;
+    Stretch<Blocks> stretch;
     for (;;) {
+        const Zef32s from = i;
+        blocks(src, n, dst, cap, &i, &o);
+        stretch.after(i != from);
         // k steps can go with no bounds test: none reads more than 4 bytes
         // or writes more than 2 units.
-        const Zef32s k = (n - i - 3) / 4 < (cap - o) / 2 ? (n - i - 3) / 4 : (cap - o) / 2;
+        Zef32s k = (n - i - 3) / 4 < (cap - o) / 2 ? (n - i - 3) / 4 : (cap - o) / 2;
+        if (k > stretch.steps) k = stretch.steps;
         if (k < 1) break;
         const Zef8u* s = src + i;
         Zef16u* d = dst + o;
@@ -250,13 +296,18 @@ inline Counts convertTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, A
     return {i, o};
 }
 
-template <bool Swap, class Ascii>
-inline Counts convertTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Ascii ascii) {
+template <bool Swap, class Ascii, class Blocks>
+inline Counts convertTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Ascii ascii, Blocks blocks) {
     Zef32s i = 0, o = 0;
+    Stretch<Blocks> stretch;
     for (;;) {
+        const Zef32s from = i;
+        blocks(src, n, dst, cap, &i, &o);
+        stretch.after(i != from);
         // k units can go with no bounds test: none takes more than 4 bytes,
         // and a unit before the last one may look at its successor.
-        const Zef32s k = n - i - 1 < (cap - o) / 4 ? n - i - 1 : (cap - o) / 4;
+        Zef32s k = n - i - 1 < (cap - o) / 4 ? n - i - 1 : (cap - o) / 4;
+        if (k > stretch.steps) k = stretch.steps;
         if (k < 1) break;
         const Zef16u* s = src + i;
         const Zef16u* const end = s + k;
@@ -311,23 +362,34 @@ inline Counts convertTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, As
     return {i, o};
 }
 
+// For tiers without block paths.
+template <bool>
+struct NoBlocks {
+    static constexpr Zef32s kSteps = 0x7FFFFFFF;
+    static constexpr Zef32s kMaxSteps = 0x7FFFFFFF;
+    template <class S, class D>
+    void operator()(const S*, Zef32s, D*, Zef32s, Zef32s*, Zef32s*) const {}
+};
+
 // A tier's entry: picks the byte order once, outside the loop. `Ascii<Swap>`
-// is the tier's run converter.
-template <template <bool> class Ascii>
+// is the tier's run converter, `Blocks<Swap>` its block paths.
+template <template <bool> class Ascii, template <bool> class Blocks>
 inline Counts to16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, bool swap) {
-    return swap ? convertTo16<true>(src, n, dst, cap, Ascii<true>{}) : convertTo16<false>(src, n, dst, cap, Ascii<false>{});
+    return swap ? convertTo16<true>(src, n, dst, cap, Ascii<true>{}, Blocks<true>{})
+                : convertTo16<false>(src, n, dst, cap, Ascii<false>{}, Blocks<false>{});
 }
 
-template <template <bool> class Ascii>
+template <template <bool> class Ascii, template <bool> class Blocks>
 inline Counts to8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, bool swap) {
-    return swap ? convertTo8<true>(src, n, dst, cap, Ascii<true>{}) : convertTo8<false>(src, n, dst, cap, Ascii<false>{});
+    return swap ? convertTo8<true>(src, n, dst, cap, Ascii<true>{}, Blocks<true>{})
+                : convertTo8<false>(src, n, dst, cap, Ascii<false>{}, Blocks<false>{});
 }
 
 }  // namespace
 }  // namespace zef::utf
 
-// The tiers. scalar: the steps alone. sse2: the baseline, 16-unit ASCII runs.
-// avx2: 32-unit ASCII runs, chosen at run time.
+// The tiers. scalar: the steps alone. sse2: the baseline, 16-unit ASCII runs
+// and the blocks. avx2: 32-unit ASCII runs and the blocks, chosen at run time.
 namespace zef::scalar {
 utf::Counts utf8To16(const Zef8u* src, Zef32s srcLen, Zef16u* dst, Zef32s dstCap, bool swap);
 utf::Counts utf16To8(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap, bool swap);

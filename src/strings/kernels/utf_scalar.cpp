@@ -15,11 +15,11 @@ struct NoRun {
 }  // namespace
 
 utf::Counts utf8To16(const Zef8u* src, Zef32s srcLen, Zef16u* dst, Zef32s dstCap, bool swap) {
-    return utf::to16<NoRun>(src, srcLen, dst, dstCap, swap);
+    return utf::to16<NoRun, utf::NoBlocks>(src, srcLen, dst, dstCap, swap);
 }
 
 utf::Counts utf16To8(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap, bool swap) {
-    return utf::to8<NoRun>(src, srcLen, dst, dstCap, swap);
+    return utf::to8<NoRun, utf::NoBlocks>(src, srcLen, dst, dstCap, swap);
 }
 
 }  // namespace zef::scalar

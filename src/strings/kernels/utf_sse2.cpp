@@ -4,6 +4,7 @@
 // the units reported written is touched) and the per-character steps go on.
 #include <emmintrin.h>
 
+#include "strings/kernels/utf_blocks.h"
 #include "strings/kernels/utf_kernels.h"
 
 namespace zef::sse2 {
@@ -34,14 +35,13 @@ struct AsciiTo16 {
                 o += 16;
                 continue;
             }
-            Zef32s k = __builtin_ctz(mask);
-            if (k >= 8) {
-                _mm_storeu_si128(d, widenLo<Swap>(v));
-                i += 8;
-                o += 8;
-                k -= 8;
-            }
-            for (; k > 0; --k) dst[o++] = utf::order<Swap>(src[i++]);
+            const Zef32s k = __builtin_ctz(mask);
+            alignas(16) Zef16u lanes[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), widenLo<Swap>(v));
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 8), widenHi<Swap>(v));
+            utf::storePrefix(dst + o, lanes, k);
+            i += k;
+            o += k;
             break;
         }
         *pi = i;
@@ -75,14 +75,12 @@ struct AsciiTo8 {
             }
             // Two mask bits per unit: the first unit at or above 0x80.
             const unsigned ascii = lo | (hi << 16);
-            Zef32s k = __builtin_ctz(~ascii) / 2;
-            if (k >= 8) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + o), packed);
-                i += 8;
-                o += 8;
-                k -= 8;
-            }
-            for (; k > 0; --k) dst[o++] = static_cast<Zef8u>(utf::order<Swap>(src[i++]));
+            const Zef32s k = __builtin_ctz(~ascii) / 2;
+            alignas(16) Zef8u bytes[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(bytes), packed);
+            utf::storePrefix(dst + o, bytes, k);
+            i += k;
+            o += k;
             break;
         }
         *pi = i;
@@ -93,11 +91,11 @@ struct AsciiTo8 {
 }  // namespace
 
 utf::Counts utf8To16(const Zef8u* src, Zef32s srcLen, Zef16u* dst, Zef32s dstCap, bool swap) {
-    return utf::to16<AsciiTo16>(src, srcLen, dst, dstCap, swap);
+    return utf::to16<AsciiTo16, utf::BlocksWith<AsciiTo16>::To16>(src, srcLen, dst, dstCap, swap);
 }
 
 utf::Counts utf16To8(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap, bool swap) {
-    return utf::to8<AsciiTo8>(src, srcLen, dst, dstCap, swap);
+    return utf::to8<AsciiTo8, utf::BlocksWith<AsciiTo8>::To8>(src, srcLen, dst, dstCap, swap);
 }
 
 }  // namespace zef::sse2

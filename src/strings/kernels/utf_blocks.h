@@ -1,0 +1,309 @@
+// src/strings/kernels/utf_blocks.h: the block paths of the vector UTF tiers,
+// for text that mixes ASCII with 2- and 3-byte characters (accented Latin,
+// Cyrillic, CJK). The per-character steps of utf_kernels.h branch on every
+// character's length, and in such text the lengths alternate too often for
+// the branches to be predicted; here a block of 16 bytes (8 units) is
+// classified and decoded at once, and the characters are then stored with
+// one store per position and an index that advances only where a character
+// ends, so the loop has no branch that depends on the text.
+//
+// A block is only taken where every character in it is a shortest-form 1-,
+// 2- or 3-byte sequence (UTF-8) or a unit outside the surrogates (UTF-16)
+// and the whole result fits; everything else (4-byte forms and pairs,
+// invalid bytes, cut-off sequences, too little room) is left to the steps,
+// which hold every rule. So the blocks give exactly the steps' units and
+// counts. Only SSE2 is used; each tier's translation unit compiles its own
+// copy. Tested by tests/strings/utf_test.cpp with the tiers; timed by
+// bench/strings/utf_bench.cpp.
+#pragma once
+
+#include <emmintrin.h>
+
+#include "strings/kernels/utf_kernels.h"
+
+namespace zef::utf {
+namespace {
+
+// The bytes of a block as signed values, so that byte ranges are two signed
+// comparisons.
+inline __m128i bytes(int b) { return _mm_set1_epi8(static_cast<char>(b)); }
+
+// Inclusive running sums of the 16 byte lanes (each sum below 256).
+inline __m128i runningSum8(__m128i x) {
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 1));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+    return _mm_add_epi8(x, _mm_slli_si128(x, 8));
+}
+
+// 16 bytes of UTF-8 at s: decodes the complete characters at the start of
+// the block, stores them at d and returns the bytes they took (0 when the
+// block starts with something the steps must do); *units receives the
+// units written. Sets *stop when the block ended early at something it
+// cannot take, so that the caller hands over to the steps.
+//
+// Every position gets the value it would have as the last byte of a
+// character, and is stored at the index of the character it belongs to:
+// the number of characters that end before it. So a character's last byte
+// is stored last at its index, and the stores are independent of each
+// other. Lead bytes at the very end of the block (a character it cuts off)
+// are stored at the index after the last unit; the caller makes sure that
+// one is written again (see blocksTo16).
+template <bool Swap>
+inline int decodeBlock8(const Zef8u* s, Zef16u* d, int* units, bool* stop) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i cont = _mm_cmplt_epi8(b, bytes(0xC0));                                       // 80..BF
+    const __m128i ascii = _mm_cmpgt_epi8(b, bytes(0xFF));                                      // 00..7F
+    const __m128i lead2 = _mm_and_si128(_mm_cmpgt_epi8(b, bytes(0xC1)), _mm_cmplt_epi8(b, bytes(0xE0)));  // C2..DF
+    const __m128i lead3 = _mm_and_si128(_mm_cmpgt_epi8(b, bytes(0xDF)), _mm_cmplt_epi8(b, bytes(0xF0)));  // E0..EF
+    const __m128i lead = _mm_or_si128(lead2, lead3);
+    // A continuation byte exactly where a lead byte one or two back wants one.
+    const __m128i wanted = _mm_or_si128(_mm_slli_si128(lead, 1), _mm_slli_si128(lead3, 2));
+    // E0 must be followed by A0..BF; below that the form is overlong.
+    const __m128i overlong = _mm_and_si128(_mm_slli_si128(_mm_cmpeq_epi8(b, bytes(0xE0)), 1), _mm_cmplt_epi8(b, bytes(0xA0)));
+    const __m128i known = _mm_or_si128(_mm_or_si128(ascii, cont), lead);
+    const unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_xor_si128(cont, wanted), overlong), _mm_andnot_si128(known, bytes(0xFF)))));
+    // A position ends a character when it is no lead byte and the next byte
+    // no continuation (the byte after the block is taken as none; a
+    // continuation right after a 3-byte lead is not an end).
+    const __m128i notEnd = _mm_or_si128(_mm_or_si128(lead, _mm_srli_si128(cont, 1)), _mm_slli_si128(lead3, 1));
+    const __m128i ends = _mm_andnot_si128(notEnd, bytes(1));
+    const __m128i upTo = runningSum8(ends);  // characters ended at or before each position
+    alignas(16) Zef8u at[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_sub_epi8(upTo, ends));
+    // Each position's value as the last byte of a character, built as a low
+    // and a high byte: a continuation byte gives its six bits and the two
+    // lowest of the byte before; the byte before gives four more bits above
+    // those (three from a 2-byte lead, whose next bit is 0), and a 3-byte
+    // lead two back, when the byte before is also a continuation, the top
+    // four. ASCII stands for itself.
+    const __m128i b1 = _mm_slli_si128(b, 1), b2 = _mm_slli_si128(b, 2);
+    const __m128i both = _mm_and_si128(cont, _mm_slli_si128(cont, 1));
+    const __m128i lo = _mm_or_si128(_mm_andnot_si128(_mm_and_si128(cont, bytes(0xC0)), b),
+                                    _mm_and_si128(cont, _mm_and_si128(_mm_slli_epi16(b1, 6), bytes(0xC0))));
+    const __m128i hi = _mm_and_si128(cont, _mm_or_si128(_mm_and_si128(_mm_srli_epi16(b1, 2), bytes(0x0F)),
+                                                        _mm_and_si128(both, _mm_and_si128(_mm_slli_epi16(b2, 4), bytes(0xF0)))));
+    alignas(16) Zef16u lanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), Swap ? _mm_unpacklo_epi8(hi, lo) : _mm_unpacklo_epi8(lo, hi));
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 8), Swap ? _mm_unpackhi_epi8(hi, lo) : _mm_unpackhi_epi8(lo, hi));
+    if (__builtin_expect(bad == 0, 1)) {
+#ifndef __SSE4_1__
+        // With no byte extraction, GCC would rebuild `at` on the stack for
+        // every store; reading both arrays from memory is much cheaper.
+        __asm__ volatile("" : : "r"(at), "r"(lanes) : "memory");
+#endif
+#pragma GCC unroll 16
+        for (int k = 0; k < 16; ++k) d[at[k]] = lanes[k];
+        *units = static_cast<int>(_mm_extract_epi16(upTo, 7) >> 8);
+        // Cut off at the end: a lead byte last, or a 3-byte lead one before.
+        // Read from the bytes themselves, the next block's address does not
+        // wait for the vector work.
+        const int cut1 = s[15] >= 0xC0, cut2 = (s[14] >= 0xE0) & !cut1;
+        return 16 - cut1 - 2 * cut2;
+    }
+    // Something in the block is for the steps: take the characters before
+    // the last position before it where a character starts (every byte
+    // before that belongs to a whole, valid character), storing exactly
+    // those.
+    *stop = true;
+    const unsigned contMask = static_cast<unsigned>(_mm_movemask_epi8(cont));
+    const unsigned starts = ~contMask & ((1u << __builtin_ctz(bad)) - 1) & ~1u;
+    if (starts == 0) return 0;
+    const int len = 31 - __builtin_clz(starts);
+    for (int k = 0; k < len; ++k) d[at[k]] = lanes[k];
+    *units = at[len - 1] + 1;
+    return len;
+}
+
+// 16 bytes of UTF-8 at s that are four shortest 4-byte forms (emoji text):
+// their four surrogate pairs, 8 units at d, and true; else false, nothing
+// written. Values above 0x10FFFF keep the low 20 bits of value - 0x10000,
+// as in the steps.
+template <bool Swap>
+inline bool decodePairs8(const Zef8u* s, Zef16u* d) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    // Per 32-bit lane one form: F0..F7 and three continuation bytes.
+    const __m128i shape = _mm_and_si128(w, _mm_set1_epi32(static_cast<int>(0xC0C0C0F8u)));
+    const __m128i six = _mm_set1_epi32(0x3F);
+    const __m128i v = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi32(_mm_and_si128(w, _mm_set1_epi32(0x07)), 18),
+                     _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(w, 8), six), 12)),
+        _mm_or_si128(_mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(w, 16), six), 6), _mm_and_si128(_mm_srli_epi32(w, 24), six)));
+    const __m128i ok = _mm_and_si128(_mm_cmpeq_epi32(shape, _mm_set1_epi32(static_cast<int>(0x808080F0u))),
+                                     _mm_cmpgt_epi32(v, _mm_set1_epi32(0xFFFF)));
+    if (_mm_movemask_epi8(ok) != 0xFFFF) return false;
+    const __m128i ten = _mm_set1_epi32(0x3FF);
+    const __m128i high = _mm_add_epi32(_mm_set1_epi32(0xD800), _mm_and_si128(_mm_srli_epi32(_mm_sub_epi32(v, _mm_set1_epi32(0x10000)), 10), ten));
+    const __m128i low = _mm_add_epi32(_mm_set1_epi32(0xDC00), _mm_and_si128(v, ten));
+    __m128i units = _mm_or_si128(high, _mm_slli_epi32(low, 16));
+    if (Swap) units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), units);
+    return true;
+}
+
+// Runs blocks while 16 bytes and room for 16 units remain. A block of ASCII
+// alone is widened whole and hands over to the tier's run converter, which
+// takes longer runs faster; a block that starts with a 4-byte lead byte is
+// tried as four 4-byte forms. Stops at the first block that needs the steps.
+//
+// A block is taken only while 6 more bytes and 2 more units of room remain
+// after it. A character the block cut off then lies wholly in the source
+// (no form is longer than 6 bytes) and fits, so the steps or the next block
+// write at least one unit where the block stopped, over what it stored
+// there for the cut-off bytes; no unit past the units reported written is
+// ever changed.
+template <bool Swap, class Ascii>
+inline void blocksTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Zef32s* pi, Zef32s* po, Ascii ascii) {
+    Zef32s i = *pi, o = *po;
+    while (n - i >= 16 + 6 && cap - o >= 16 + 2) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(b) == 0) {
+            const __m128i zero = _mm_setzero_si128();
+            __m128i* d = reinterpret_cast<__m128i*>(dst + o);
+            _mm_storeu_si128(d, Swap ? _mm_unpacklo_epi8(zero, b) : _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(d + 1, Swap ? _mm_unpackhi_epi8(zero, b) : _mm_unpackhi_epi8(b, zero));
+            i += 16;
+            o += 16;
+            ascii(src, n, dst, cap, &i, &o);
+            continue;
+        }
+        if (src[i] >= 0xF0) {
+            if (!decodePairs8<Swap>(src + i, dst + o)) break;
+            i += 16;
+            o += 8;
+            continue;
+        }
+        int units = 0;
+        bool stop = false;
+        const int took = decodeBlock8<Swap>(src + i, dst + o, &units, &stop);
+        i += took;
+        o += units;
+        if (stop) break;
+    }
+    *pi = i;
+    *po = o;
+}
+
+// 8 units of UTF-16 at s: when none is a surrogate, encodes them at d and
+// returns the bytes they take; else returns -1 and writes nothing. Each
+// encoding is stored as a whole 4-byte word whose bytes past the encoding
+// the next word overwrites, so the last one leaves up to 3 bytes after the
+// result; the caller guarantees 25 bytes of room and that the steps will
+// write over those 3 bytes (see blocksTo8).
+template <bool Swap>
+inline int encodeBlock16(const Zef16u* s, Zef8u* d) {
+    __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    if (Swap) u = _mm_or_si128(_mm_slli_epi16(u, 8), _mm_srli_epi16(u, 8));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top5 = _mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(top5, _mm_set1_epi16(static_cast<short>(0xD800)))) != 0) return -1;
+    const __m128i one = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+    const __m128i upTo2 = _mm_cmpeq_epi16(top5, zero);
+    // Each unit's length, and where its encoding starts: the sum of the
+    // lengths before it. Independent stores then, not a chain of additions.
+    const __m128i len = _mm_add_epi16(_mm_set1_epi16(3), _mm_add_epi16(one, upTo2));
+    __m128i upTo = _mm_add_epi16(len, _mm_slli_si128(len, 2));
+    upTo = _mm_add_epi16(upTo, _mm_slli_si128(upTo, 4));
+    upTo = _mm_add_epi16(upTo, _mm_slli_si128(upTo, 8));
+    alignas(16) Zef16u at[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_sub_epi16(upTo, len));
+    // Each unit's encoding as a little-endian word, the first byte lowest.
+    alignas(16) Zef32u words[8];
+    for (int h = 0; h < 2; ++h) {
+        const __m128i x = h ? _mm_unpackhi_epi16(u, zero) : _mm_unpacklo_epi16(u, zero);
+        const __m128i m1 = h ? _mm_unpackhi_epi16(one, one) : _mm_unpacklo_epi16(one, one);
+        const __m128i m2 = h ? _mm_unpackhi_epi16(upTo2, upTo2) : _mm_unpacklo_epi16(upTo2, upTo2);
+        const __m128i low = _mm_and_si128(x, _mm_set1_epi32(0x3F));
+        const __m128i mid = _mm_and_si128(_mm_srli_epi32(x, 6), _mm_set1_epi32(0x3F));
+        const __m128i two = _mm_or_si128(_mm_or_si128(_mm_set1_epi32(0x80C0), _mm_srli_epi32(x, 6)), _mm_slli_epi32(low, 8));
+        const __m128i three = _mm_or_si128(_mm_or_si128(_mm_set1_epi32(0x8080E0), _mm_srli_epi32(x, 12)),
+                                           _mm_or_si128(_mm_slli_epi32(mid, 8), _mm_slli_epi32(low, 16)));
+        __m128i w = _mm_or_si128(_mm_and_si128(m2, two), _mm_andnot_si128(m2, three));
+        w = _mm_or_si128(_mm_and_si128(m1, x), _mm_andnot_si128(m1, w));
+        _mm_store_si128(reinterpret_cast<__m128i*>(words + 4 * h), w);
+    }
+    for (int k = 0; k < 8; ++k) std::memcpy(d + at[k], &words[k], 4);
+    return _mm_extract_epi16(upTo, 7);
+}
+
+// 8 units of UTF-16 at s that are four surrogate pairs (emoji text): their
+// four 4-byte forms, 16 bytes at d, and true; else false, nothing written.
+template <bool Swap>
+inline bool encodePairs16(const Zef16u* s, Zef8u* d) {
+    __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    if (Swap) u = _mm_or_si128(_mm_slli_epi16(u, 8), _mm_srli_epi16(u, 8));
+    // Per 32-bit lane a pair: the high surrogate in the low half.
+    const __m128i tops = _mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFC00)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(tops, _mm_set1_epi32(static_cast<int>(0xDC00D800u)))) != 0xFFFF) return false;
+    const __m128i ten = _mm_set1_epi32(0x3FF), six = _mm_set1_epi32(0x3F);
+    const __m128i v = _mm_add_epi32(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(u, ten), 10), _mm_and_si128(_mm_srli_epi32(u, 16), ten)),
+                                    _mm_set1_epi32(0x10000));
+    __m128i w = _mm_or_si128(_mm_set1_epi32(static_cast<int>(0x808080F0u)), _mm_srli_epi32(v, 18));
+    w = _mm_or_si128(w, _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, 12), six), 8));
+    w = _mm_or_si128(w, _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, 6), six), 16));
+    w = _mm_or_si128(w, _mm_slli_epi32(_mm_and_si128(v, six), 24));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), w);
+    return true;
+}
+
+// Runs blocks of 8 units; ASCII runs go to the tier's run converter. Stops
+// at the first block with a surrogate that is not one of four whole pairs,
+// for the steps. A block is taken only
+// while 3 more units and 6 more bytes of room remain after it: then the
+// steps are sure to write at least 3 more bytes from where the blocks stop
+// (a unit takes at most 3 bytes and a pair 4, so the next units fit until
+// 3 bytes are written), which covers what the last word left past the
+// result, and no byte past the bytes reported written is ever changed.
+template <bool Swap, class Ascii>
+inline void blocksTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s* pi, Zef32s* po, Ascii ascii) {
+    Zef32s i = *pi, o = *po;
+    while (n - i >= 8 + 3 && cap - o >= 24 + 6) {
+        const Zef32u first = order<Swap>(src[i]);
+        if ((first | order<Swap>(src[i + 1])) < 0x80) {
+            // Two ASCII units: likely a run for the vector path.
+            const Zef32s before = i;
+            ascii(src, n, dst, cap, &i, &o);
+            if (i != before) continue;
+        }
+        int wrote;
+        if (first - 0xD800 < 0x400) {
+            if (!encodePairs16<Swap>(src + i, dst + o)) break;
+            wrote = 16;
+        } else {
+            wrote = encodeBlock16<Swap>(src + i, dst + o);
+            if (wrote < 0) break;
+        }
+        i += 8;
+        o += wrote;
+    }
+    *pi = i;
+    *po = o;
+}
+
+// The block paths of a tier with the run converter `Ascii`, in the shape
+// to16/to8 take.
+template <template <bool> class Ascii>
+struct BlocksWith {
+    // Steps between two tries of the blocks: enough to get past what made a
+    // block fail; doubled up to kMaxSteps while the blocks keep failing.
+    static constexpr Zef32s kSteps = 32;
+    static constexpr Zef32s kMaxSteps = 1024;
+    template <bool Swap>
+    struct To16 {
+        static constexpr Zef32s kSteps = BlocksWith::kSteps, kMaxSteps = BlocksWith::kMaxSteps;
+        void operator()(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Zef32s* pi, Zef32s* po) const {
+            blocksTo16<Swap>(src, n, dst, cap, pi, po, Ascii<Swap>{});
+        }
+    };
+    template <bool Swap>
+    struct To8 {
+        static constexpr Zef32s kSteps = BlocksWith::kSteps, kMaxSteps = BlocksWith::kMaxSteps;
+        void operator()(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s* pi, Zef32s* po) const {
+            blocksTo8<Swap>(src, n, dst, cap, pi, po, Ascii<Swap>{});
+        }
+    };
+};
+
+}  // namespace
+}  // namespace zef::utf

@@ -1,0 +1,167 @@
+// tests/regexp/scan_filter_test.cpp: the scan's start filter (prepareScan)
+// passes over start positions only where the matcher could not match. Random
+// patterns are scanned over random subjects twice, once trying every position
+// and once with the filter, and must give the same answer, match and captures,
+// in both formats and with budgets small enough to cut paths short. The same
+// comparison covers the leading run: after a failed attempt the scan goes on
+// at the end of the run of a leading repeated item.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "regexp/engine.h"
+#include "regexp/object.h"
+
+namespace {
+
+using zef::regexp::MatchContext;
+
+class Generator {
+public:
+    explicit Generator(unsigned seed) : rng_(seed) {}
+
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+    std::string pattern() { return alternation(0); }
+
+    // Long enough for the filter to be worth preparing in a real search; word
+    // and non-word bytes, line feeds, two-byte characters, a lone lead byte
+    // and a lone continuation byte.
+    std::string subject() {
+        static const char* kPieces[] = {"a", "a", "b", "A", " ", "\n", "1", "-", "\xC3\xA9", "\xC3", "\xA9", "ab", "_"};
+        std::string s;
+        const int n = pick(0, 70);
+        for (int k = 0; k < n; ++k) s += kPieces[pick(0, 12)];
+        return s;
+    }
+
+private:
+    std::string alternation(int depth) {
+        std::string s = sequence(depth);
+        while (pick(0, 4) == 0) s += "|" + sequence(depth);
+        return s;
+    }
+
+    std::string sequence(int depth) {
+        std::string s;
+        for (int k = pick(1, 3); k > 0; --k) s += item(depth);
+        return s;
+    }
+
+    std::string atom() {
+        static const char* kAtoms[] = {"a", "b", "A", "ab", "\xC3\xA9", "\\w", "\\d", "\\s", "\\W", ".", "[ab]",
+                                       "[^a]", "[a-c]", "[\\x{e9}-\\x{ff}]", "\\x{e9}", "\\p{L}", "\\X", "\\C",
+                                       "\\xA9", "[\\d_]", "-", "\\n"};
+        return kAtoms[pick(0, 21)];
+    }
+
+    std::string item(int depth) {
+        static const char* kQ[] = {"*", "+", "?", "{2}", "{1,3}", "*?", "+?", "{0,2}"};
+        static const char* kAnchors[] = {"\\b", "\\B", "^", "$", "\\A", "\\z"};
+        switch (pick(0, depth < 2 ? 11 : 4)) {
+            case 0:
+            case 1: return atom();
+            case 2:
+            case 3: {
+                std::string a = atom();
+                if (a == "ab" || a == "\xC3\xA9") a = "b";
+                return a + kQ[pick(0, 7)];
+            }
+            case 4: return kAnchors[pick(0, 5)];
+            case 5: return "(" + alternation(depth + 1) + ")" + (pick(0, 1) ? "?" : "");
+            case 6: return "(?:" + alternation(depth + 1) + (pick(0, 1) ? "){1,2}" : ")?");
+            case 7: return (pick(0, 1) ? "(?=" : "(?!") + alternation(depth + 1) + ")";
+            case 8: return (pick(0, 1) ? "(?<=" : "(?<!") + std::string(pick(0, 1) ? "a" : "\\w") + ")";
+            case 9: return "(?>" + alternation(depth + 1) + ")";
+            case 10: return "(?i:" + alternation(depth + 1) + ")";
+            default: return "\\1";
+        }
+    }
+
+    std::mt19937 rng_;
+};
+
+// Scans the whole subject from its start; returns the rendered captures of
+// the match, or "none".
+std::string scanAll(ZefRegExpState* s, const std::string& subject, bool filter) {
+    const Zef8u* p = reinterpret_cast<const Zef8u*>(subject.data());
+    const Zef8u* end = p + subject.size();
+    MatchContext c;
+    zef::regexp::initContext(&c, s, p);
+    if (filter) zef::regexp::prepareScan(&c);
+    if (zef::regexp::scan(p, end, end, &c, zef::regexp::zefScanAnywhere, 0) != 0) return "none";
+    std::string out;
+    for (Zef32s k = 0; k < c.captureCount; ++k) {
+        if (k) out += ' ';
+        const ZefRegExpCapture cap = s->captureArea[k];
+        out += cap.length < 0 ? "-" : std::to_string(cap.offset) + "+" + std::to_string(cap.length);
+    }
+    return out;
+}
+
+TEST(ScanFilter, SameMatchAsTryingEveryPosition) {
+    const unsigned seed = 20261223;
+    Generator gen(seed);
+    static const char* kOptions[] = {"", "i", "m", "s"};
+    int failures = 0;
+    for (int round = 0; round < 6000 && failures < 10; ++round) {
+        const std::string pattern = gen.pattern();
+        const char* options = kOptions[gen.pick(0, 3)];
+        Zef32s size = 0, offset = 0;
+        if (zefsRegExpGetSize(pattern.c_str(), &size) != zefStatusOk) continue;
+        std::vector<unsigned char> memory(static_cast<size_t>(size));
+        ZefRegExpState* s = reinterpret_cast<ZefRegExpState*>(memory.data());
+        if (zefsRegExpInit(pattern.c_str(), options, s, &offset) != zefStatusOk) continue;
+        const int limits[] = {10000, 6, 2};
+        zefsRegExpSetMatchLimit(limits[gen.pick(0, 2)], s);
+        zefsRegExpSetFormat(gen.pick(0, 1) ? zefRegExpFormatUtf8 : zefRegExpFormatByte, s);
+        for (int k = 0; k < 6; ++k) {
+            const std::string subject = gen.subject();
+            const std::string want = scanAll(s, subject, false);
+            const std::string got = scanAll(s, subject, true);
+            if (want != got) {
+                ++failures;
+                ADD_FAILURE() << "seed " << seed << " round " << round << ": /" << pattern << "/" << options
+                              << " format " << s->format << " limit " << s->matchLimit << " on \"" << subject
+                              << "\": every position " << want << ", filtered " << got;
+            }
+        }
+    }
+}
+
+// Searches through the public entry where the filter applies (long subjects),
+// with results worked out by hand.
+const zef::test::SearchCase kCases[] = {
+    {"\\bab", "g", zefRegExpFormatUtf8, "xab ab_ab " + std::string(40, ' ') + "ab", "4+2 50+2",
+     "a word boundary before a word byte needs a non-word byte (or nothing) before"},
+    {"\\b-", "g", zefRegExpFormatUtf8, "- a- " + std::string(40, ' ') + "b-", "3+1 46+1",
+     "before a non-word byte, a word byte"},
+    {"prince", "gi", zefRegExpFormatUtf8, std::string(40, '.') + "PRINCE Prince prInce", "40+6 47+6 54+6",
+     "a leading literal under ignore-case"},
+    {"\\xA9", "g", zefRegExpFormatUtf8, std::string(40, '.') + "\xC3\xA9\xA9", "42+1",
+     "a byte inside a character is no start in UTF-8 format"},
+    {"\\xA9", "g", zefRegExpFormatByte, std::string(40, '.') + "\xC3\xA9\xA9", "41+1 42+1", "but in byte format"},
+    {"(?i)x|y", "g", zefRegExpFormatUtf8, std::string(40, '.') + "XyY", "40+1 41+1 42+1",
+     "an inline option reaches the alternatives after it"},
+    {"(?:a|\\b)c", "g", zefRegExpFormatUtf8, std::string(40, ' ') + "c ac bc", "40+1 42+2",
+     "an optional boundary does not constrain the byte before"},
+    {"(?:\\ba)?b", "g", zefRegExpFormatUtf8, std::string(40, ' ') + "ab xb", "40+2 44+1",
+     "a boundary inside an optional group does not constrain the byte before"},
+    {"[ab]c*d", "g", zefRegExpFormatUtf8, std::string(40, ' ') + "acbd", "42+2",
+     "after a failed attempt the run's end is tried: the first item may match there"},
+    {".\\xC3*b", "", zefRegExpFormatUtf8, std::string(40, ' ') + "a\xC3\xA9" "b", "41+3",
+     "a run of bytes that ends inside a character does not move the start there"},
+    {".\\xC3*b", "", zefRegExpFormatByte, std::string(40, ' ') + "a\xC3\xA9" "b", "41+3",
+     "in byte format every byte is a start, and the two-byte character comes first"},
+    {"\\xE2*\\xAC", "", zefRegExpFormatUtf8, std::string(40, ' ') + "\xE2\xE2\x82\xAC", "none",
+     "nor does a run of single bytes: no start inside a character"},
+    {"^ab", "gm", zefRegExpFormatUtf8, std::string(40, 'x') + "\nab\nxab\n\xC3\xA9\nab", "41+2 51+2",
+     "line starts are found by the next line feed"},
+};
+
+TEST(ScanFilter, HandWorkedSearches) { zef::test::runCases(kCases, std::size(kCases)); }
+
+}  // namespace
