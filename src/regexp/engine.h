@@ -49,6 +49,7 @@ enum StartKind : Zef32s {
     zefStartByte = 1,     // every match begins with `byte`
     zefStartSet = 2,      // every match begins with a byte whose `set` entry is 1
     zefStartLiteral = 3,  // every match begins with the literal of token 0
+    zefStartWord = 4,     // every match begins a word, with a byte of `set`
 };
 
 // What the byte before a match start must be, besides the first byte.
@@ -112,6 +113,9 @@ struct MatchContext {
     ZefRegExpCapture* captures;
     ZefRegExpGroupRecord* groups;
     StackBound stack;
+    // 1 when the subject is long enough for the per-search tables below (the
+    // driver decides); without them the engine works as on short subjects.
+    Zef32s tables;
     StartFilter start;  // zefStartAny until prepareScan has looked
     Zef32s asciiSetCount;
     AsciiItemSet asciiSets[kAsciiItemSets];
@@ -132,7 +136,11 @@ struct MatchContext {
 // Fills `c` from the compiled object `s` for a subject starting at `subject`.
 void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject);
 
-// Works out c->start for a scan in zefScanAnywhere mode (c as initContext
+// Works out the leading run (MatchContext::runToken) for a scan in
+// zefScanAnywhere mode: a few token tests, worth it for any subject.
+void prepareRun(MatchContext* c);
+
+// Works out c->start, and the leading run, for a scan in zefScanAnywhere mode (c as initContext
 // left it): the bytes every match begins with, from the tokens up to the first
 // one that must consume text.
 void prepareScan(MatchContext* c);
