@@ -5,22 +5,25 @@
 // Input: byte 0 options (bit 0 i, 1 m, 2 s, 3 x), byte 1 record capacity - 1
 // (low five bits), byte 2 match limit (low five bits, lowered for longer
 // subjects, see maxLimit), then the pattern up to the first zero byte, and the
-// subject (the rest, any bytes; at most 256). The pattern is
-// compiled twice, without and with g, each into a heap block of exactly the
-// size zefsRegExpGetSize reports; the subject and the result array are heap
-// blocks of exactly their length, so a read or write past one is caught.
+// subject (the rest, any bytes; at most 256). The pattern is compiled twice,
+// without and with g, each into a heap block of exactly the size
+// zefsRegExpGetSize reports; the subject and the result array are heap blocks
+// of exactly their length, so a read or write past one is caught.
 //
 // After each search: the status is one a search with a non-negative limit can
 // give, the count lies within the array and agrees with the status, records
 // past the count are untouched, every record is unset (null, -1) or lies
-// within the subject, a single search in UTF-8 format starts at a character,
-// global matches come in order without overlapping, and the first global match
-// is the single search's match. Searching again gives the same records.
+// within the subject, a single search in UTF-8 format starts at a character
+// and finds what a bare scan of every start position finds, global matches
+// come in order without overlapping and are those the bare scan finds match
+// after match, and the first global match is the single search's match.
+// Searching again gives the same records.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "regexp/engine.h"
 #include "regexp/object.h"
 #include "zefch.h"
 
@@ -33,15 +36,23 @@ void check(bool ok) {
 constexpr Zef32s kMaxPattern = 128;
 constexpr Zef32s kMaxSubject = 256;
 
-// The match limit bounds how deeply the matcher nests, not how much it does:
-// a pattern like ((.+)+)+x still tries every way to split the subject that
-// fits in that depth. So the limit shrinks as the subject grows, keeping the
-// worst input well inside the fuzzer's time limit; short subjects get the
-// deep paths, long ones the prefilters and the plain scan.
+// The match limit bounds how deeply the matcher nests, not how much it does.
+// Along one path the nested calls sit at non-decreasing subject positions, so
+// a limit of d admits up to C(n + d, d) paths from each of the n + 1 start
+// positions (a chain of d repeats of '.' tries them all). The limit asked for
+// is lowered until that product stays within a fixed amount of work, which
+// keeps the slowest input well inside the fuzzer's time limit: short subjects
+// get the deep paths, long ones the prefilters and the plain scan.
+constexpr double kMaxPaths = 2e7;
+
 Zef32s maxLimit(Zef32s subjectLength) {
-    if (subjectLength <= 12) return 31;
-    if (subjectLength <= 24) return 10;
-    return 4;
+    const double starts = subjectLength + 1.0;
+    double paths = 1;  // C(n + d, d)
+    for (Zef32s d = 1; d <= 31; ++d) {
+        paths = paths * (subjectLength + d) / d;
+        if (starts * paths > kMaxPaths) return d - 1;
+    }
+    return 31;
 }
 
 // A record the search never writes, so an overwritten one shows.
@@ -128,6 +139,74 @@ void checkGlobal(const Result& r, Zef32s captures) {
     }
 }
 
+// Capture slot k of the object as the caller sees it.
+ZefRegExpMatch recordOf(const ZefRegExpState* re, const Zef8u* src, Zef32s k) {
+    const ZefRegExpCapture c = re->captureArea[k];
+    if (c.length < 0) return {nullptr, -1};
+    return {src + c.offset, c.length};
+}
+
+// A single search worked out the slow way: the bare scan tries the pattern at
+// every start position, with none of the driver's last-literal cut, literal
+// prefilters, anchored scan modes and start filter, which may only save work.
+// Returns the records a single search with this capacity must report.
+Result slowSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity) {
+    check(zefsRegExpSetFormat(format, re) == zefStatusOk);
+    zef::regexp::MatchContext ctx;
+    zef::regexp::initContext(&ctx, re, src);
+    Result r;
+    r.records = static_cast<ZefRegExpMatch*>(std::malloc(sizeof(ZefRegExpMatch) * static_cast<size_t>(capacity)));
+    r.count = 0;
+    r.status = zefStatusOk;
+    if (zef::regexp::scan(src, src + len, src + len, &ctx, zef::regexp::zefScanAnywhere, 0) != 0) return r;
+    r.count = std::min(capacity, re->captureCount);
+    if (r.count < re->captureCount) r.status = zefStatusRegExpTruncated;
+    for (Zef32s k = 0; k < r.count; ++k) r.records[k] = recordOf(re, src, k);
+    return r;
+}
+
+// A global search worked out the slow way: the bare scan once per match,
+// continuing after each match, and after an empty match first retrying at the
+// same place on a one-byte subject that rejects an empty match.
+Result slowGlobalSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity) {
+    check(zefsRegExpSetFormat(format, re) == zefStatusOk);
+    zef::regexp::MatchContext ctx;
+    zef::regexp::initContext(&ctx, re, src);
+    const Zef32s first = re->captureCount > 1 ? 1 : 0;
+    const Zef32s perMatch = re->captureCount - first;
+    Result r;
+    r.records = static_cast<ZefRegExpMatch*>(std::malloc(sizeof(ZefRegExpMatch) * static_cast<size_t>(capacity)));
+    r.count = 0;
+    bool cut = false;  // the last match's records did not all fit
+    auto take = [&]() {
+        const Zef32s n = std::min(perMatch, capacity - r.count);
+        for (Zef32s k = 0; k < n; ++k) r.records[r.count + k] = recordOf(re, src, first + k);
+        r.count += n;
+        cut = n < perMatch;
+    };
+    const Zef8u* const end = src + len;
+    const Zef8u* p = src;
+    while (r.count < capacity && p <= end) {
+        if (zef::regexp::scan(p, end, end, &ctx, zef::regexp::zefScanAnywhere, 0) != 0) break;
+        take();
+        const Zef8u* s = src + re->captureArea[0].offset;
+        const Zef32s length = re->captureArea[0].length;
+        if (length > 0) {
+            p = s + length;
+            continue;
+        }
+        if (r.count < capacity && s < end) {
+            ctx.rejectEmpty = 1;
+            const int found = zef::regexp::scan(s, s, s + 1, &ctx, zef::regexp::zefScanStartOnly, 0);
+            ctx.rejectEmpty = 0;
+            if (found == 0) take();
+        }
+        p = s + 1;
+    }
+    r.status = cut ? zefStatusRegExpTruncated : zefStatusOk;
+    return r;
+}
+
 bool sameResult(const Result& a, const Result& b) {
     if (a.status != b.status || a.count != b.count) return false;
     for (Zef32s k = 0; k < a.count; ++k)
@@ -195,12 +274,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Result g = search(src, len, global, formats[f], capacity);
         checkGlobal(g, captures);
 
+        // A single search of plain literals separated by bars runs substring
+        // searches that spend no budget, while the engine needs two nested
+        // calls for any literal; otherwise the shortcuts change nothing.
+        const bool budgetFree = single->prefilter == zefPrefilterLiteralAlternation && limit < 2;
+        if (!budgetFree) {
+            const Result slow = slowSearch(src, len, single, formats[f], capacity);
+            check(sameResult(s, slow));
+            std::free(slow.records);
+        }
+        const Result slowGlobal = slowGlobalSearch(src, len, global, formats[f], capacity);
+        check(sameResult(g, slowGlobal));
+        std::free(slowGlobal.records);
+
         // The first global match is the single search's match (its groups
-        // only, when the pattern has any). A single search of plain literals
-        // separated by bars runs substring searches that spend no budget,
-        // while the engine needs two nested calls for any literal.
-        if (single->prefilter != zefPrefilterLiteralAlternation || limit >= 2)
-            check((s.count == 0) == (g.count == 0));
+        // only, when the pattern has any).
+        if (!budgetFree) check((s.count == 0) == (g.count == 0));
         const Zef32s from = captures > 1 ? 1 : 0;
         const Zef32s perMatch = captures - from;
         for (Zef32s k = 0; k < perMatch && k < g.count && from + k < s.count; ++k)
