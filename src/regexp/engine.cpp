@@ -1443,7 +1443,27 @@ const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* en
 void prepareRun(MatchContext* c) {
     c->runToken = -1;
     const Zef32s n = c->tokenCount;
-    if (n < 2 || !isCharacterItem(c->tokens[0].kind) || nextBar(c, 0, n, 0) >= 0) return;
+    if (n < 2 || nextBar(c, 0, n, 0) >= 0) return;
+    const ZefRegExpToken& t0 = c->tokens[0];
+    if (t0.kind == zefTokCapture || t0.kind == zefTokGroup) {
+        // A group around the repetition alone, as in (\w+)ing: entering it
+        // consumes nothing and its end goes straight on, at the same depth
+        // from any start. Only its capture depends on where the attempt
+        // began, so nothing after the group may look at captures.
+        const Zef32s e = t0.arg2 + 1;
+        if (t0.arg2 < 2 || e >= n || c->tokens[e].kind != zefTokGroupEnd || !isCharacterItem(c->tokens[1].kind) ||
+            c->tokens[1].kind == zefTokGrapheme)
+            return;
+        const Zef32s q = afterItem(c, 1);
+        if (q + 1 != e || !zef::re::isRepeat(c->tokens[q].kind) || c->tokens[q].arg2 != zefRepeatInfinite) return;
+        if (e + 1 < n && zef::re::isRepeat(c->tokens[e + 1].kind)) return;
+        for (Zef32s k = e + 1; k < n; ++k)
+            if (c->tokens[k].kind == zefTokBackref || c->tokens[k].kind == zefTokConditional) return;
+        c->runToken = 1;
+        c->runLead = 0;
+        return;
+    }
+    if (!isCharacterItem(t0.kind)) return;
     // A grapheme takes the marks after an ASCII base: it could reach past the run.
     if (c->tokens[0].kind == zefTokGrapheme) return;
     const Zef32s after = afterItem(c, 0);
@@ -1490,12 +1510,12 @@ void prepareScan(MatchContext* c) {
     } else if (count == 1) {
         f.kind = zefStartByte;
         f.byte = static_cast<Zef8u>(last);
-    } else if (count > 8 && f.before == zefBeforeNonWord) {
+    } else if (count > kStartList && f.before == zefBeforeNonWord) {
         f.kind = zefStartWord;
     } else {
         f.kind = zefStartSet;
         f.listLength = 0;
-        if (count <= 8)
+        if (count <= kStartList)
             for (Zef32s b = 0; b < 256; ++b)
                 if (f.set[b]) f.list[f.listLength++] = static_cast<Zef8u>(b);
     }

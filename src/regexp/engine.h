@@ -59,6 +59,10 @@ enum StartBefore : Zef32s {
     zefBeforeWord = 2,     // a word byte
 };
 
+// A start set of at most this many bytes is searched for by the any-of-a-set
+// search, which compares vectors with each of them.
+constexpr Zef32s kStartList = 16;
+
 struct StartFilter {
     Zef32s kind;           // a StartKind
     Zef32s before;         // a StartBefore
@@ -66,8 +70,8 @@ struct StartFilter {
     Zef32s literalLength;  // bytes at `literal`
     const Zef8u* literal;
     Zef8u byte;
-    Zef32s listLength;  // zefStartSet of at most 8 bytes: those bytes, for a vector search
-    Zef8u list[8];
+    Zef32s listLength;  // a small zefStartSet: its bytes, else 0
+    Zef8u list[kStartList];
     Zef8u set[256];
 };
 
@@ -121,7 +125,7 @@ struct MatchContext {
     AsciiItemSet asciiSets[kAsciiItemSets];
     Zef32s continuationCount;
     ContinuationSet continuations[kContinuationSets];
-    // The leading run (prepareScan): a pattern that begins with a repeated
+    // The leading run (prepareRun): a pattern that begins with a repeated
     // item without maximum (runLead 0), or with one item and then such a
     // repetition (runLead 1). Its repetition notes in each attempt where its
     // run of one-byte items began and ended; when the attempt fails, an
@@ -140,9 +144,9 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject);
 // zefScanAnywhere mode: a few token tests, worth it for any subject.
 void prepareRun(MatchContext* c);
 
-// Works out c->start, and the leading run, for a scan in zefScanAnywhere mode (c as initContext
-// left it): the bytes every match begins with, from the tokens up to the first
-// one that must consume text.
+// Works out c->start, and the leading run, for a scan in zefScanAnywhere
+// mode (c as initContext left it): the bytes every match begins with, from
+// the tokens up to the first one that must consume text.
 void prepareScan(MatchContext* c);
 
 // The start of the character that contains `q` (q itself when it starts one),

@@ -170,6 +170,10 @@ const zef::test::SearchCase kCases[] = {
      "16+5 32+7 40+19 60+5", "word starts found sixteen bytes at a time, at and across the block edges"},
     {"\\b\\w+ing\\b", "g", zefRegExpFormatUtf8, "x" + std::string(16, ' ') + "doing" + std::string(16, ' ') + "sing",
      "17+5 38+4", "a word that begins a block of the search (the scan resumes after x, then after doing)"},
+    {"(\\w+)ing", "g", zefRegExpFormatUtf8, std::string(40, ' ') + "xyzzy doing singing", "46+2 52+4",
+     "a group around the leading run: after a failed word the scan goes on at its end"},
+    {"(\\w+)ing\\1", "g", zefRegExpFormatUtf8, std::string(40, ' ') + "abcdingcd", "42+2",
+     "not when a back reference looks at the group: \\w+ inside the first word must be tried"},
     {"^ab", "gm", zefRegExpFormatUtf8, std::string(40, 'x') + "\nab\nxab\n\xC3\xA9\nab", "41+2 51+2",
      "line starts are found by the next line feed"},
 };
