@@ -1560,6 +1560,8 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
     // Every match consumes a byte when the start filter is known, so the
     // last start it allows lies before the end.
     const bool filtered = mode == zefScanAnywhere && c->start.kind != zefStartAny;
+    // The bar after the first alternative is the same at every position.
+    const Zef32s secondAlternative = nextBar(c, firstBar, c->tokenCount, 0);
     while (p <= lastStart) {
         if (filtered) {
             if (p >= end) return 1;
@@ -1576,8 +1578,8 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
             c->captures[0] = {static_cast<Zef32s>(p - c->subjectStart), 0};
             c->endToken = c->tokenCount;
             if (!literalFails(c, start, p, left) && goOn(start, p, left, c) == 0) return 0;
-            const Zef32s from = start > firstBar ? start : firstBar;
-            const Zef32s bar = nextBar(c, from, c->tokenCount, 0);
+            const Zef32s bar = start == 0 ? secondAlternative
+                                          : nextBar(c, start > firstBar ? start : firstBar, c->tokenCount, 0);
             if (bar < 0) break;
             c->flags = c->tokens[bar].arg2;
             start = bar + 1;
