@@ -1347,6 +1347,52 @@ inline bool beforeFits(const MatchContext* c, const Zef8u* q) {
 
 // The first position from `p` (a character start) up to `last` where a match
 // may start, or null. Every match consumes a byte, so `last` is below `end`.
+// ASCII folding of one literal byte as an OR and a compare: a letter equals
+// a subject byte exactly when the subject byte OR 0x20 is its lower case
+// (no other byte gives a letter that way); any other byte must be itself.
+struct FoldedByte {
+    Zef8u orMask;
+    Zef8u value;
+};
+
+inline FoldedByte foldedByte(Zef8u b) {
+    if (isAsciiLetter(b)) return {0x20, static_cast<Zef8u>(b | 0x20)};
+    return {0, b};
+}
+
+// Position of the first occurrence of lit[0..n) (n >= 2) in src[0..len)
+// under ASCII folding, or -1. With SSE2 sixteen candidates at a time are
+// tested on their first two bytes before the rest is compared.
+Zef32s findFoldedLiteral(const Zef8u* src, Zef32s len, const Zef8u* lit, Zef32s n) {
+    if (n > len) return -1;
+    const FoldedByte f0 = foldedByte(lit[0]), f1 = foldedByte(lit[1]);
+    auto rest = [&](Zef32s at) {
+        for (Zef32s k = 2; k < n; ++k)
+            if (!bytesEqual(src[at + k], lit[k], true)) return false;
+        return true;
+    };
+    const Zef32s lastAt = len - n;  // the last position a match may start at
+    Zef32s at = 0;
+#if defined(__SSE2__)
+    const __m128i or0 = _mm_set1_epi8(static_cast<char>(f0.orMask)), v0 = _mm_set1_epi8(static_cast<char>(f0.value));
+    const __m128i or1 = _mm_set1_epi8(static_cast<char>(f1.orMask)), v1 = _mm_set1_epi8(static_cast<char>(f1.value));
+    // Blocks of sixteen starts whose second bytes lie inside the subject.
+    for (; at + 16 <= lastAt + 1; at += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at + 1));
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, or0), v0),
+                                          _mm_cmpeq_epi8(_mm_or_si128(y, or1), v1));
+        for (Zef32u m = static_cast<Zef32u>(_mm_movemask_epi8(hit)); m != 0; m &= m - 1) {
+            const Zef32s cand = at + __builtin_ctz(m);
+            if (rest(cand)) return cand;
+        }
+    }
+#endif
+    for (; at <= lastAt; ++at)
+        if ((src[at] | f0.orMask) == f0.value && (src[at + 1] | f1.orMask) == f1.value && rest(at)) return at;
+    return -1;
+}
+
 // The first position from `q` up to `last` where a word begins with a byte
 // of `set` (all word bytes), or null. Sixteen bytes at a time with SSE2: the
 // word bytes of a block as a mask, the word starts those whose byte before is
@@ -1389,7 +1435,8 @@ const Zef8u* nextStart(const MatchContext* c, const Zef8u* p, const Zef8u* last,
         if (q > last) return nullptr;
         if (f.kind == zefStartLiteral) {
             const Zef32s span = static_cast<Zef32s>((end - q < last - q + f.literalLength) ? end - q : last - q + f.literalLength);
-            const Zef32s at = findLiteral(q, span, f.literal, f.literalLength, f.fold != 0);
+            const Zef32s at = f.fold ? findFoldedLiteral(q, span, f.literal, f.literalLength)
+                                     : findLiteral(q, span, f.literal, f.literalLength, false);
             if (at < 0) return nullptr;
             q += at;
         } else if (f.kind == zefStartByte) {
@@ -1560,6 +1607,8 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
     // Every match consumes a byte when the start filter is known, so the
     // last start it allows lies before the end.
     const bool filtered = mode == zefScanAnywhere && c->start.kind != zefStartAny;
+    // The bar after the first alternative is the same at every position.
+    const Zef32s secondAlternative = nextBar(c, firstBar, c->tokenCount, 0);
     while (p <= lastStart) {
         if (filtered) {
             if (p >= end) return 1;
@@ -1576,8 +1625,8 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
             c->captures[0] = {static_cast<Zef32s>(p - c->subjectStart), 0};
             c->endToken = c->tokenCount;
             if (!literalFails(c, start, p, left) && goOn(start, p, left, c) == 0) return 0;
-            const Zef32s from = start > firstBar ? start : firstBar;
-            const Zef32s bar = nextBar(c, from, c->tokenCount, 0);
+            const Zef32s bar = start == 0 ? secondAlternative
+                                          : nextBar(c, start > firstBar ? start : firstBar, c->tokenCount, 0);
             if (bar < 0) break;
             c->flags = c->tokens[bar].arg2;
             start = bar + 1;
