@@ -19,6 +19,8 @@
 
 #include <emmintrin.h>
 
+#include <utility>
+
 #include "strings/kernels/utf_kernels.h"
 
 namespace zef::utf {
@@ -34,6 +36,15 @@ inline __m128i runningSum8(__m128i x) {
     x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
     x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
     return _mm_add_epi8(x, _mm_slli_si128(x, 8));
+}
+
+// Stores lane K of v at d[lane K of at], for each K in order (a later lane
+// may store over an earlier one at the same index). Extracting both with
+// pextrw keeps the indices out of memory, which SSE2 code would otherwise
+// rebuild for every store.
+template <int... K>
+inline void storeAt(Zef16u* d, __m128i at, __m128i v, std::integer_sequence<int, K...>) {
+    ((d[_mm_extract_epi16(at, K)] = static_cast<Zef16u>(_mm_extract_epi16(v, K))), ...);
 }
 
 // 16 bytes of UTF-8 at s: decodes the complete characters at the start of
@@ -70,8 +81,8 @@ inline int decodeBlock8(const Zef8u* s, Zef16u* d, int* units, bool* stop) {
     const __m128i notEnd = _mm_or_si128(_mm_or_si128(lead, _mm_srli_si128(cont, 1)), _mm_slli_si128(lead3, 1));
     const __m128i ends = _mm_andnot_si128(notEnd, bytes(1));
     const __m128i upTo = runningSum8(ends);  // characters ended at or before each position
-    alignas(16) Zef8u at[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_sub_epi8(upTo, ends));
+    const __m128i zero = _mm_setzero_si128(), at = _mm_sub_epi8(upTo, ends);
+    const __m128i at0 = _mm_unpacklo_epi8(at, zero), at1 = _mm_unpackhi_epi8(at, zero);
     // Each position's value as the last byte of a character, built as a low
     // and a high byte: a continuation byte gives its six bits and the two
     // lowest of the byte before; the byte before gives four more bits above
@@ -84,17 +95,11 @@ inline int decodeBlock8(const Zef8u* s, Zef16u* d, int* units, bool* stop) {
                                     _mm_and_si128(cont, _mm_and_si128(_mm_slli_epi16(b1, 6), bytes(0xC0))));
     const __m128i hi = _mm_and_si128(cont, _mm_or_si128(_mm_and_si128(_mm_srli_epi16(b1, 2), bytes(0x0F)),
                                                         _mm_and_si128(both, _mm_and_si128(_mm_slli_epi16(b2, 4), bytes(0xF0)))));
-    alignas(16) Zef16u lanes[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), Swap ? _mm_unpacklo_epi8(hi, lo) : _mm_unpacklo_epi8(lo, hi));
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 8), Swap ? _mm_unpackhi_epi8(hi, lo) : _mm_unpackhi_epi8(lo, hi));
+    const __m128i v0 = Swap ? _mm_unpacklo_epi8(hi, lo) : _mm_unpacklo_epi8(lo, hi);
+    const __m128i v1 = Swap ? _mm_unpackhi_epi8(hi, lo) : _mm_unpackhi_epi8(lo, hi);
     if (__builtin_expect(bad == 0, 1)) {
-#ifndef __SSE4_1__
-        // With no byte extraction, GCC would rebuild `at` on the stack for
-        // every store; reading both arrays from memory is much cheaper.
-        __asm__ volatile("" : : "r"(at), "r"(lanes) : "memory");
-#endif
-#pragma GCC unroll 16
-        for (int k = 0; k < 16; ++k) d[at[k]] = lanes[k];
+        storeAt(d, at0, v0, std::make_integer_sequence<int, 8>{});
+        storeAt(d, at1, v1, std::make_integer_sequence<int, 8>{});
         *units = static_cast<int>(_mm_extract_epi16(upTo, 7) >> 8);
         // Cut off at the end: a lead byte last, or a 3-byte lead one before.
         // Read from the bytes themselves, the next block's address does not
@@ -111,8 +116,13 @@ inline int decodeBlock8(const Zef8u* s, Zef16u* d, int* units, bool* stop) {
     const unsigned starts = ~contMask & ((1u << __builtin_ctz(bad)) - 1) & ~1u;
     if (starts == 0) return 0;
     const int len = 31 - __builtin_clz(starts);
-    for (int k = 0; k < len; ++k) d[at[k]] = lanes[k];
-    *units = at[len - 1] + 1;
+    alignas(16) Zef16u where[16], lanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(where), at0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(where + 8), at1);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 8), v1);
+    for (int k = 0; k < len; ++k) d[where[k]] = lanes[k];
+    *units = where[len - 1] + 1;
     return len;
 }
 
