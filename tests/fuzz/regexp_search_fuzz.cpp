@@ -4,7 +4,7 @@
 //
 // Input: byte 0 options (bit 0 i, 1 m, 2 s, 3 x), byte 1 record capacity - 1
 // (low five bits), byte 2 match limit (low five bits, lowered for longer
-// subjects, see maxLimit), then the pattern up to the first zero byte, and the
+// subjects, see match_work.h), then the pattern up to the first zero byte, and the
 // subject (the rest, any bytes; at most 256). The pattern is compiled twice,
 // without and with g, each into a heap block of exactly the size
 // zefsRegExpGetSize reports; the subject and the result array are heap blocks
@@ -25,6 +25,7 @@
 
 #include "regexp/engine.h"
 #include "regexp/object.h"
+#include "match_work.h"
 #include "zefch.h"
 
 namespace {
@@ -36,24 +37,8 @@ void check(bool ok) {
 constexpr Zef32s kMaxPattern = 128;
 constexpr Zef32s kMaxSubject = 256;
 
-// The match limit bounds how deeply the matcher nests, not how much it does.
-// Along one path the nested calls sit at non-decreasing subject positions, so
-// a limit of d admits up to C(n + d, d) paths from each of the n + 1 start
-// positions (a chain of d repeats of '.' tries them all). The limit asked for
-// is lowered until that product stays within a fixed amount of work, which
-// keeps the slowest input well inside the fuzzer's time limit: short subjects
-// get the deep paths, long ones the prefilters and the plain scan.
+// One search may take this many paths (see match_work.h).
 constexpr double kMaxPaths = 2e7;
-
-Zef32s maxLimit(Zef32s subjectLength) {
-    const double starts = subjectLength + 1.0;
-    double paths = 1;  // C(n + d, d)
-    for (Zef32s d = 1; d <= 31; ++d) {
-        paths = paths * (subjectLength + d) / d;
-        if (starts * paths > kMaxPaths) return d - 1;
-    }
-    return 31;
-}
 
 // A record the search never writes, so an overwritten one shows.
 const ZefRegExpMatch kUntouched = {reinterpret_cast<const Zef8u*>(uintptr_t{1}), -77};
@@ -239,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Zef32s patternLen = static_cast<Zef32s>(zero - rest);
     const Zef32s len = static_cast<Zef32s>(restLen - static_cast<size_t>(patternLen) - 1);
     if (patternLen > kMaxPattern || len > kMaxSubject) return 0;
-    const Zef32s limit = std::min(data[2] & 31, maxLimit(len));
+    const Zef32s limit = std::min(data[2] & 31, zef::fuzz::maxLimit(len, kMaxPaths));
 
     char options[6];
     char globalOptions[6];
