@@ -398,11 +398,13 @@ inline int goOn(Zef32s next, const Zef8u* p, Zef32s left, MatchContext* c) {
 // ---- Repetition of single items --------------------------------------------------------
 
 // The lazy shortcut: when the continuation at `cont` begins with a literal
-// character that must be taken, it can only match where the subject byte equals
-// it; -1 when no such byte is known. Skipping the other positions saves calls
+// character that must be taken (or a string), it can only match where the
+// subject byte equals its first byte; -1 when no such byte is known. Skipping the other positions saves calls
 // and never changes which match is found, so every repetition uses it.
 Zef32s continuationByte(const MatchContext* c, Zef32s cont) {
     if (c->flags & zefRegExpIgnoreCase) return -1;
+    if (cont < c->endToken && c->tokens[cont].kind == zefTokString && c->tokens[cont].arg2 >= 1)
+        return zef::re::stringBytes(c->object, c->tokens[cont])[0];
     if (cont >= c->endToken || c->tokens[cont].kind != zefTokChar) return -1;
     if (cont + 1 < c->tokenCount && zef::re::isRepeat(c->tokens[cont + 1].kind) && c->tokens[cont + 1].arg1 == 0)
         return -1;
@@ -434,7 +436,7 @@ inline Zef32s nextItem(const MatchContext* c, Zef32s i, const Zef8u* s, const Ze
 // An ASCII byte is a whole character, so asking the item is exact.
 const AsciiItemSet* asciiSet(MatchContext* c, Zef32s i) {
     const Zef32u kind = c->tokens[i].kind;
-    if (kind == zefTokGrapheme || kind == zefTokBackref || kind == zefTokAnyByte) return nullptr;
+    if (!c->tables || kind == zefTokGrapheme || kind == zefTokBackref || kind == zefTokAnyByte) return nullptr;
     const Zef32s flags = c->flags & (zefRegExpIgnoreCase | zefRegExpDotAll);
     for (Zef32s k = 0; k < c->asciiSetCount; ++k)
         if (c->asciiSets[k].token == i && c->asciiSets[k].flags == flags) return &c->asciiSets[k];
@@ -498,6 +500,7 @@ int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int d
 // The bytes the rest of the pattern from `cont` can begin with, or null when
 // the cache is full (the caller then knows only the continuation byte).
 const ContinuationSet* continuationSet(MatchContext* c, Zef32s cont) {
+    if (!c->tables) return nullptr;
     for (Zef32s k = 0; k < c->continuationCount; ++k) {
         const ContinuationSet& n = c->continuations[k];
         if (n.token == cont && n.flags == c->flags && n.endToken == c->endToken) return &n;
@@ -523,13 +526,27 @@ const ContinuationSet* continuationSet(MatchContext* c, Zef32s cont) {
     return &n;
 }
 
-// The leading run's repetition began at `start` and its items ran to `end`.
-// Attempts from inside the run meet the same items only when each was one
-// byte; after a leading item, which could reach past the run from a byte above
-// 127, only when the run is ASCII.
-inline void noteRun(MatchContext* c, const Zef8u* start, const Zef8u* end, bool singleBytes, bool asciiOnly) {
+// The leading run's repetition began at `start` and its `count` items ran to
+// `end`. Attempts from inside the run meet the same items only when each was
+// one byte (the scan checks the rest when the attempt has failed).
+inline void noteRun(MatchContext* c, const Zef8u* start, const Zef8u* end, Zef32s count) {
     c->runStart = start;
-    c->runEnd = (c->runLead == 0 ? singleBytes : asciiOnly) ? end : nullptr;
+    c->runEnd = end - start == count ? end : nullptr;
+}
+
+// Whether the bytes from `s` to `end` are all ASCII.
+bool allAscii(const Zef8u* s, const Zef8u* end) {
+    for (; s < end; ++s)
+        if (*s >= 0x80) return false;
+    return true;
+}
+
+// The last byte equal to `b` from `low` to `s` (inclusive), or null.
+inline const Zef8u* lastByte(const Zef8u* low, const Zef8u* s, Zef8u b) {
+    for (Zef32s k = 0; k < 16 && s >= low; ++k, --s)
+        if (*s == b) return s;
+    if (s < low) return nullptr;
+    return static_cast<const Zef8u*>(memrchr(low, b, static_cast<size_t>(s - low) + 1));
 }
 
 __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef32s left, MatchContext* c) {
@@ -557,11 +574,6 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     const Zef8u* s = p;
     // Runs of ASCII text are matched by the item's table, a byte per item.
     const AsciiItemSet* in = asciiSet(c, i);
-    // Every item so far took one byte, so the item before any point of the
-    // run is the byte before it (for ASCII bytes that is what previousItem
-    // finds as well).
-    bool singleBytes = true;
-    bool asciiOnly = kind != zefTokAnyByte;  // and every byte of the run so far was ASCII
 
     if (rep.kind == zefTokRepeat) {
         if (kind == zefTokAnyByte) {
@@ -577,15 +589,16 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
                 }
                 const Zef32s k = nextItem(c, i, s, end);
                 if (k < 0) break;
-                if (k != 1 || (*s >= 0x80 && !isOneByteItem(c, i))) singleBytes = false;
-                if (k != 1 || *s >= 0x80) asciiOnly = false;
                 s += k;
                 ++count;
             }
         }
-        if (i == c->runToken) noteRun(c, p, s, singleBytes, asciiOnly);
+        if (i == c->runToken) noteRun(c, p, s, count);
         if (count < m) return 1;
-        if (singleBytes && kind != zefTokBackref) {
+        // When every item took one byte, the item before any point of the
+        // run is the byte before it: previousItem finds no longer character
+        // ending there, since each of those bytes was a character alone.
+        if (s - p == count && kind != zefTokBackref) {
             // Items are bytes: step back a byte at a time, straight to the
             // next place the continuation can start when a byte must follow.
             const Zef8u* const low = s - (count - m);
@@ -595,9 +608,8 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
                         if (s == low) return 1;
                         --s;
                     }
-                    const void* at = memrchr(low, hint, static_cast<size_t>(s - low) + 1);
-                    if (at == nullptr) return 1;
-                    s = static_cast<const Zef8u*>(at);
+                    s = lastByte(low, s, static_cast<Zef8u>(hint));
+                    if (s == nullptr) return 1;
                 } else if (nextIn) {
                     if (s == end) {
                         if (s == low) return 1;
@@ -622,14 +634,11 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     // Lazy: the continuation first, then one more item.
     auto oneMore = [&]() {
         if (in && s < end && *s < 0x80) return in->in[*s] ? 1 : -1;
-        const Zef32s k = nextItem(c, i, s, end);
-        if (k > 0 && (k != 1 || (*s >= 0x80 && !isOneByteItem(c, i)))) singleBytes = false;
-        if (k > 0 && (k != 1 || *s >= 0x80)) asciiOnly = false;
-        return k;
+        return nextItem(c, i, s, end);
     };
     // The item failed at s: the run ends there.
     auto runOut = [&]() {
-        if (i == c->runToken) noteRun(c, p, s, singleBytes, asciiOnly);
+        if (i == c->runToken) noteRun(c, p, s, count);
         return 1;
     };
     while (count < m) {
@@ -1338,14 +1347,96 @@ inline bool beforeFits(const MatchContext* c, const Zef8u* q) {
 
 // The first position from `p` (a character start) up to `last` where a match
 // may start, or null. Every match consumes a byte, so `last` is below `end`.
+// ASCII folding of one literal byte as an OR and a compare: a letter equals
+// a subject byte exactly when the subject byte OR 0x20 is its lower case
+// (no other byte gives a letter that way); any other byte must be itself.
+struct FoldedByte {
+    Zef8u orMask;
+    Zef8u value;
+};
+
+inline FoldedByte foldedByte(Zef8u b) {
+    if (isAsciiLetter(b)) return {0x20, static_cast<Zef8u>(b | 0x20)};
+    return {0, b};
+}
+
+// Position of the first occurrence of lit[0..n) (n >= 2) in src[0..len)
+// under ASCII folding, or -1. With SSE2 sixteen candidates at a time are
+// tested on their first two bytes before the rest is compared.
+Zef32s findFoldedLiteral(const Zef8u* src, Zef32s len, const Zef8u* lit, Zef32s n) {
+    if (n > len) return -1;
+    const FoldedByte f0 = foldedByte(lit[0]), f1 = foldedByte(lit[1]);
+    auto rest = [&](Zef32s at) {
+        for (Zef32s k = 2; k < n; ++k)
+            if (!bytesEqual(src[at + k], lit[k], true)) return false;
+        return true;
+    };
+    const Zef32s lastAt = len - n;  // the last position a match may start at
+    Zef32s at = 0;
+#if defined(__SSE2__)
+    const __m128i or0 = _mm_set1_epi8(static_cast<char>(f0.orMask)), v0 = _mm_set1_epi8(static_cast<char>(f0.value));
+    const __m128i or1 = _mm_set1_epi8(static_cast<char>(f1.orMask)), v1 = _mm_set1_epi8(static_cast<char>(f1.value));
+    // Blocks of sixteen starts whose second bytes lie inside the subject.
+    for (; at + 16 <= lastAt + 1; at += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at + 1));
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, or0), v0),
+                                          _mm_cmpeq_epi8(_mm_or_si128(y, or1), v1));
+        for (Zef32u m = static_cast<Zef32u>(_mm_movemask_epi8(hit)); m != 0; m &= m - 1) {
+            const Zef32s cand = at + __builtin_ctz(m);
+            if (rest(cand)) return cand;
+        }
+    }
+#endif
+    for (; at <= lastAt; ++at)
+        if ((src[at] | f0.orMask) == f0.value && (src[at + 1] | f1.orMask) == f1.value && rest(at)) return at;
+    return -1;
+}
+
+// The first position from `q` up to `last` where a word begins with a byte
+// of `set` (all word bytes), or null. Sixteen bytes at a time with SSE2: the
+// word bytes of a block as a mask, the word starts those whose byte before is
+// no word byte.
+const Zef8u* nextWordStart(const MatchContext* c, const Zef8u* q, const Zef8u* last) {
+    const Zef8u* const set = c->start.set;
+    Zef32u before = q > c->subjectStart && isWordByte(q[-1]) ? 1 : 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+    const __m128i caseBit = _mm_set1_epi8(0x20), a = _mm_set1_epi8('a'), z = _mm_set1_epi8(25);
+    const __m128i under = _mm_set1_epi8('_');
+    for (; last - q >= 15; q += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i d = _mm_sub_epi8(x, zero);
+        const __m128i l = _mm_sub_epi8(_mm_or_si128(x, caseBit), a);
+        const __m128i w = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(d, nine), nine),
+                                                    _mm_cmpeq_epi8(_mm_max_epu8(l, z), z)),
+                                       _mm_cmpeq_epi8(x, under));
+        const Zef32u words = static_cast<Zef32u>(_mm_movemask_epi8(w));
+        for (Zef32u starts = words & ~((words << 1) | before) & 0xFFFF; starts != 0; starts &= starts - 1) {
+            const Zef8u* at = q + __builtin_ctz(starts);
+            if (set[*at]) return at;
+        }
+        before = words >> 15;
+    }
+#endif
+    for (; q <= last; ++q) {
+        const Zef32u word = isWordByte(*q) ? 1 : 0;
+        if (word && !before && set[*q]) return q;
+        before = word;
+    }
+    return nullptr;
+}
+
 const Zef8u* nextStart(const MatchContext* c, const Zef8u* p, const Zef8u* last, const Zef8u* end) {
     const StartFilter& f = c->start;
+    if (f.kind == zefStartWord) return nextWordStart(c, p, last);
     const Zef8u* q = p;
     for (;;) {
         if (q > last) return nullptr;
         if (f.kind == zefStartLiteral) {
             const Zef32s span = static_cast<Zef32s>((end - q < last - q + f.literalLength) ? end - q : last - q + f.literalLength);
-            const Zef32s at = findLiteral(q, span, f.literal, f.literalLength, f.fold != 0);
+            const Zef32s at = f.fold ? findFoldedLiteral(q, span, f.literal, f.literalLength)
+                                     : findLiteral(q, span, f.literal, f.literalLength, false);
             if (at < 0) return nullptr;
             q += at;
         } else if (f.kind == zefStartByte) {
@@ -1399,7 +1490,27 @@ const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* en
 void prepareRun(MatchContext* c) {
     c->runToken = -1;
     const Zef32s n = c->tokenCount;
-    if (n < 2 || !isCharacterItem(c->tokens[0].kind) || nextBar(c, 0, n, 0) >= 0) return;
+    if (n < 2 || nextBar(c, 0, n, 0) >= 0) return;
+    const ZefRegExpToken& t0 = c->tokens[0];
+    if (t0.kind == zefTokCapture || t0.kind == zefTokGroup) {
+        // A group around the repetition alone, as in (\w+)ing: entering it
+        // consumes nothing and its end goes straight on, at the same depth
+        // from any start. Only its capture depends on where the attempt
+        // began, so nothing after the group may look at captures.
+        const Zef32s e = t0.arg2 + 1;
+        if (t0.arg2 < 2 || e >= n || c->tokens[e].kind != zefTokGroupEnd || !isCharacterItem(c->tokens[1].kind) ||
+            c->tokens[1].kind == zefTokGrapheme)
+            return;
+        const Zef32s q = afterItem(c, 1);
+        if (q + 1 != e || !zef::re::isRepeat(c->tokens[q].kind) || c->tokens[q].arg2 != zefRepeatInfinite) return;
+        if (e + 1 < n && zef::re::isRepeat(c->tokens[e + 1].kind)) return;
+        for (Zef32s k = e + 1; k < n; ++k)
+            if (c->tokens[k].kind == zefTokBackref || c->tokens[k].kind == zefTokConditional) return;
+        c->runToken = 1;
+        c->runLead = 0;
+        return;
+    }
+    if (!isCharacterItem(t0.kind)) return;
     // A grapheme takes the marks after an ASCII base: it could reach past the run.
     if (c->tokens[0].kind == zefTokGrapheme) return;
     const Zef32s after = afterItem(c, 0);
@@ -1446,10 +1557,12 @@ void prepareScan(MatchContext* c) {
     } else if (count == 1) {
         f.kind = zefStartByte;
         f.byte = static_cast<Zef8u>(last);
+    } else if (count > kStartList && f.before == zefBeforeNonWord) {
+        f.kind = zefStartWord;
     } else {
         f.kind = zefStartSet;
         f.listLength = 0;
-        if (count <= 8)
+        if (count <= kStartList)
             for (Zef32s b = 0; b < 256; ++b)
                 if (f.set[b]) f.list[f.listLength++] = static_cast<Zef8u>(b);
     }
@@ -1477,6 +1590,7 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     c->captures = s->captureArea;
     c->groups = s->groupArea;
     initStackBound(&c->stack);
+    c->tables = 0;
     c->start.kind = zefStartAny;
     c->start.before = zefBeforeAny;
     c->asciiSetCount = 0;
@@ -1493,6 +1607,8 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
     // Every match consumes a byte when the start filter is known, so the
     // last start it allows lies before the end.
     const bool filtered = mode == zefScanAnywhere && c->start.kind != zefStartAny;
+    // The bar after the first alternative is the same at every position.
+    const Zef32s secondAlternative = nextBar(c, firstBar, c->tokenCount, 0);
     while (p <= lastStart) {
         if (filtered) {
             if (p >= end) return 1;
@@ -1509,8 +1625,8 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
             c->captures[0] = {static_cast<Zef32s>(p - c->subjectStart), 0};
             c->endToken = c->tokenCount;
             if (!literalFails(c, start, p, left) && goOn(start, p, left, c) == 0) return 0;
-            const Zef32s from = start > firstBar ? start : firstBar;
-            const Zef32s bar = nextBar(c, from, c->tokenCount, 0);
+            const Zef32s bar = start == 0 ? secondAlternative
+                                          : nextBar(c, start > firstBar ? start : firstBar, c->tokenCount, 0);
             if (bar < 0) break;
             c->flags = c->tokens[bar].arg2;
             start = bar + 1;
@@ -1519,19 +1635,24 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
         // An attempt from inside the leading run would try the rest of the
         // pattern at places this one tried, at the same depth: go on at the
         // run's end, a place the walk by characters lands on, since the byte
-        // before it is ASCII (or every byte is a start).
+        // before it is ASCII (or every byte is a start). After a leading
+        // item, which could reach past the run from a byte above 127, the
+        // run must be ASCII.
         const Zef8u* r = c->runEnd;
         if (r != nullptr && mode == zefScanAnywhere && c->runStart == p + c->runLead && r > p + 1 &&
-            (c->format == zefRegExpFormatByte || r[-1] < 0x80)) {
+            (c->format == zefRegExpFormatByte || r[-1] < 0x80) && (c->runLead == 0 || allAscii(p + 1, r))) {
             p = r;
             continue;
         }
         if (mode == zefScanLineStarts) {
             // A line feed is never part of a longer UTF-8 sequence, so the
             // character walk lands on the next one: go straight there.
-            const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
-            if (nl == nullptr) return 1;
-            p = static_cast<const Zef8u*>(nl) + 1;
+            const Zef8u* nl = p;
+            for (Zef32s k = 0; k < 16 && nl < end && *nl != '\n'; ++k) ++nl;  // most lines are short
+            if (nl < end && *nl != '\n')
+                nl = static_cast<const Zef8u*>(std::memchr(nl, '\n', static_cast<size_t>(end - nl)));
+            if (nl == nullptr || nl == end) return 1;
+            p = nl + 1;
         } else {
             p += c->format == zefRegExpFormatUtf8 ? utf8Length(p, left) : 1;
         }

@@ -49,6 +49,7 @@ enum StartKind : Zef32s {
     zefStartByte = 1,     // every match begins with `byte`
     zefStartSet = 2,      // every match begins with a byte whose `set` entry is 1
     zefStartLiteral = 3,  // every match begins with the literal of token 0
+    zefStartWord = 4,     // every match begins a word, with a byte of `set`
 };
 
 // What the byte before a match start must be, besides the first byte.
@@ -58,6 +59,10 @@ enum StartBefore : Zef32s {
     zefBeforeWord = 2,     // a word byte
 };
 
+// A start set of at most this many bytes is searched for by the any-of-a-set
+// search, which compares vectors with each of them.
+constexpr Zef32s kStartList = 16;
+
 struct StartFilter {
     Zef32s kind;           // a StartKind
     Zef32s before;         // a StartBefore
@@ -65,8 +70,8 @@ struct StartFilter {
     Zef32s literalLength;  // bytes at `literal`
     const Zef8u* literal;
     Zef8u byte;
-    Zef32s listLength;  // zefStartSet of at most 8 bytes: those bytes, for a vector search
-    Zef8u list[8];
+    Zef32s listLength;  // a small zefStartSet: its bytes, else 0
+    Zef8u list[kStartList];
     Zef8u set[256];
 };
 
@@ -112,12 +117,15 @@ struct MatchContext {
     ZefRegExpCapture* captures;
     ZefRegExpGroupRecord* groups;
     StackBound stack;
+    // 1 when the subject is long enough for the per-search tables below (the
+    // driver decides); without them the engine works as on short subjects.
+    Zef32s tables;
     StartFilter start;  // zefStartAny until prepareScan has looked
     Zef32s asciiSetCount;
     AsciiItemSet asciiSets[kAsciiItemSets];
     Zef32s continuationCount;
     ContinuationSet continuations[kContinuationSets];
-    // The leading run (prepareScan): a pattern that begins with a repeated
+    // The leading run (prepareRun): a pattern that begins with a repeated
     // item without maximum (runLead 0), or with one item and then such a
     // repetition (runLead 1). Its repetition notes in each attempt where its
     // run of one-byte items began and ended; when the attempt fails, an
@@ -132,9 +140,13 @@ struct MatchContext {
 // Fills `c` from the compiled object `s` for a subject starting at `subject`.
 void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject);
 
-// Works out c->start for a scan in zefScanAnywhere mode (c as initContext
-// left it): the bytes every match begins with, from the tokens up to the first
-// one that must consume text.
+// Works out the leading run (MatchContext::runToken) for a scan in
+// zefScanAnywhere mode: a few token tests, worth it for any subject.
+void prepareRun(MatchContext* c);
+
+// Works out c->start, and the leading run, for a scan in zefScanAnywhere
+// mode (c as initContext left it): the bytes every match begins with, from
+// the tokens up to the first one that must consume text.
 void prepareScan(MatchContext* c);
 
 // The start of the character that contains `q` (q itself when it starts one),

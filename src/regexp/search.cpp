@@ -23,8 +23,11 @@ namespace zef::regexp {
 
 namespace {
 
-// Subject bytes from which the scan's start filter pays for itself.
-constexpr std::ptrdiff_t kPrepareFrom = 32;
+// Subject bytes from which the engine's per-search tables (the scan's start
+// filter, the ASCII tables of repeated items, the bytes the rest of a
+// pattern can begin with) pay for themselves: working them out costs about
+// a microsecond, as much as a whole search of a short subject.
+constexpr std::ptrdiff_t kTablesFrom = 256;
 
 // A literal token's bytes: a zefTokChar is one byte (its low eight bits).
 struct Literal {
@@ -180,7 +183,12 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
 
     // Start positions the first byte rules out are passed over; for a short
     // subject working that out would cost more than it saves.
-    if (mode == zefScanAnywhere && lastStart - p >= kPrepareFrom) prepareScan(&ctx);
+    if (end - p >= kTablesFrom) {
+        ctx.tables = 1;
+        if (mode == zefScanAnywhere) prepareScan(&ctx);
+    } else if (mode == zefScanAnywhere) {
+        prepareRun(&ctx);
+    }
 
     const Zef32s captureCount = ctx.captureCount;
     if (!global) {

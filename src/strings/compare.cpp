@@ -3,6 +3,7 @@
 // the kernels of kernels/compare_kernels.h and report the exact signed
 // difference of the two (folded) elements there.
 // Tested by tests/strings/compare_test.cpp; timed by bench/strings/compare_bench.cpp.
+#include <atomic>
 #include <cstring>
 
 #include "frame/checks.h"
@@ -15,11 +16,32 @@
 namespace zef {
 namespace {
 
+using MismatchKernel = std::size_t (*)(const Zef8u*, const Zef8u*, std::size_t);
+
+std::size_t chooseMismatch(const Zef8u* a, const Zef8u* b, std::size_t bytes);
+
+// The byte kernel of the processor's tier. It starts as the chooser, which
+// stores the tier's kernel on the first call (every thread stores the same
+// value), so that later calls cost one load and an indirect call instead of a
+// call into the feature query, which saves and restores three registers even
+// when the answer is known: as much time as comparing a hundred bytes.
+std::atomic<MismatchKernel> gMismatch{chooseMismatch};
+
+std::size_t chooseMismatch(const Zef8u* a, const Zef8u* b, std::size_t bytes) {
+    const MismatchKernel k = cpu::hasAvx2() ? avx2::mismatch : sse2::mismatch;
+    gMismatch.store(k, std::memory_order_relaxed);
+    return k(a, b, bytes);
+}
+
+inline std::size_t tierMismatch(const Zef8u* a, const Zef8u* b, std::size_t bytes) {
+    return gMismatch.load(std::memory_order_relaxed)(a, b, bytes);
+}
+
 inline std::size_t mismatchBytes(const void* a, const void* b, std::size_t bytes) {
     const Zef8u* pa = static_cast<const Zef8u*>(a);
     const Zef8u* pb = static_cast<const Zef8u*>(b);
-    if (bytes < 64) return sse2::small::mismatchBelow64(pa, pb, bytes);
-    return cpu::hasAvx2() ? avx2::mismatch(pa, pb, bytes) : sse2::mismatch(pa, pb, bytes);
+    if (bytes < 64) return sse2::small::mismatch(pa, pb, bytes);
+    return tierMismatch(pa, pb, bytes);
 }
 
 // A 16-bit string may sit at an odd address; read its units bytewise.
@@ -49,8 +71,6 @@ Zef32s differenceAt(const T* a, const T* b, std::size_t k, std::size_t n, Fold f
     return k == n ? 0 : fold(unitAt(a, k)) - fold(unitAt(b, k));
 }
 
-inline Zef32s same(Zef32s c) { return c; }
-
 // The first differing byte lies in the first differing element.
 template <typename T>
 std::size_t mismatchUnits(const T* a, const T* b, std::size_t n) {
@@ -65,35 +85,60 @@ inline std::size_t mismatchLatin(const Zef16u* a, const Zef16u* b, std::size_t n
     return cpu::hasAvx2() ? avx2::mismatchLatin_16u(a, b, n) : sse2::mismatchLatin_16u(a, b, n);
 }
 
-// Exact ordering and equality. Strings below 64 bytes are compared inline by
-// the entry itself; longer ones go to a separate function that picks the
-// kernel tier, so the short path saves no registers and makes no call.
+// Exact ordering and equality. Strings below 64 bytes are compared in the
+// entry (the ordering's word classes one jump further), without a call or a
+// saved register; longer ones go to exactLong, which calls the tier's kernel.
+
+// The result once the first differing byte is known to be kByte.
 template <typename T, bool kEqual>
-Zef32s exactResult(const T* a, const T* b, std::size_t k, std::size_t n) {
-    if (kEqual) return k == n;
-    return differenceAt(a, b, k, n, same);
+Zef32s unequalResult(const T* a, const T* b, std::size_t kByte) {
+    if (kEqual) return 0;
+    const std::size_t k = kByte / sizeof(T);  // the first differing byte lies in the first differing element
+    return unitAt(a, k) - unitAt(b, k);
 }
 
 template <typename T, bool kEqual>
 __attribute__((noinline)) ZefStatus exactLong(const T* a, const T* b, std::size_t n, Zef32s* pResult) {
-    const Zef8u* pa = reinterpret_cast<const Zef8u*>(a);
-    const Zef8u* pb = reinterpret_cast<const Zef8u*>(b);
     const std::size_t bytes = n * sizeof(T);
-    const std::size_t k = (cpu::hasAvx2() ? avx2::mismatch(pa, pb, bytes) : sse2::mismatch(pa, pb, bytes)) / sizeof(T);
-    *pResult = exactResult<T, kEqual>(a, b, k, n);
+    const std::size_t k = tierMismatch(reinterpret_cast<const Zef8u*>(a), reinterpret_cast<const Zef8u*>(b), bytes);
+    *pResult = k == bytes ? Zef32s{kEqual} : unequalResult<T, kEqual>(a, b, k);
+    return zefStatusOk;
+}
+
+// One size class below 16 bytes of the ordering entries. These classes
+// locate the difference in general registers: inline, their located paths
+// would crowd the registers of the short paths (costing a saved register) and
+// all classes would share one store and return, most of them reached by one
+// more jump. As functions of their own, each is entered by a jump and runs
+// straight to its return.
+template <typename T, typename Class>
+__attribute__((noinline)) ZefStatus orderShort(const T* a, const T* b, std::size_t bytes, Zef32s* pResult) {
+    *pResult = Class::compare(reinterpret_cast<const Zef8u*>(a), reinterpret_cast<const Zef8u*>(b), bytes, Zef32s{0},
+                              [=](std::size_t k) { return unequalResult<T, false>(a, b, k); });
     return zefStatusOk;
 }
 
 template <typename T, bool kEqual>
 ZefStatus exact(const T* a, const T* b, Zef32s len, Zef32s* pResult) {
     ZEF_REQUIRE_POINTERS(a, b, pResult);
-    ZEF_REQUIRE_LENGTHS(len);
-    const std::size_t n = static_cast<std::size_t>(len);
-    if (n * sizeof(T) >= 64) return exactLong<T, kEqual>(a, b, n, pResult);
-    const std::size_t k = sse2::small::mismatchBelow64(reinterpret_cast<const Zef8u*>(a),
-                                                       reinterpret_cast<const Zef8u*>(b), n * sizeof(T)) / sizeof(T);
-    *pResult = exactResult<T, kEqual>(a, b, k, n);
-    return zefStatusOk;
+    // A negative length, seen unsigned, is above any short one: one test
+    // serves both, and the length check still follows the pointer checks.
+    if (__builtin_expect(static_cast<Zef32u>(len) >= 64 / sizeof(T), 0)) {
+        ZEF_REQUIRE_LENGTHS(len);
+        return exactLong<T, kEqual>(a, b, static_cast<std::size_t>(len), pResult);
+    }
+    const std::size_t bytes = static_cast<std::size_t>(len) * sizeof(T);
+    // Equality locates nothing, and the block classes from 16 bytes on locate
+    // with vector masks, so they stay inline. The expectation only orders the
+    // code: the word classes fall through to their jump, and the block
+    // classes, which have time to spare against the C library, take one.
+    if (kEqual || __builtin_expect(bytes >= 16, 0)) {
+        const auto found = [=](std::size_t k) { return unequalResult<T, kEqual>(a, b, k); };
+        *pResult = sse2::small::below64(reinterpret_cast<const Zef8u*>(a), reinterpret_cast<const Zef8u*>(b), bytes,
+                                        Zef32s{kEqual}, found);
+        return zefStatusOk;
+    }
+    return sse2::small::byWordSize(bytes, [=](auto c) { return orderShort<T, decltype(c)>(a, b, bytes, pResult); });
 }
 
 template <typename T>

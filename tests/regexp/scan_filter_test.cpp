@@ -1,10 +1,12 @@
-// tests/regexp/scan_filter_test.cpp: the scan's start filter (prepareScan)
-// passes over start positions only where the matcher could not match. Random
-// patterns are scanned over random subjects twice, once trying every position
-// and once with the filter, and must give the same answer, match and captures,
-// in both formats and with budgets small enough to cut paths short. The same
-// comparison covers the leading run: after a failed attempt the scan goes on
-// at the end of the run of a leading repeated item.
+// tests/regexp/scan_filter_test.cpp: what the engine works out per search for
+// long subjects only saves work. Random patterns are scanned over random
+// subjects twice, once as for a short subject (every start position tried,
+// every item matched token by token) and once with everything a long subject
+// gets: the scan's start filter (prepareScan), the leading run (after a failed
+// attempt the scan goes on at the end of the run of a leading repeated item),
+// the ASCII tables of repeated items and the bytes the rest after a
+// repetition can begin with. Both must give the same answer, match and
+// captures, in both formats and with budgets small enough to cut paths short.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -91,7 +93,12 @@ std::string scanAll(ZefRegExpState* s, const std::string& subject, bool filter) 
     const Zef8u* end = p + subject.size();
     MatchContext c;
     zef::regexp::initContext(&c, s, p);
-    if (filter) zef::regexp::prepareScan(&c);
+    if (filter) {
+        // Everything a long subject gets: the start filter, the leading run,
+        // the ASCII tables of repeated items and the continuation sets.
+        c.tables = 1;
+        zef::regexp::prepareScan(&c);
+    }
     if (zef::regexp::scan(p, end, end, &c, zef::regexp::zefScanAnywhere, 0) != 0) return "none";
     std::string out;
     for (Zef32s k = 0; k < c.captureCount; ++k) {
@@ -158,10 +165,46 @@ const zef::test::SearchCase kCases[] = {
      "in byte format every byte is a start, and the two-byte character comes first"},
     {"\\xE2*\\xAC", "", zefRegExpFormatUtf8, std::string(40, ' ') + "\xE2\xE2\x82\xAC", "none",
      "nor does a run of single bytes: no start inside a character"},
+    {"\\b\\w+ing\\b", "g", zefRegExpFormatUtf8,
+     std::string(15, 'x') + " doing" + std::string(11, ' ') + "singing " + std::string(13, 'y') + "_going thing",
+     "16+5 32+7 40+19 60+5", "word starts found sixteen bytes at a time, at and across the block edges"},
+    {"\\b\\w+ing\\b", "g", zefRegExpFormatUtf8, "x" + std::string(16, ' ') + "doing" + std::string(16, ' ') + "sing",
+     "17+5 38+4", "a word that begins a block of the search (the scan resumes after x, then after doing)"},
+    {"(\\w+)ing", "g", zefRegExpFormatUtf8, std::string(40, ' ') + "xyzzy doing singing", "46+2 52+4",
+     "a group around the leading run: after a failed word the scan goes on at its end"},
+    {"(\\w+)ing\\1", "g", zefRegExpFormatUtf8, std::string(40, ' ') + "abcdingcd", "42+2",
+     "not when a back reference looks at the group: \\w+ inside the first word must be tried"},
     {"^ab", "gm", zefRegExpFormatUtf8, std::string(40, 'x') + "\nab\nxab\n\xC3\xA9\nab", "41+2 51+2",
      "line starts are found by the next line feed"},
 };
 
-TEST(ScanFilter, HandWorkedSearches) { zef::test::runCases(kCases, std::size(kCases)); }
+// `rendered` with every offset moved by `by` ("-" and "none" stay).
+std::string shifted(const std::string& rendered, int by) {
+    if (rendered == "none") return rendered;
+    std::string out, item;
+    for (size_t k = 0; k <= rendered.size(); ++k) {
+        if (k < rendered.size() && rendered[k] != ' ') {
+            item += rendered[k];
+            continue;
+        }
+        if (!out.empty()) out += ' ';
+        const size_t plus = item.find('+');
+        out += plus == std::string::npos ? item : std::to_string(std::stoi(item.substr(0, plus)) + by) + item.substr(plus);
+        item.clear();
+    }
+    return out;
+}
+
+TEST(ScanFilter, HandWorkedSearches) {
+    // As they stand (short subjects: no tables), and behind 304 more of the
+    // subject's first byte, long enough for the tables and a multiple of
+    // sixteen, so that the word-start search meets the same block edges.
+    zef::test::runCases(kCases, std::size(kCases));
+    for (const auto& c : kCases) {
+        const std::string subject = std::string(304, c.subject[0]) + c.subject;
+        EXPECT_EQ(zef::test::search(c.pattern, c.options, c.format, subject), shifted(c.expected, 304))
+            << "/" << c.pattern << "/ behind 304 bytes: " << c.why;
+    }
+}
 
 }  // namespace

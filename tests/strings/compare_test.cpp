@@ -132,7 +132,15 @@ std::vector<Tier> runnableTiers() {
     return t;
 }
 
-constexpr std::size_t kMaxLen = 200;  // beyond several 128-byte steps of the widest tier
+// Every length up to 200, then lengths around the block counts where the
+// kernels change scheme (a head and a tail block, four blocks, the aligned
+// loop of 128-byte steps) and several steps of that loop.
+std::vector<std::size_t> byteLengths() {
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 200; ++n) lengths.push_back(n);
+    for (std::size_t n : {255, 256, 257, 300, 383, 384, 385, 511, 512, 513, 700}) lengths.push_back(n);
+    return lengths;
+}
 
 // Two strings at the given alignments against the guard pages (one page each,
 // so that placing them is cheap).
@@ -148,15 +156,16 @@ struct Pair {
 };
 
 // Positions worth a difference in a string of n: the first, the last, the
-// middle, and the elements around the 16-, 32-, 64- and 128-byte block edges.
+// middle, and the elements around the 16-, 32-, 64-, 128- and 256-byte block
+// edges counted from either end (the last blocks overlap the ones before).
 std::vector<std::size_t> diffPositions(std::size_t n, std::size_t unitBytes) {
     std::vector<std::size_t> pos;
     if (n == 0) return pos;
     pos = {0, n - 1, n / 2};
-    for (std::size_t edge : {16u, 32u, 64u, 128u}) {
+    for (std::size_t edge : {16u, 32u, 64u, 128u, 256u}) {
         const std::size_t e = edge / unitBytes;
-        for (std::size_t p : {e - 1, e, e + 1})
-            if (p < n) pos.push_back(p);
+        for (std::size_t p : {e - 1, e, e + 1, n - e - 1, n - e, n - e + 1})
+            if (p < n) pos.push_back(p);  // unsigned: n - e below 0 wraps past n
     }
     return pos;
 }
@@ -167,7 +176,7 @@ TEST(Compare, ByteMismatchEveryTierLengthAndAlignment) {
     const std::vector<Tier> tiers = runnableTiers();
     std::mt19937 rng(7);
     Pair<Zef8u> s;
-    for (std::size_t n = 0; n <= kMaxLen; ++n) {
+    for (std::size_t n : byteLengths()) {
         std::vector<Zef8u> v(n);
         for (auto& c : v) c = static_cast<Zef8u>(rng());
         for (auto edge : kEdges)
@@ -241,7 +250,10 @@ TEST(Compare, EntriesMatchReferenceAtEveryAlignment) {
     };
     const Zef16u alphabet[] = {'A', 'a', 'Z', 'z', 0xFF, 0x100, 0x101, 0x178, 0x3A3, 0x3C3, 0x130, 'i', 0xFFFF, 0};
     std::mt19937 rng(5);
-    for (std::size_t n : {0, 1, 7, 8, 9, 16, 17, 33, 49, 64, 100, 150}) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 66; ++n) lengths.push_back(n);  // every short class of both widths
+    for (std::size_t n : {100, 127, 128, 129, 150, 255, 256, 257, 300}) lengths.push_back(n);
+    for (std::size_t n : lengths) {
         std::vector<Zef16u> w(n);
         for (auto& c : w) c = alphabet[rng() % std::size(alphabet)];
         for (std::size_t d : diffPositions(n, 2)) {

@@ -80,7 +80,7 @@ void fillPattern(Zef8u* p, std::size_t n, unsigned seed) {
 std::vector<std::size_t> testLengths() {
     std::vector<std::size_t> n;
     for (std::size_t i = 1; i <= 140; ++i) n.push_back(i);
-    for (std::size_t i : {191u, 192u, 193u, 255u, 256u, 257u, 384u, 511u, 512u, 513u, 1000u, 2047u}) n.push_back(i);
+    for (std::size_t i : {191u, 192u, 193u, 255u, 256u, 257u, 384u, 511u, 512u, 513u, 1000u, 1024u, 1025u, 2047u}) n.push_back(i);
     return n;
 }
 

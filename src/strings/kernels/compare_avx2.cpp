@@ -1,10 +1,14 @@
 // src/strings/kernels/compare_avx2.cpp: the AVX2 tier of compare_kernels.h, chosen
-// at run time when the processor has AVX2. Same scheme as the SSE2 tier with
-// 32-byte blocks: a first unaligned block, then `b` aligned to 32 bytes and four
-// blocks per mask test, the final partial block compared as the last 32 bytes.
-// Strings below one block go to the SSE2 tier, which covers them without
-// reading past their ends. Everything here is file-local so that no function
-// compiled for AVX2 can stand in for an SSE2 one at link time.
+// at run time when the processor has AVX2. mismatch compares 32-byte blocks:
+// the first block alone, then up to 128 bytes as one or three unaligned blocks
+// up to the end of the string (overlapping in the middle) with one mask test;
+// longer strings the rest of their first 128 bytes, then 128-byte steps with
+// `b` aligned to 32 bytes and four blocks per mask test, and the final 128
+// bytes again as the last four blocks, overlapping bytes already found equal.
+// The Latin kernels take one block per step and the last block as the final
+// 32 bytes. Strings below one block go to the SSE2 tier, which covers them
+// without reading past their ends. Everything here is file-local so that no
+// function compiled for AVX2 can stand in for an SSE2 one at link time.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -21,6 +25,47 @@ inline unsigned diff32(const Zef8u* a, const Zef8u* b) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
     const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
     return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y)));
+}
+
+inline __m256i eq32(const Zef8u* a, const Zef8u* b) {
+    return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
+}
+
+inline bool allEqual(__m256i eq) { return static_cast<unsigned>(_mm256_movemask_epi8(eq)) == 0xFFFFFFFFu; }
+
+// Medium strings are compared as a few blocks at fixed offsets with one test;
+// only when that test fails is the difference located, block pair by block
+// pair. Offsets within a pair are o and o + s with s <= 32, so that the two
+// masks join into one 64-bit mask (overlapping bytes report alike), and the
+// second pair starts no later than the first ends.
+inline std::size_t firstOfPair(const Zef8u* a, const Zef8u* b, std::size_t s) {
+    const std::uint64_t m = diff32(a, b) | std::uint64_t{diff32(a + s, b + s)} << s;
+    return static_cast<std::size_t>(__builtin_ctzll(m));
+}
+
+// The 2 x 32 bytes at 0 and s, then at o and o + 32 (o <= 64).
+inline bool equal4(const Zef8u* a, const Zef8u* b, std::size_t s, std::size_t o) {
+    const __m256i e01 = _mm256_and_si256(eq32(a, b), eq32(a + s, b + s));
+    const __m256i e23 = _mm256_and_si256(eq32(a + o, b + o), eq32(a + o + 32, b + o + 32));
+    return allEqual(_mm256_and_si256(e01, e23));
+}
+
+inline std::size_t first4(const Zef8u* a, const Zef8u* b, std::size_t s, std::size_t o) {
+    if (!allEqual(_mm256_and_si256(eq32(a, b), eq32(a + s, b + s)))) return firstOfPair(a, b, s);
+    return o + firstOfPair(a + o, b + o, 32);
+}
+
+// The same once the first 32 bytes are known equal: the blocks at 32, o and
+// o + 32.
+inline bool equal3(const Zef8u* a, const Zef8u* b, std::size_t o) {
+    const __m256i pair = _mm256_and_si256(eq32(a + o, b + o), eq32(a + o + 32, b + o + 32));
+    return allEqual(_mm256_and_si256(eq32(a + 32, b + 32), pair));
+}
+
+inline std::size_t first3(const Zef8u* a, const Zef8u* b, std::size_t o) {
+    if (unsigned m = diff32(a + 32, b + 32)) return 32 + lowestBit(m);
+    return o + firstOfPair(a + o, b + o, 32);
 }
 
 inline __m256i foldLatin8(__m256i x) {
@@ -64,19 +109,36 @@ std::size_t scan(std::size_t i, std::size_t n, std::size_t width, unsigned shift
 
 std::size_t mismatch(const Zef8u* a, const Zef8u* b, std::size_t n) {
     if (n < 32) return sse2::mismatch(a, b, n);
+    // The first block alone first: unequal strings mostly differ early.
     if (unsigned m = diff32(a, b)) return lowestBit(m);
-    std::size_t i = 32 - (reinterpret_cast<std::uintptr_t>(b) & 31u);
-    for (; i + 128 <= n; i += 128) {
-        const __m256i* pb = reinterpret_cast<const __m256i*>(b + i);
-        const __m256i* pa = reinterpret_cast<const __m256i*>(a + i);
-        const __m256i e0 = _mm256_cmpeq_epi8(_mm256_loadu_si256(pa), _mm256_load_si256(pb));
-        const __m256i e1 = _mm256_cmpeq_epi8(_mm256_loadu_si256(pa + 1), _mm256_load_si256(pb + 1));
-        const __m256i e2 = _mm256_cmpeq_epi8(_mm256_loadu_si256(pa + 2), _mm256_load_si256(pb + 2));
-        const __m256i e3 = _mm256_cmpeq_epi8(_mm256_loadu_si256(pa + 3), _mm256_load_si256(pb + 3));
-        const __m256i all = _mm256_and_si256(_mm256_and_si256(e0, e1), _mm256_and_si256(e2, e3));
-        if (static_cast<unsigned>(_mm256_movemask_epi8(all)) != 0xFFFFFFFFu) break;
+    if (n <= 64) {  // then n - 32
+        const unsigned m = diff32(a + n - 32, b + n - 32);
+        return m ? n - 32 + lowestBit(m) : n;
     }
-    return scan(i, n, 32, 0, [=](std::size_t j) { return diff32(a + j, b + j); });
+    if (n <= 128) {  // then 32, n - 64, n - 32
+        if (__builtin_expect(equal3(a, b, n - 64), 1)) return n;
+        return first3(a, b, n - 64);
+    }
+    if (!equal3(a, b, 64)) return first3(a, b, 64);
+    if (n > 256) {
+        // Both advance to b's next 32-byte boundary within the 128 bytes found
+        // equal, and 128 bytes are compared per step with b aligned.
+        std::size_t i = 128 - (reinterpret_cast<std::uintptr_t>(b) & 31u);
+        for (; i + 128 < n; i += 128) {
+            const __m256i* pb = reinterpret_cast<const __m256i*>(b + i);
+            const __m256i* pa = reinterpret_cast<const __m256i*>(a + i);
+            const __m256i e0 = _mm256_cmpeq_epi8(_mm256_loadu_si256(pa), _mm256_load_si256(pb));
+            const __m256i e1 = _mm256_cmpeq_epi8(_mm256_loadu_si256(pa + 1), _mm256_load_si256(pb + 1));
+            const __m256i e2 = _mm256_cmpeq_epi8(_mm256_loadu_si256(pa + 2), _mm256_load_si256(pb + 2));
+            const __m256i e3 = _mm256_cmpeq_epi8(_mm256_loadu_si256(pa + 3), _mm256_load_si256(pb + 3));
+            if (!allEqual(_mm256_and_si256(_mm256_and_si256(e0, e1), _mm256_and_si256(e2, e3))))
+                return i + first4(a + i, b + i, 32, 64);
+        }
+    }
+    // The final 128 bytes, overlapping bytes already found equal.
+    const std::size_t i = n - 128;
+    if (__builtin_expect(equal4(a + i, b + i, 32, 64), 1)) return n;
+    return i + first4(a + i, b + i, 32, 64);
 }
 
 std::size_t mismatchLatin_8u(const Zef8u* a, const Zef8u* b, std::size_t n) {

@@ -6,8 +6,8 @@
 // block both pointers advance so that `b` is 16-byte aligned, and the main loop
 // folds four blocks into one mask test. The last partial block is compared again
 // as the string's final 16 bytes (overlapping what was already found equal), so
-// no load ever leaves the strings; strings below 64 bytes take the inline
-// blocks of compare_short.h.
+// no load ever leaves the strings; strings below 64 bytes take the inline size
+// classes of compare_short.h, as the entries do.
 #include <emmintrin.h>
 
 #include <cstdint>
@@ -74,7 +74,7 @@ std::size_t scan(std::size_t i, std::size_t n, std::size_t width, unsigned shift
 }  // namespace
 
 std::size_t mismatch(const Zef8u* a, const Zef8u* b, std::size_t n) {
-    if (n < 64) return small::mismatchBelow64(a, b, n);
+    if (n < 64) return small::mismatch(a, b, n);
     if (unsigned m = diff16(a, b)) return lowestBit(m);
     // Both advance by the same amount, to b's next 16-byte boundary (1..16 bytes).
     std::size_t i = 16 - (reinterpret_cast<std::uintptr_t>(b) & 15u);

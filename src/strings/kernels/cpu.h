@@ -16,12 +16,17 @@ struct Features {
     bool ssse3;
 };
 
-// Asked of the processor once, on first use, and read-only from then on.
-const Features& features();
+// Asked of the processor once, while the library is loaded, and read-only
+// from then on. The entries test it on every call, so it is a plain load, not
+// a call with a once-guard. Code that ran before the library's initialisers
+// would see every flag false and take the SSE2 kernels, which give the same
+// results.
+extern const Features kFeatures;
 
-inline bool hasAvx2() { return features().avx2; }
-inline bool hasSse42() { return features().sse42; }
-inline bool hasSsse3() { return features().ssse3; }
+inline const Features& features() { return kFeatures; }
+inline bool hasAvx2() { return kFeatures.avx2; }
+inline bool hasSse42() { return kFeatures.sse42; }
+inline bool hasSsse3() { return kFeatures.ssse3; }
 
 // The size in bytes of the processor's largest data or unified cache, read from
 // its cache descriptors once, on first use; 0 when the processor does not say.

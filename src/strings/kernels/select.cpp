@@ -75,9 +75,6 @@ std::size_t largestCacheBytes() {
     return bytes;
 }
 
-const Features& features() {
-    static const Features f = detect();
-    return f;
-}
+const Features kFeatures = detect();
 
 }  // namespace zef::cpu
