@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "match_work.h"
 #include "zef_impl.h"
 
 namespace {
@@ -23,6 +24,11 @@ namespace {
 void check(bool ok) {
     if (!ok) std::abort();
 }
+
+// The paths the first call may take, and all calls together (match_work.h):
+// a replacement continued piece by piece searches the rest again each time.
+constexpr double kMaxPathsPerCall = 2e7;
+constexpr double kMaxPathsInAll = 6e7;
 
 }  // namespace
 
@@ -56,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* re = reinterpret_cast<ZefRegExpState*>(object.get());
     if (zef::impl::zefsRegExpInit(pat, options.c_str(), re, &offset) != zefStatusOk)
         return 0;
-    zef::impl::zefsRegExpSetMatchLimit(2000, re);
+    const Zef32s limit = zef::fuzz::maxLimit(static_cast<Zef32s>(srcLen), kMaxPathsPerCall);
+    zef::impl::zefsRegExpSetMatchLimit(limit, re);
     if (opts & 32) zef::impl::zefsRegExpSetFormat(zefRegExpFormatByte, re);
 
     Zef32s tsize = 0;
@@ -78,8 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<ZefRegExpMatch[]> recs(new ZefRegExpMatch[recCap > 0 ? recCap : 1]);
 
     size_t done = 0;
+    double work = 0;
     for (int calls = 0; done < srcLen && calls < 600; ++calls) {
         const Zef32s left = static_cast<Zef32s>(srcLen - done);
+        work += zef::fuzz::matchPaths(left, limit);
+        if (work > kMaxPathsInAll) break;
         Zef32s sl = left, dl = dstCap, count = recCap;
         const ZefStatus s = zef::impl::zefsRegExpReplace_8u(src.get() + done, &sl, dst.get(), &dl, recs.get(), &count,
                                                             re, st);

@@ -4,7 +4,7 @@
 //
 // Input: byte 0 options (bit 0 i, 1 m, 2 s, 3 x), byte 1 record capacity - 1
 // (low five bits), byte 2 match limit (low five bits, lowered for longer
-// subjects, see maxLimit), then the pattern up to the first zero byte, and the
+// subjects, see match_work.h), then the pattern up to the first zero byte, and the
 // subject (the rest, any bytes; at most 256). The pattern is compiled twice,
 // without and with g, each into a heap block of exactly the size
 // zefsRegExpGetSize reports; the subject and the result array are heap blocks
@@ -16,8 +16,9 @@
 // within the subject, a single search in UTF-8 format starts at a character
 // and finds what a bare scan of every start position finds, global matches
 // come in order without overlapping and are those the bare scan finds match
-// after match, and the first global match is the single search's match.
-// Searching again gives the same records.
+// after match, and the first global match is the single search's match. An
+// ASCII subject gives the same results in both formats, and a copy of the
+// object searched again gives the same records.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 
 #include "regexp/engine.h"
 #include "regexp/object.h"
+#include "match_work.h"
 #include "zefch.h"
 
 namespace {
@@ -36,24 +38,8 @@ void check(bool ok) {
 constexpr Zef32s kMaxPattern = 128;
 constexpr Zef32s kMaxSubject = 256;
 
-// The match limit bounds how deeply the matcher nests, not how much it does.
-// Along one path the nested calls sit at non-decreasing subject positions, so
-// a limit of d admits up to C(n + d, d) paths from each of the n + 1 start
-// positions (a chain of d repeats of '.' tries them all). The limit asked for
-// is lowered until that product stays within a fixed amount of work, which
-// keeps the slowest input well inside the fuzzer's time limit: short subjects
-// get the deep paths, long ones the prefilters and the plain scan.
+// One search may take this many paths (see match_work.h).
 constexpr double kMaxPaths = 2e7;
-
-Zef32s maxLimit(Zef32s subjectLength) {
-    const double starts = subjectLength + 1.0;
-    double paths = 1;  // C(n + d, d)
-    for (Zef32s d = 1; d <= 31; ++d) {
-        paths = paths * (subjectLength + d) / d;
-        if (starts * paths > kMaxPaths) return d - 1;
-    }
-    return 31;
-}
 
 // A record the search never writes, so an overwritten one shows.
 const ZefRegExpMatch kUntouched = {reinterpret_cast<const Zef8u*>(uintptr_t{1}), -77};
@@ -214,10 +200,9 @@ bool sameResult(const Result& a, const Result& b) {
     return true;
 }
 
-ZefRegExpState* compile(const char* pattern, const char* options, Zef32s limit) {
-    Zef32s size = 0;
-    check(zefsRegExpGetSize(pattern, &size) == zefStatusOk);
-    auto* re = static_cast<ZefRegExpState*>(std::malloc(static_cast<size_t>(size)));
+ZefRegExpState* compile(const char* pattern, const char* options, Zef32s limit, Zef32s* size) {
+    check(zefsRegExpGetSize(pattern, size) == zefStatusOk);
+    auto* re = static_cast<ZefRegExpState*>(std::malloc(static_cast<size_t>(*size)));
     Zef32s offset = -1;
     if (zefsRegExpInit(pattern, options, re, &offset) != zefStatusOk) {
         std::free(re);
@@ -239,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Zef32s patternLen = static_cast<Zef32s>(zero - rest);
     const Zef32s len = static_cast<Zef32s>(restLen - static_cast<size_t>(patternLen) - 1);
     if (patternLen > kMaxPattern || len > kMaxSubject) return 0;
-    const Zef32s limit = std::min(data[2] & 31, maxLimit(len));
+    const Zef32s limit = std::min(data[2] & 31, zef::fuzz::maxLimit(len, kMaxPaths));
 
     char options[6];
     char globalOptions[6];
@@ -254,8 +239,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char* pattern = static_cast<char*>(std::malloc(static_cast<size_t>(patternLen) + 1));
     std::memcpy(pattern, rest, static_cast<size_t>(patternLen));
     pattern[patternLen] = 0;
-    ZefRegExpState* single = compile(pattern, options, limit);
-    ZefRegExpState* global = single ? compile(pattern, globalOptions, limit) : nullptr;
+    Zef32s objectSize = 0;
+    ZefRegExpState* single = compile(pattern, options, limit, &objectSize);
+    ZefRegExpState* global = single ? compile(pattern, globalOptions, limit, &objectSize) : nullptr;
     std::free(pattern);
     if (!single) return 0;
     check(global != nullptr);  // the g option never makes a valid pattern invalid
@@ -266,8 +252,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Zef8u* src = static_cast<Zef8u*>(std::malloc(static_cast<size_t>(len)));
     std::memcpy(src, zero + 1, static_cast<size_t>(len));
 
+    // The formats differ only in how the scan steps over non-ASCII bytes.
+    bool ascii = true;
+    for (Zef32s k = 0; k < len; ++k) ascii = ascii && src[k] < 0x80;
+
     const Zef32s formats[2] = {zefRegExpFormatByte, zefRegExpFormatUtf8};
-    Result first = {};
+    Result bytewise[2] = {};  // single and global in byte format
     for (int f = 0; f < 2; ++f) {
         const Result s = search(src, len, single, formats[f], capacity);
         checkSingle(s, src, len, formats[f], capacity, captures);
@@ -295,18 +285,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (Zef32s k = 0; k < perMatch && k < g.count && from + k < s.count; ++k)
             check(sameRecord(g.records[k], s.records[from + k]));
 
+        if (f == 0) {
+            bytewise[0] = s;
+            bytewise[1] = g;
+            continue;
+        }
+        if (ascii) check(sameResult(s, bytewise[0]) && sameResult(g, bytewise[1]));
+        std::free(s.records);
         std::free(g.records);
-        if (f == 0) first = s;
-        else std::free(s.records);
     }
-    // Nothing a search leaves in the object's scratch areas changes the next one.
-    const Result again = search(src, len, single, zefRegExpFormatByte, capacity);
-    check(sameResult(first, again));
+
+    // A compiled object holds no addresses, so a copy of it searches the same;
+    // and nothing the searches left in the scratch areas changes the result.
+    auto* copy = static_cast<ZefRegExpState*>(std::malloc(static_cast<size_t>(objectSize)));
+    std::memcpy(copy, single, static_cast<size_t>(objectSize));
+    std::free(single);
+    const Result again = search(src, len, copy, zefRegExpFormatByte, capacity);
+    check(sameResult(bytewise[0], again));
     std::free(again.records);
-    std::free(first.records);
+    std::free(bytewise[0].records);
+    std::free(bytewise[1].records);
+    std::free(copy);
 
     std::free(src);
     std::free(global);
-    std::free(single);
     return 0;
 }
