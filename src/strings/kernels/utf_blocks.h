@@ -1,15 +1,17 @@
 // src/strings/kernels/utf_blocks.h: the block paths of the vector UTF tiers,
 // for text that mixes ASCII with 2- and 3-byte characters (accented Latin,
-// Cyrillic, CJK). The per-character steps of utf_kernels.h branch on every
-// character's length, and in such text the lengths alternate too often for
-// the branches to be predicted; here a block of 16 bytes (8 units) is
-// classified and decoded at once, and the characters are then stored with
-// one store per position and an index that advances only where a character
-// ends, so the loop has no branch that depends on the text.
+// Cyrillic, CJK), and for emoji text. The per-character steps of
+// utf_kernels.h branch on every character's length, and in such text the
+// lengths alternate too often for the branches to be predicted; here a block
+// of 16 bytes (8 units) is classified and decoded at once, and every
+// position is stored at the index of its character, a running sum computed
+// in the vector, so nothing branches on the text. Four 4-byte forms, or four
+// surrogate pairs, have a path of their own.
 //
 // A block is only taken where every character in it is a shortest-form 1-,
-// 2- or 3-byte sequence (UTF-8) or a unit outside the surrogates (UTF-16)
-// and the whole result fits; everything else (4-byte forms and pairs,
+// 2- or 3-byte sequence (UTF-8) or a unit outside the surrogates (UTF-16),
+// or the block is four whole 4-byte forms or pairs, and the whole result
+// fits; everything else (4-byte forms and pairs among other characters,
 // invalid bytes, cut-off sequences, too little room) is left to the steps,
 // which hold every rule. So the blocks give exactly the steps' units and
 // counts. Only SSE2 is used; each tier's translation unit compiles its own

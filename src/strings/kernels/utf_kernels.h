@@ -2,12 +2,11 @@
 // zefsConvertUTF_8u16u and zefsConvertUTF_16u8u (src/strings/utf.cpp).
 //
 // Every tier converts with the one-character steps defined here; the vector
-// tiers only add a path for runs of ASCII and block paths (utf_blocks.h) for
-// text of 1- to 3-byte characters, both of which leave every case they do not
-// take to the steps, so all tiers give exactly the same units, counts and
-// stopping point. The steps are inline and templated on the
-// byte order so that each tier's loop is compiled with them in its own
-// instruction set. Tested by tests/strings/utf_test.cpp (every tier against
+// tiers only add a path for runs of ASCII and the block paths of
+// utf_blocks.h, both of which leave every case they do not take to the
+// steps, so all tiers give exactly the same units, counts and stopping
+// point. The steps are inline and templated on the byte order so that each
+// tier's loop is compiled with them in its own instruction set. Tested by tests/strings/utf_test.cpp (every tier against
 // the naive converter of tests/reference/utf_ref.cpp); timed by
 // bench/strings/utf_bench.cpp.
 #pragma once
