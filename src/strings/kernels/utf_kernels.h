@@ -6,9 +6,9 @@
 // utf_blocks.h, both of which leave every case they do not take to the
 // steps, so all tiers give exactly the same units, counts and stopping
 // point. The steps are inline and templated on the byte order so that each
-// tier's loop is compiled with them in its own instruction set. Tested by tests/strings/utf_test.cpp (every tier against
-// the naive converter of tests/reference/utf_ref.cpp); timed by
-// bench/strings/utf_bench.cpp.
+// tier's loop is compiled with them in its own instruction set. Tested by
+// tests/strings/utf_test.cpp (every tier against the naive converter of
+// tests/reference/utf_ref.cpp); timed by bench/strings/utf_bench.cpp.
 #pragma once
 
 #include <cstring>
