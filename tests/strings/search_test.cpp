@@ -43,11 +43,14 @@ std::vector<Tier> runnableTiers() {
 constexpr Zef32s kMaxLen = 100;  // every length up to here
 
 // Every length to kMaxLen, then the lengths around the eight-vector steps
-// (128 bytes of SSE2, 256 of AVX2, in bytes and in 16-bit elements).
+// (128 bytes of SSE2, 256 of AVX2, in bytes and in 16-bit elements), and
+// around the first length whose element scan gets one after its head of single
+// vectors (first vector, up to 15 or 31 bytes to a boundary, four more).
 std::vector<Zef32s> sweepLengths(Zef32s from = 0) {
     std::vector<Zef32s> out;
     for (Zef32s n = from; n <= kMaxLen; ++n) out.push_back(n);
-    for (Zef32s n : {127, 128, 129, 143, 255, 256, 257, 271, 383, 511, 512, 513, 700})
+    for (Zef32s n : {127, 128, 129, 143, 207, 208, 209, 223, 255, 256, 257, 271, 383, 415, 416, 417, 447, 511, 512,
+                     513, 700})
         if (n >= from) out.push_back(n);
     return out;
 }
@@ -428,7 +431,9 @@ void sweepElement(const Tier& t) {
                         << t.name << " n " << n << " align " << align << " " << edgeName(edge) << " hit " << where;
                 };
                 check(-1);
-                for (Zef32s i : positions(n, align)) {
+                // Dense: a step that holds a hit picks it out of its eight
+                // vectors, so each of them must take one.
+                for (Zef32s i : positions(n, align, 1)) {
                     const E old = zef::ref::unitAt(p, static_cast<std::size_t>(i));
                     put(p, static_cast<std::size_t>(i), c);
                     check(i);
