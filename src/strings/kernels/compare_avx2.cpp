@@ -15,11 +15,13 @@
 #include <cstring>
 
 #include "strings/kernels/compare_kernels.h"
+#include "strings/kernels/compare_scan.h"
 
 namespace zef::avx2 {
 namespace {
 
-inline unsigned lowestBit(unsigned m) { return static_cast<unsigned>(__builtin_ctz(m)); }
+using kernels::lowestBit;
+using kernels::scan;
 
 inline unsigned diff32(const Zef8u* a, const Zef8u* b) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
@@ -90,19 +92,6 @@ inline unsigned diffLatin16(const Zef16u* a, const Zef16u* b) {
     const __m256i x = foldLatin16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)));
     const __m256i y = foldLatin16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
     return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(x, y)));
-}
-
-// From element i on, blocks of `width` elements: `diff(j)` is the byte mask of
-// the differences in the block at j, each element owning `1 << shift` bits.
-// The last partial block is taken as the final `width` elements, which
-// overlap elements already found equal. Needs n >= width.
-template <typename Diff>
-std::size_t scan(std::size_t i, std::size_t n, std::size_t width, unsigned shift, Diff diff) {
-    for (; i + width <= n; i += width)
-        if (unsigned m = diff(i)) return i + (lowestBit(m) >> shift);
-    if (i < n)
-        if (unsigned m = diff(n - width)) return n - width + (lowestBit(m) >> shift);
-    return n;
 }
 
 }  // namespace

@@ -14,13 +14,15 @@
 #include <cstring>
 
 #include "strings/kernels/compare_kernels.h"
+#include "strings/kernels/compare_scan.h"
 #include "strings/kernels/compare_short.h"
 
 namespace zef::sse2 {
 namespace {
 
 using small::diff16;
-using small::lowestBit;
+using kernels::lowestBit;
+using kernels::scan;
 
 // "A".."Z" get 32 added, every other byte stays: t = x - 'A' lies in 0..25
 // exactly for the capitals, tested unsigned through the unsigned minimum.
@@ -56,19 +58,6 @@ inline unsigned unit(const Zef16u* p, std::size_t i) {
     Zef16u v;
     std::memcpy(&v, p + i, 2);  // the string may sit at an odd address
     return v;
-}
-
-// From element i on, blocks of `width` elements: `diff(j)` is the byte mask of
-// the differences in the block at j, each element owning `1 << shift` bits.
-// The last partial block is taken as the final `width` elements, which
-// overlap elements already found equal. Needs n >= width.
-template <typename Diff>
-std::size_t scan(std::size_t i, std::size_t n, std::size_t width, unsigned shift, Diff diff) {
-    for (; i + width <= n; i += width)
-        if (unsigned m = diff(i)) return i + (lowestBit(m) >> shift);
-    if (i < n)
-        if (unsigned m = diff(n - width)) return n - width + (lowestBit(m) >> shift);
-    return n;
 }
 
 }  // namespace
