@@ -5,7 +5,7 @@
 #include <immintrin.h>
 
 #include "strings/kernels/utf_blocks.h"
-#include "strings/kernels/utf_kernels.h"
+#include "strings/kernels/utf_steps.h"
 
 namespace zef::avx2 {
 namespace {
@@ -99,3 +99,9 @@ utf::Counts utf16To8(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap
 }
 
 }  // namespace zef::avx2
+
+namespace zef::kernels {
+
+constexpr UtfKernels kAvx2Utf = {avx2::utf8To16, avx2::utf16To8};
+
+}  // namespace zef::kernels

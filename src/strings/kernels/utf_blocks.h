@@ -1,7 +1,7 @@
 // src/strings/kernels/utf_blocks.h: the block paths of the vector UTF tiers,
 // for text that mixes ASCII with 2- and 3-byte characters (accented Latin,
 // Cyrillic, CJK), and for emoji text. The per-character steps of
-// utf_kernels.h branch on every character's length, and in such text the
+// utf_steps.h branch on every character's length, and in such text the
 // lengths alternate too often for the branches to be predicted; here a block
 // of 16 bytes (8 units) is classified and decoded at once, and every
 // position is stored at the index of its character, a running sum computed
@@ -23,7 +23,7 @@
 
 #include <utility>
 
-#include "strings/kernels/utf_kernels.h"
+#include "strings/kernels/utf_steps.h"
 
 namespace zef::utf {
 namespace {
