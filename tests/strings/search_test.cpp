@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "reference/strings_ref.h"
-#include "strings/kernels/cpu.h"
 #include "strings/kernels/search_kernels.h"
 #include "support/argcheck.h"
 #include "support/guard.h"
+#include "support/tiers.h"
 #include "zef_impl.h"
 
 namespace {
@@ -29,16 +29,8 @@ using zef::kernels::SearchKernels;
 using zef::test::Edge;
 using zef::test::GuardedBuffer;
 
-struct Tier {
-    const char* name;
-    const SearchKernels* k;
-};
-
-std::vector<Tier> runnableTiers() {
-    std::vector<Tier> t{{"sse2", &zef::kernels::kSse2Search}};
-    if (zef::cpu::hasAvx2()) t.push_back({"avx2", &zef::kernels::kAvx2Search});
-    return t;
-}
+using zef::test::runnableTiers;
+using zef::test::Tier;
 
 constexpr Zef32s kMaxLen = 100;  // every length up to here
 
@@ -364,12 +356,12 @@ struct Ops;
 
 template <>
 struct Ops<Zef8u> {
-    static Zef32s findC(const Tier& t, const Zef8u* p, Zef32s n, Zef8u c) { return t.k->findC_8u(p, n, c); }
-    static Zef32s findRevC(const Tier& t, const Zef8u* p, Zef32s n, Zef8u c) { return t.k->findRevC_8u(p, n, c); }
-    static Zef32s find(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) { return t.k->find_8u(p, n, s, k); }
-    static Zef32s findRev(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) { return t.k->findRev_8u(p, n, s, k); }
-    static Zef32s any(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) { return t.k->findCAny_8u(p, n, s, m); }
-    static Zef32s anyRev(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) { return t.k->findRevCAny_8u(p, n, s, m); }
+    static Zef32s findC(const Tier& t, const Zef8u* p, Zef32s n, Zef8u c) { return t.search->findC_8u(p, n, c); }
+    static Zef32s findRevC(const Tier& t, const Zef8u* p, Zef32s n, Zef8u c) { return t.search->findRevC_8u(p, n, c); }
+    static Zef32s find(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) { return t.search->find_8u(p, n, s, k); }
+    static Zef32s findRev(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) { return t.search->findRev_8u(p, n, s, k); }
+    static Zef32s any(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) { return t.search->findCAny_8u(p, n, s, m); }
+    static Zef32s anyRev(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) { return t.search->findRevCAny_8u(p, n, s, m); }
     // Targets and fillers that differ only in the sign bit or are 0.
     static std::vector<Zef8u> targets() { return {'x', 0x00, 0x80, 0xFF}; }
     static std::vector<Zef8u> fillers(Zef8u c) {
@@ -383,12 +375,12 @@ struct Ops<Zef8u> {
 
 template <>
 struct Ops<Zef16u> {
-    static Zef32s findC(const Tier& t, const Zef16u* p, Zef32s n, Zef16u c) { return t.k->findC_16u(p, n, c); }
-    static Zef32s findRevC(const Tier& t, const Zef16u* p, Zef32s n, Zef16u c) { return t.k->findRevC_16u(p, n, c); }
-    static Zef32s find(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) { return t.k->find_16u(p, n, s, k); }
-    static Zef32s findRev(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) { return t.k->findRev_16u(p, n, s, k); }
-    static Zef32s any(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s m) { return t.k->findCAny_16u(p, n, s, m); }
-    static Zef32s anyRev(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s m) { return t.k->findRevCAny_16u(p, n, s, m); }
+    static Zef32s findC(const Tier& t, const Zef16u* p, Zef32s n, Zef16u c) { return t.search->findC_16u(p, n, c); }
+    static Zef32s findRevC(const Tier& t, const Zef16u* p, Zef32s n, Zef16u c) { return t.search->findRevC_16u(p, n, c); }
+    static Zef32s find(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) { return t.search->find_16u(p, n, s, k); }
+    static Zef32s findRev(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) { return t.search->findRev_16u(p, n, s, k); }
+    static Zef32s any(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s m) { return t.search->findCAny_16u(p, n, s, m); }
+    static Zef32s anyRev(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s m) { return t.search->findRevCAny_16u(p, n, s, m); }
     // Fillers share one byte with the target, or are its bytes swapped.
     static std::vector<Zef16u> targets() { return {0x0141, 0x0000, 0x8000, 0xFFFF}; }
     static std::vector<Zef16u> fillers(Zef16u c) {
@@ -623,23 +615,23 @@ TEST(SearchRandom, EveryTierAgainstTheReferences) {
             const Zef8u* p = text.data() + (n > 0 ? r.next() % 2 : 0);
             const Zef32s len = n > 0 ? n - 1 : 0;
             if (k <= len) {
-                ASSERT_EQ(t.k->find_8u(p, len, sub.data(), k), zef::ref::find(p, len, sub.data(), k)) << t.name << " round " << round;
-                ASSERT_EQ(t.k->findRev_8u(p, len, sub.data(), k), zef::ref::findRev(p, len, sub.data(), k)) << t.name << " round " << round;
+                ASSERT_EQ(t.search->find_8u(p, len, sub.data(), k), zef::ref::find(p, len, sub.data(), k)) << t.name << " round " << round;
+                ASSERT_EQ(t.search->findRev_8u(p, len, sub.data(), k), zef::ref::findRev(p, len, sub.data(), k)) << t.name << " round " << round;
             }
             const Zef8u c = static_cast<Zef8u>('a' + sigma);  // absent unless put in
             text[text.size() / 2] = c;
-            ASSERT_EQ(t.k->findC_8u(p, len, c), zef::ref::findC(p, len, c)) << t.name << " round " << round;
-            ASSERT_EQ(t.k->findRevC_8u(p, len, c), zef::ref::findRevC(p, len, c)) << t.name << " round " << round;
+            ASSERT_EQ(t.search->findC_8u(p, len, c), zef::ref::findC(p, len, c)) << t.name << " round " << round;
+            ASSERT_EQ(t.search->findRevC_8u(p, len, c), zef::ref::findRevC(p, len, c)) << t.name << " round " << round;
             const Zef8u set[] = {'z', c, 'y', 'x', 'w'};
             for (Zef32s m = 1; m <= 5; m += 2) {
-                ASSERT_EQ(t.k->findCAny_8u(p, len, set, m), zef::ref::findCAny(p, len, set, m)) << t.name << " round " << round;
-                ASSERT_EQ(t.k->findRevCAny_8u(p, len, set, m), zef::ref::findRevCAny(p, len, set, m)) << t.name << " round " << round;
+                ASSERT_EQ(t.search->findCAny_8u(p, len, set, m), zef::ref::findCAny(p, len, set, m)) << t.name << " round " << round;
+                ASSERT_EQ(t.search->findRevCAny_8u(p, len, set, m), zef::ref::findRevCAny(p, len, set, m)) << t.name << " round " << round;
             }
             std::vector<Zef16u> w(text.begin(), text.end()), ws(sub.begin(), sub.end());
             const Zef16u* q = w.data() + (n > 0 ? 1 : 0);
             if (k <= len) {
-                ASSERT_EQ(t.k->find_16u(q, len, ws.data(), k), zef::ref::find(q, len, ws.data(), k)) << t.name << " round " << round;
-                ASSERT_EQ(t.k->findRev_16u(q, len, ws.data(), k), zef::ref::findRev(q, len, ws.data(), k)) << t.name << " round " << round;
+                ASSERT_EQ(t.search->find_16u(q, len, ws.data(), k), zef::ref::find(q, len, ws.data(), k)) << t.name << " round " << round;
+                ASSERT_EQ(t.search->findRev_16u(q, len, ws.data(), k), zef::ref::findRev(q, len, ws.data(), k)) << t.name << " round " << round;
             }
         }
     }

@@ -16,10 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "reference/utf_ref.h"
-#include "strings/kernels/cpu.h"
 #include "strings/kernels/utf_kernels.h"
 #include "support/argcheck.h"
 #include "support/guard.h"
+#include "support/tiers.h"
 #include "zef_impl.h"
 #include "zefch.h"
 
@@ -28,6 +28,8 @@ namespace {
 using Bytes = std::vector<Zef8u>;
 using Units = std::vector<Zef16u>;
 
+// A converter under test: a kernel tier, the one-character steps alone, or
+// the public entries.
 struct Tier {
     const char* name;
     zef::utf::To16Kernel to16;
@@ -58,10 +60,8 @@ zef::utf::Counts apiTo8(const Zef16u* s, Zef32s n, Zef8u* d, Zef32s cap, bool sw
 }
 
 std::vector<Tier> tiers() {
-    std::vector<Tier> t = {{"scalar", zef::scalar::utf8To16, zef::scalar::utf16To8},
-                           {"sse2", zef::sse2::utf8To16, zef::sse2::utf16To8},
-                           {"api", apiTo16, apiTo8}};
-    if (zef::cpu::hasAvx2()) t.push_back({"avx2", zef::avx2::utf8To16, zef::avx2::utf16To8});
+    std::vector<Tier> t = {{"scalar", zef::scalar::utf8To16, zef::scalar::utf16To8}, {"api", apiTo16, apiTo8}};
+    for (const zef::test::Tier& k : zef::test::runnableTiers()) t.push_back({k.name, k.utf->to16, k.utf->to8});
     return t;
 }
 
