@@ -24,7 +24,7 @@
 #include "regexp/builder.h"
 #include "strings/primitives.h"
 
-namespace zef::re {
+namespace zef::regexp {
 namespace {
 
 constexpr Zef32s kDepthLimit = 1000;   // nesting that reaches this fails
@@ -280,7 +280,7 @@ ZefStatus Compiler::escapeOrDot(Zef32s letter, Zef32s after) {
         t->arg1 = t->arg2 = quantified ? 1 : 2;
         return zefStatusOk;
     }
-    if (solo(n - 2) && re::isRepeat(b_.tok[n - 1].kind)) {
+    if (solo(n - 2) && isRepeat(b_.tok[n - 1].kind)) {
         // Absorbed; a quantifier that follows merges into the repeat.
         if (!quantified) {
             b_.tok[n - 1].arg1 = saturatingAdd(b_.tok[n - 1].arg1, 1);
@@ -622,7 +622,7 @@ ZefStatus Compiler::checkLookbehind(Zef32s open, Zef32s end) {
             i += t.arg2 + 1;  // checked when it closed
             continue;
         }
-        if (t.kind == zefTokBackref || (re::isRepeat(t.kind) && t.arg1 != t.arg2))
+        if (t.kind == zefTokBackref || (isRepeat(t.kind) && t.arg1 != t.arg2))
             return b_.fail(zefStatusRegExpBadGroup, pos_);
     }
     const Zef32s length = measureLookbehind(b_, open + 1, end);
@@ -664,10 +664,10 @@ ZefStatus Compiler::closeGroup() {
     if (!e) return noRoom();
     const Zef32s end = b_.count - 1;
     e->arg2 = bits_;
-    e->arg3 = ((kind == zefTokCapture || kind == zefTokGroup) && n > 0 && re::isRepeat(b_.tok[end - 1].kind) &&
+    e->arg3 = ((kind == zefTokCapture || kind == zefTokGroup) && n > 0 && isRepeat(b_.tok[end - 1].kind) &&
                f == 1) ? 1 : 0;
     Zef32s id = b_.tok[open].arg2;
-    if (kind == zefTokAtomic || re::isLookaround(kind)) id = -id;
+    if (kind == zefTokAtomic || isLookaround(kind)) id = -id;
     b_.tok[open].arg1 = id;
     b_.tok[open].arg2 = n;
     e->arg1 = id;
@@ -679,9 +679,9 @@ ZefStatus Compiler::closeGroup() {
     if (kind == zefTokConditional) {
         const Zef32s cond = open + 1;
         const Zef32u ck = cond < end ? b_.tok[cond].kind : 0;
-        if (ck != zefTokBackref && !re::isLookaround(ck)) return b_.fail(zefStatusRegExpBadGroup, pos_);
+        if (ck != zefTokBackref && !isLookaround(ck)) return b_.fail(zefStatusRegExpBadGroup, pos_);
         const Zef32s yes = ck == zefTokBackref ? cond + 1 : cond + b_.tok[cond].arg2 + 2;
-        if (yes < end && re::isRepeat(b_.tok[yes].kind)) return b_.fail(zefStatusRegExpBadGroup, pos_);
+        if (yes < end && isRepeat(b_.tok[yes].kind)) return b_.fail(zefStatusRegExpBadGroup, pos_);
     }
     // The bars of this group carried its depth; they now carry its identifier.
     // Nested groups are closed and renamed already, so only direct children
@@ -693,7 +693,7 @@ ZefStatus Compiler::closeGroup() {
             t.arg1 = id;
             ++bars;
         }
-        if (re::isGroupOpen(t.kind)) i += t.arg2 + 2;
+        if (isGroupOpen(t.kind)) i += t.arg2 + 2;
         else if (t.kind == zefTokClass) i += t.arg2 + 1;
         else ++i;
     }
@@ -758,7 +758,7 @@ ZefStatus Compiler::quantifier() {
     Zef32s prev = b_.count - 1;
     {
         const Zef32u k = b_.tok[prev].kind;
-        if (k == zefTokAlternative || re::isGroupOpen(k) || k == zefTokSetFlags)
+        if (k == zefTokAlternative || isGroupOpen(k) || k == zefTokSetFlags)
             return b_.fail(zefStatusRegExpBadQuantifier, at);
     }
     if (b_.tok[prev].kind == zefTokString) {
@@ -783,7 +783,7 @@ ZefStatus Compiler::quantifier() {
     }
 
     ZefRegExpToken& p = b_.tok[prev];
-    if (re::isRepeat(p.kind)) {
+    if (isRepeat(p.kind)) {
         const Zef8u before = b_.at(at - 1);
         if (before == '*' || before == '+' || before == '?' || before == '}')
             return b_.fail(zefStatusRegExpBadQuantifier, at);
@@ -815,7 +815,7 @@ ZefStatus Compiler::quantifier() {
     }
     if (prevKind == zefTokGroupEnd) {
         if (b_.tok[prev].arg3 == 1) b_.tok[prev].arg3 = -1;
-        if (closedEnd_ == prev && re::isLookaround(b_.tok[closedOpen_].kind)) {
+        if (closedEnd_ == prev && isLookaround(b_.tok[closedOpen_].kind)) {
             // A repeated assertion is the assertion itself, or nothing when
             // it may be taken zero times.
             b_.count = min == 0 ? closedOpen_ : b_.count - 1;
@@ -919,15 +919,15 @@ bool isLiteralAlternation(const Builder& b) {
     if (b.count < 3 || b.count % 2 == 0) return false;
     for (Zef32s i = 0; i < b.count; ++i) {
         const Zef32u k = b.tok[i].kind;
-        if (i % 2 == 1 ? k != zefTokAlternative : !re::isLiteral(k)) return false;
+        if (i % 2 == 1 ? k != zefTokAlternative : !isLiteral(k)) return false;
     }
     return true;
 }
 
 Zef32s choosePrefilter(const Builder& b, Zef32s candidate) {
     if (b.count == 0) return zefPrefilterNone;
-    if (candidate != -2 && re::isLiteral(b.tok[0].kind)) {
-        bool leading = b.count == 1 || !(re::isRepeat(b.tok[1].kind) && b.tok[1].arg1 == 0);
+    if (candidate != -2 && isLiteral(b.tok[0].kind)) {
+        bool leading = b.count == 1 || !(isRepeat(b.tok[1].kind) && b.tok[1].arg1 == 0);
         for (Zef32s i = 0; leading && i < b.count; ++i)
             if (b.tok[i].kind == zefTokAlternative) leading = false;
         if (leading) return zefPrefilterLeadingLiteral;
@@ -985,7 +985,7 @@ ZefStatus compile(const Zef8u* pattern, Zef32s length, Zef32s flags, ZefRegExpSt
     Zef32s candidate = c.candidate();
     if (candidate >= 0) {
         for (Zef32s i = candidate + 1; i < b.count; ++i)
-            if (!re::isRepeat(b.tok[i].kind)) candidate = -1;
+            if (!isRepeat(b.tok[i].kind)) candidate = -1;
     }
 
     // Copy the string bytes behind the tokens so the object no longer needs
@@ -1010,9 +1010,9 @@ ZefStatus compile(const Zef8u* pattern, Zef32s length, Zef32s flags, ZefRegExpSt
     obj->prefilter = choosePrefilter(b, candidate);
     obj->lastLiteral = candidate;
     obj->tokenCount = b.count;
-    obj->matchLimit = zefRegExpMatchLimitDefault;
+    obj->matchLimit = kDefaultMatchLimit;
     obj->magic = zefRegExpMagic;
     return zefStatusOk;
 }
 
-}  // namespace zef::re
+}  // namespace zef::regexp

@@ -31,7 +31,7 @@ Compiled compile(const std::string& pattern, const char* options) {
     auto* state = reinterpret_cast<ZefRegExpState*>(mem.data());
     c.status = zefsRegExpInit(pattern.c_str(), options, state, &c.offset);
     if (c.status == zefStatusOk) {
-        c.dump = zef::re::dump(state);
+        c.dump = zef::regexp::dump(state);
     } else {
         EXPECT_NE(state->magic, zefRegExpMagic) << pattern;
     }
