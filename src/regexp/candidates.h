@@ -18,14 +18,15 @@
 
 namespace zef::regexp {
 
-struct CandidateEntry {
-    Zef32s at;    // offset from the subject start
-    Zef32s next;  // index of the next entry of the same list, -1 after the last
-};
+// A list is a chain of blocks in a pool of 32-bit words: word 0 of a block is
+// the word index of the next block (-1 after the last), the others hold start
+// offsets from the subject start in increasing order, -1 after the last one.
+constexpr Zef32s kCandidateBlock = 16;
 
 struct StartCandidates {
-    const CandidateEntry* pool;
-    Zef32s head;      // the first entry not yet passed, -1 when none is left
+    const Zef32s* pool;
+    Zef32s block;     // the block being read, -1 when none is left
+    Zef32s index;     // the next offset's place in it, 1 .. kCandidateBlock - 1
     Zef32s openFrom;  // every offset from here on may start a match; -1: none does
 };
 

@@ -156,7 +156,7 @@ namespace {
 constexpr Zef32s kGroupPatterns = 1024;  // patterns sharing one pass at most
 constexpr Zef32s kLiteralBytes = 16;     // a leading literal's first bytes are enough
 constexpr Zef32s kHitBuffer = 2 * kGroupPatterns;
-constexpr Zef32s kPoolEntries = 8192;
+constexpr Zef32s kPoolWords = 64 * 1024;  // about 60000 starts
 constexpr std::size_t kAutomatonRoom = 96 * 1024;
 constexpr Zef32s kHashSlots = 2048;
 // The frame is taken only with this much stack to spare below it, so the
@@ -168,12 +168,13 @@ struct PassFrame {
     SetLiteral literals[kGroupPatterns];
     Zef8u bytes[kGroupPatterns][kLiteralBytes];
     std::int16_t literalOf[kGroupPatterns];  // per slot of the group: its literal, or -1
-    Zef32s head[kGroupPatterns];             // per literal: its list of starts
-    Zef32s tail[kGroupPatterns];
+    Zef32s head[kGroupPatterns];             // per literal: its list of starts (candidates.h)
+    Zef32s tail[kGroupPatterns];             // its last block
+    Zef32s fill[kGroupPatterns];             // and the next place in that block
     Zef32s openFrom[kGroupPatterns];         // per literal: first start the list had no room for
     std::int16_t hashed[kHashSlots];         // literal by its bytes, to share one list
     LiteralHit hits[kHitBuffer];
-    CandidateEntry pool[kPoolEntries];
+    Zef32s pool[kPoolWords];
     alignas(16) unsigned char room[kAutomatonRoom];
 };
 
@@ -253,7 +254,10 @@ Zef32s searchGroup(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpMultiResult* pResu
     const bool shared = literals > 0 && buildLiteralSet(f.literals, literals, f.room, kAutomatonRoom, &ls) &&
                         ls.maxPerPosition <= kHitBuffer;
     if (shared) {
-        for (Zef32s l = 0; l < literals; ++l) f.head[l] = f.tail[l] = f.openFrom[l] = -1;
+        for (Zef32s l = 0; l < literals; ++l) {
+            f.head[l] = f.tail[l] = f.openFrom[l] = -1;
+            f.fill[l] = kCandidateBlock;
+        }
         Zef32s used = 0, open = 0;
         LiteralCursor cur{0, 0};
         while (cur.at < srcLen && open < literals) {
@@ -261,17 +265,22 @@ Zef32s searchGroup(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpMultiResult* pResu
             for (Zef32s k = 0; k < got; ++k) {
                 const Zef32s l = f.hits[k].literal;
                 if (f.openFrom[l] >= 0) continue;
-                if (used == kPoolEntries) {
-                    // No room left: from here on this literal's patterns
-                    // try every start again.
-                    f.openFrom[l] = f.hits[k].at;
-                    ++open;
-                    continue;
+                if (f.fill[l] == kCandidateBlock) {
+                    if (used + kCandidateBlock > kPoolWords) {
+                        // No room left: from here on this literal's
+                        // patterns try every start again.
+                        f.openFrom[l] = f.hits[k].at;
+                        ++open;
+                        continue;
+                    }
+                    for (Zef32s w = 0; w < kCandidateBlock; ++w) f.pool[used + w] = -1;
+                    if (f.tail[l] >= 0) f.pool[f.tail[l]] = used;
+                    else f.head[l] = used;
+                    f.tail[l] = used;
+                    f.fill[l] = 1;
+                    used += kCandidateBlock;
                 }
-                f.pool[used] = {f.hits[k].at, -1};
-                if (f.tail[l] >= 0) f.pool[f.tail[l]].next = used;
-                else f.head[l] = used;
-                f.tail[l] = used++;
+                f.pool[f.tail[l] + f.fill[l]++] = f.hits[k].at;
             }
         }
     }
@@ -283,7 +292,7 @@ Zef32s searchGroup(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpMultiResult* pResu
             searchSlot(pSrc, srcLen, pResults[i], pattern, set->ids[i], nullptr);
             continue;
         }
-        StartCandidates list{f.pool, f.head[l], f.openFrom[l]};
+        StartCandidates list{f.pool, f.head[l], 1, f.openFrom[l]};
         searchSlot(pSrc, srcLen, pResults[i], pattern, set->ids[i], &list);
     }
     return last;

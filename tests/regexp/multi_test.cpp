@@ -501,7 +501,7 @@ TEST(MultiFind, LiteralsBeyondTheListsRoomAsTheirOwnSearches) {
         {"(a)b", "", 0, 10000, 4},      {"c", "g", 0, 10000, 1 << 16},  {"ba", "gi", 1, 10000, 1 << 16},
     };
     std::string text;
-    for (int k = 0; k < 30000; ++k) text += k % 7 ? "ab " : "c ";
+    for (int k = 0; k < 60000; ++k) text += k % 7 ? "ab " : "c ";
     text += "zz";
     expectOwnSearches(members, text, "frequent literals");
 }
