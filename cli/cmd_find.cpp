@@ -25,7 +25,20 @@
 
 #include "commands.h"
 #include "files.h"
+#include "report.h"
 #include "zefch.h"
+
+const char kFindHelp[] =
+    "usage: zefs find [-c] [-n] [-o] [-s] NEEDLE [FILE...]\n"
+    "Prints the lines of the FILEs (or standard input, also for \"-\") that hold the\n"
+    "bytes NEEDLE (no pattern: every byte stands for itself).\n"
+    "  -c  print only the number of such lines of each file\n"
+    "  -n  put the line number before each line\n"
+    "  -o  print NEEDLE once for each occurrence (left to right, not overlapping)\n"
+    "  -s  say nothing about files that cannot be read\n"
+    "  --  the next argument is the NEEDLE, even when it begins with '-'\n"
+    "With more than one FILE each line starts with its file name. Exit status 0\n"
+    "when a line was found, 1 when none was, 2 after an error.\n";
 
 namespace {
 
@@ -83,7 +96,7 @@ public:
             const size_t got = std::fread(buf.data() + fill, 1, buf.size() - fill, f);
             if (got == 0) {
                 if (std::ferror(f)) {
-                    std::fprintf(stderr, "zefs find: %s: %s\n", name_.c_str(), std::strerror(errno));
+                    zefs::fileErrno(name_, errno);
                     return 2;
                 }
                 // The last line, without a line feed.
@@ -112,7 +125,7 @@ public:
 
 private:
     int tooLong() {
-        std::fprintf(stderr, "zefs find: %s: a line longer than %zu bytes\n", name_.c_str(), kMaxSearch);
+        zefs::fileError(name_, "a line longer than " + std::to_string(kMaxSearch) + " bytes");
         return 2;
     }
 
@@ -167,10 +180,7 @@ private:
     unsigned long long hits_ = 0;
 };
 
-int usage() {
-    std::fprintf(stderr, "usage: zefs find [-c] [-n] [-o] NEEDLE [FILE...]\n");
-    return 2;
-}
+constexpr const char* kUsage = "[-c] [-n] [-o] [-s] NEEDLE [FILE...]";
 
 // Returns -1 to go on, else the exit status.
 int parseArguments(int argc, char** argv, FindOptions* o) {
@@ -187,9 +197,8 @@ int parseArguments(int argc, char** argv, FindOptions* o) {
                     case 'c': o->countOnly = true; break;
                     case 'n': o->lineNumbers = true; break;
                     case 'o': o->onlyMatching = true; break;
-                    default:
-                        std::fprintf(stderr, "zefs find: unknown option '%s'\n", a);
-                        return usage();
+                    case 's': zefs::silenceFileErrors(true); break;
+                    default: return zefs::usageError(std::string("unknown option '-") + *c + "'", kUsage);
                 }
             }
             continue;
@@ -201,15 +210,10 @@ int parseArguments(int argc, char** argv, FindOptions* o) {
             o->files.push_back(a);
         }
     }
-    if (!haveNeedle) return usage();
-    if (o->needle.empty()) {
-        std::fprintf(stderr, "zefs find: the NEEDLE is empty\n");
-        return 2;
-    }
-    if (o->needle.find('\n') != std::string::npos) {
-        std::fprintf(stderr, "zefs find: the NEEDLE holds a line feed; lines are searched one at a time\n");
-        return 2;
-    }
+    if (!haveNeedle) return zefs::usageError("no NEEDLE", kUsage);
+    if (o->needle.empty()) return zefs::fail("the NEEDLE is empty");
+    if (o->needle.find('\n') != std::string::npos)
+        return zefs::fail("the NEEDLE holds a line feed; lines are searched one at a time");
     return -1;
 }
 

@@ -30,7 +30,14 @@
 
 #include "commands.h"
 #include "files.h"
+#include "line_reader.h"
+#include "report.h"
 #include "zefch.h"
+
+const char kGrepHelp[] =
+    "usage: zefs grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]\n"
+    "       zefs grep [options] -e PATTERN [-e PATTERN...] [FILE...]\n"
+    "Prints the lines of the FILEs (or standard input) that match PATTERN.\n";
 
 namespace {
 
@@ -45,19 +52,6 @@ struct GrepOptions {
     bool explicitPatterns = false;  // given with -e: every operand is a file
     std::vector<std::string> files;
 };
-
-const char* statusName(ZefStatus s) {
-    switch (s) {
-        case zefStatusRegExpBadEscape: return "bad escape";
-        case zefStatusRegExpBadClass: return "bad character class";
-        case zefStatusRegExpBadBackref: return "bad back reference";
-        case zefStatusRegExpBadGroup: return "bad group";
-        case zefStatusRegExpBadQuantifier: return "bad quantifier";
-        case zefStatusRegExpBadOption: return "bad option";
-        case zefStatusNullPointer: return "out of memory";
-        default: return "error";
-    }
-}
 
 // One compiled pattern and the work arrays its searches use.
 class Searcher {
@@ -134,8 +128,7 @@ private:
         const ZefStatus s = zefsRegExpInitAlloc(text.c_str(),
                                                 opts.c_str(), out, &offset);
         if (s != zefStatusOk) {
-            std::fprintf(stderr, "zefs grep: %s at offset %d of the pattern\n  %s\n  %*s^\n", statusName(s),
-                         static_cast<int>(offset), text.c_str(), static_cast<int>(offset), "");
+            zefs::patternError("pattern", text, s, offset);
             return false;
         }
         if (o.byteFormat) zefsRegExpSetFormat(zefRegExpFormatByte, *out);
@@ -262,52 +255,6 @@ private:
     std::vector<ZefRegExpMatch> records_;
 };
 
-// Reads a stream line by line in blocks; a line is handed over without its
-// line feed (a final line without one counts as a line too).
-class LineReader {
-public:
-    explicit LineReader(std::FILE* f) : f_(f), buf_(1 << 16) {}
-
-    // The next line, or false at the end (or on a read error: see error()).
-    bool next(const Zef8u** line, size_t* len) {
-        for (;;) {
-            if (Zef8u* nl = static_cast<Zef8u*>(std::memchr(buf_.data() + pos_, '\n', fill_ - pos_))) {
-                *line = buf_.data() + pos_;
-                *len = static_cast<size_t>(nl - *line);
-                pos_ += *len + 1;
-                return true;
-            }
-            if (eof_) {
-                if (pos_ == fill_) return false;
-                *line = buf_.data() + pos_;
-                *len = fill_ - pos_;
-                pos_ = fill_;
-                return true;
-            }
-            // Keep the partial line, make room and read more.
-            std::memmove(buf_.data(), buf_.data() + pos_, fill_ - pos_);
-            fill_ -= pos_;
-            pos_ = 0;
-            if (fill_ == buf_.size()) buf_.resize(buf_.size() * 2);
-            const size_t got = std::fread(buf_.data() + fill_, 1, buf_.size() - fill_, f_);
-            fill_ += got;
-            if (got == 0) {
-                eof_ = true;
-                error_ = std::ferror(f_) != 0;
-            }
-        }
-    }
-    bool error() const { return error_; }
-
-private:
-    std::FILE* f_;
-    std::vector<Zef8u> buf_;
-    size_t pos_ = 0;
-    size_t fill_ = 0;
-    bool eof_ = false;
-    bool error_ = false;
-};
-
 void printPrefix(const GrepOptions& o, const std::string& name, bool withName, unsigned long long lineNo) {
     if (withName) std::printf("%s:", name.c_str());
     if (o.lineNumbers) std::printf("%llu:", lineNo);
@@ -315,7 +262,7 @@ void printPrefix(const GrepOptions& o, const std::string& name, bool withName, u
 
 // Searches one stream; returns 0 a line matched, 1 none, 2 an error.
 int grepStream(std::FILE* f, const std::string& name, bool withName, const GrepOptions& o, Patterns& searcher) {
-    LineReader reader(f);
+    zefs::LineReader reader(f);
     const Zef8u* line;
     size_t len;
     unsigned long long lineNo = 0, hits = 0;
@@ -347,7 +294,7 @@ int grepStream(std::FILE* f, const std::string& name, bool withName, const GrepO
         }
     }
     if (reader.error()) {
-        std::fprintf(stderr, "zefs grep: %s: read error\n", name.c_str());
+        zefs::fileErrno(name, reader.errorNumber());
         return 2;
     }
     if (o.countOnly) {
