@@ -92,7 +92,7 @@ Zef32s lowestFreeSlot(ZefRegExpState* const* patterns, Zef32s n) {
 
 bool leadingLiteral(const ZefRegExpState* s, Zef8u* bytes, Zef32s cap, Zef32s* pLength, Zef32s* pFold) {
     if (s->magic != zefRegExpMagic || s->tokenCount <= 0) return false;
-    const ZefRegExpToken* t = zef::re::tokens(s);
+    const ZefRegExpToken* t = zef::regexp::tokens(s);
     const Zef32s n = s->tokenCount;
     for (Zef32s k = 0; k < n; ++k)
         if (t[k].kind == zefTokAlternative && t[k].arg1 == 0) return false;  // no one literal leads
@@ -105,10 +105,10 @@ bool leadingLiteral(const ZefRegExpState* s, Zef8u* bytes, Zef32s cap, Zef32s* p
         const Zef32u kind = t[k].kind;
         if (kind == zefTokAnchor) {
             ++k;
-            if (k < n && zef::re::isRepeat(t[k].kind)) ++k;
-        } else if (zef::re::isLookaround(kind)) {
+            if (k < n && zef::regexp::isRepeat(t[k].kind)) ++k;
+        } else if (zef::regexp::isLookaround(kind)) {
             k += t[k].arg2 + 2;
-            if (k < n && zef::re::isRepeat(t[k].kind)) return false;
+            if (k < n && zef::regexp::isRepeat(t[k].kind)) return false;
         } else if (kind == zefTokSetFlags) {
             flags = t[k].arg1;
             ++k;
@@ -125,15 +125,15 @@ bool leadingLiteral(const ZefRegExpState* s, Zef8u* bytes, Zef32s cap, Zef32s* p
             ++k;
             continue;
         }
-        if (!zef::re::isLiteral(tok.kind)) break;
-        const bool repeated = k + 1 < n && zef::re::isRepeat(t[k + 1].kind);
+        if (!zef::regexp::isLiteral(tok.kind)) break;
+        const bool repeated = k + 1 < n && zef::regexp::isRepeat(t[k + 1].kind);
         if (tok.kind == zefTokChar) {
             // A character repeated at least once still leads with one copy.
             if (repeated && t[k + 1].arg1 < 1) break;
             bytes[length++] = static_cast<Zef8u>(tok.arg1);
         } else {
             if (repeated) break;
-            const Zef8u* b = zef::re::stringBytes(s, tok);
+            const Zef8u* b = zef::regexp::stringBytes(s, tok);
             for (Zef32s j = 0; j < tok.arg2 && length < cap; ++j) bytes[length++] = b[j];
         }
         if (repeated) break;
