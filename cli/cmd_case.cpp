@@ -18,26 +18,31 @@
 #include <vector>
 
 #include "commands.h"
-#include "whole_file.h"
+#include "files.h"
+#include "report.h"
 #include "zefch.h"
+
+const char kCaseHelp[] =
+    "usage: zefs case --upper|--lower [--latin] [-s] FILE\n"
+    "Writes the UTF-8 FILE (\"-\": standard input) in upper or lower case.\n"
+    "  --upper, --lower  the direction\n"
+    "  --latin           change only the 26 basic Latin letters, byte for byte\n"
+    "                    (every other byte stays as it is)\n"
+    "  -s                say nothing about a file that cannot be read\n"
+    "Without --latin every character goes through the library's 16-bit case\n"
+    "mapping, one character to one (no context: final sigma and sharp s stay).\n";
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr, "usage: zefs case --upper|--lower [--latin] FILE\n");
-    return 2;
-}
+constexpr const char* kUsage = "--upper|--lower [--latin] [-s] FILE";
+int usage(const std::string& why = "") { return zefs::usageError(why, kUsage); }
 
 // Decodes, converts and re-encodes the file piece by piece. A sequence cut by
 // the end of a piece stays unconsumed and is carried into the next one, so no
 // character (and no surrogate pair) is ever split.
 int convertFull(const char* file, bool upper) {
-    const bool useStdin = std::strcmp(file, "-") == 0;
-    std::FILE* in = useStdin ? stdin : std::fopen(file, "rb");
-    if (!in) {
-        std::fprintf(stderr, "zefs case: %s: %s\n", file, std::strerror(errno));
-        return 2;
-    }
+    std::FILE* in = zefs::openInput(file);
+    if (!in) return 2;
     constexpr std::size_t kPiece = 1 << 16;
     std::vector<Zef8u> bytes(kPiece + 4), out(3 * (kPiece + 4));
     std::vector<Zef16u> units(kPiece + 4);
@@ -48,7 +53,7 @@ int convertFull(const char* file, bool upper) {
         have += got;
         const bool last = got == 0;
         if (last && std::ferror(in)) {
-            std::fprintf(stderr, "zefs case: %s: %s\n", file, std::strerror(errno));
+            zefs::fileErrno(file, errno);
             ok = false;
             break;
         }
@@ -68,7 +73,32 @@ int convertFull(const char* file, bool upper) {
         std::memmove(bytes.data(), bytes.data() + srcLen, rest);
         have = rest;
     }
-    if (!useStdin) std::fclose(in);
+    zefs::closeInput(in);
+    if (std::fflush(stdout) != 0) ok = false;
+    return ok ? 0 : 2;
+}
+
+// Byte for byte, so any chunk boundary will do.
+int convertLatin(const char* file, bool upper) {
+    std::FILE* in = zefs::openInput(file);
+    if (!in) return 2;
+    std::vector<Zef8u> buf(1 << 16);
+    bool ok = true;
+    for (;;) {
+        const std::size_t got = std::fread(buf.data(), 1, buf.size(), in);
+        if (got == 0) {
+            if (std::ferror(in)) {
+                zefs::fileErrno(file, errno);
+                ok = false;
+            }
+            break;
+        }
+        const Zef32s n = static_cast<Zef32s>(got);
+        if (upper) zefsUppercaseLatin_8u_I(buf.data(), n);
+        else zefsLowercaseLatin_8u_I(buf.data(), n);
+        if (std::fwrite(buf.data(), 1, got, stdout) != got) ok = false;
+    }
+    zefs::closeInput(in);
     if (std::fflush(stdout) != 0) ok = false;
     return ok ? 0 : 2;
 }
@@ -86,30 +116,17 @@ int cmdCase(int argc, char** argv) {
             direction = d;
         } else if (!std::strcmp(argv[i], "--latin")) {
             latin = true;
-        } else if (argv[i][0] == '-' && argv[i][1] == '-') {
-            std::fprintf(stderr, "zefs case: unknown option '%s'\n", argv[i]);
-            return usage();
+        } else if (!std::strcmp(argv[i], "-s")) {
+            zefs::silenceFileErrors(true);
+        } else if (argv[i][0] == '-' && argv[i][1] != 0) {
+            return usage(std::string("unknown option '") + argv[i] + "'");
         } else if (file) {
-            return usage();
+            return usage("one FILE only");
         } else {
             file = argv[i];
         }
     }
     if (!direction || !file) return usage();
     if (!latin) return convertFull(file, direction > 0);
-    std::string text;
-    if (!zefs::readWholeFile(file, text)) {
-        std::fprintf(stderr, "zefs case: %s: %s\n", file, std::strerror(errno));
-        return 2;
-    }
-    if (text.size() > 0x7FFFFFFFu) {
-        std::fprintf(stderr, "zefs case: %s: 2 GiB or larger, too long for one string\n", file);
-        return 2;
-    }
-    Zef8u* p = reinterpret_cast<Zef8u*>(&text[0]);
-    const Zef32s n = static_cast<Zef32s>(text.size());
-    if (direction > 0) zefsUppercaseLatin_8u_I(p, n);
-    else zefsLowercaseLatin_8u_I(p, n);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    return convertLatin(file, direction > 0);
 }

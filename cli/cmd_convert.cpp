@@ -12,13 +12,29 @@
 // character is lost or split at a chunk boundary. Invalid UTF-8 converts
 // byte by byte as the library does; a sequence cut off by the end of the
 // file converts the same way. Tested by tests/cli/convert.sh.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "commands.h"
+#include "files.h"
+#include "report.h"
 #include "zefch.h"
+
+const char kConvertHelp[] =
+    "usage: zefs convert --to-utf16 | --to-utf16le | --to-utf16be [--chunk N] [-s] FILE\n"
+    "       zefs convert --to-utf8 [--from-utf16be] [--chunk N] [-s] FILE\n"
+    "Converts FILE (\"-\": standard input) between UTF-8 and UTF-16, to standard\n"
+    "output.\n"
+    "  --to-utf16        UTF-8 to UTF-16 in this machine's byte order\n"
+    "  --to-utf16le/be   UTF-8 to UTF-16, little or big endian\n"
+    "  --to-utf8         UTF-16 (little endian) to UTF-8\n"
+    "  --from-utf16be    with --to-utf8: the input is big endian\n"
+    "  --chunk N         read N bytes at a time (1 to 67108864, default 65536)\n"
+    "  -s                say nothing about a file that cannot be read\n"
+    "Invalid UTF-8 converts byte by byte, each byte to the unit of its value.\n";
 
 namespace {
 
@@ -29,15 +45,18 @@ bool hostIsBigEndian() {
     return first == 0;
 }
 
-int fail(const char* what) {
-    std::fprintf(stderr, "zefs convert: %s\n", what);
+constexpr const char* kUsage = "--to-utf16[le|be] | --to-utf8 [--from-utf16be] [--chunk N] [-s] FILE";
+int fail(const char* what) { return zefs::fail(what); }
+
+int readFailed(const char* file) {
+    zefs::fileErrno(file, errno);
     return 2;
 }
 
 bool writeAll(const void* p, std::size_t bytes) { return std::fwrite(p, 1, bytes, stdout) == bytes; }
 
 // UTF-8 in, UTF-16 out; `swap` stores the units byte-swapped.
-int toUtf16(std::FILE* in, std::size_t chunk, bool swap) {
+int toUtf16(std::FILE* in, const char* file, std::size_t chunk, bool swap) {
     std::vector<Zef8u> src(chunk + 8);
     std::vector<Zef16u> dst(chunk + 8);
     std::size_t have = 0;  // bytes in src, the carried-over ones first
@@ -46,7 +65,7 @@ int toUtf16(std::FILE* in, std::size_t chunk, bool swap) {
         if (!eof) {
             const std::size_t got = std::fread(src.data() + have, 1, chunk, in);
             if (got < chunk) {
-                if (std::ferror(in)) return fail("read error");
+                if (std::ferror(in)) return readFailed(file);
                 eof = true;
             }
             have += got;
@@ -60,7 +79,7 @@ int toUtf16(std::FILE* in, std::size_t chunk, bool swap) {
         if (eof && have > 0) {
             // The file ends inside a sequence: its bytes are invalid after all
             // and convert one by one, each to the unit of its value.
-            std::fprintf(stderr, "zefs convert: the input ends inside a UTF-8 sequence\n");
+            zefs::warn("the input ends inside a UTF-8 sequence");
             for (std::size_t k = 0; k < have; ++k) {
                 Zef16u u = src[k];
                 if (swap) u = static_cast<Zef16u>((u << 8) | (u >> 8));
@@ -73,7 +92,7 @@ int toUtf16(std::FILE* in, std::size_t chunk, bool swap) {
 }
 
 // UTF-16 in (byte-swapped when `swap`), UTF-8 out.
-int toUtf8(std::FILE* in, std::size_t chunk, bool swap) {
+int toUtf8(std::FILE* in, const char* file, std::size_t chunk, bool swap) {
     std::vector<Zef16u> src(chunk / 2 + 4);
     std::vector<Zef8u> dst(src.size() * 3);
     std::size_t have = 0;  // bytes in src
@@ -84,7 +103,7 @@ int toUtf8(std::FILE* in, std::size_t chunk, bool swap) {
             const std::size_t want = chunk < room ? chunk : room;
             const std::size_t got = std::fread(reinterpret_cast<unsigned char*>(src.data()) + have, 1, want, in);
             if (got < want) {
-                if (std::ferror(in)) return fail("read error");
+                if (std::ferror(in)) return readFailed(file);
                 eof = true;
             }
             have += got;
@@ -105,7 +124,7 @@ int toUtf8(std::FILE* in, std::size_t chunk, bool swap) {
         have -= used;
     }
     if (have == 1) {
-        std::fprintf(stderr, "zefs convert: the input has an odd number of bytes; the last byte is not a unit\n");
+        zefs::warn("the input has an odd number of bytes; the last byte is not a unit");
         return 1;
     }
     return 0;
@@ -129,25 +148,24 @@ int cmdConvert(int argc, char** argv) {
             const long n = std::strtol(argv[++a], nullptr, 10);
             if (n < 1 || n > (1L << 26)) return fail("--chunk wants a size from 1 to 67108864");
             chunk = static_cast<std::size_t>(n);
+        } else if (!std::strcmp(s, "-s")) {
+            zefs::silenceFileErrors(true);
         } else if (s[0] == '-' && s[1] != '\0') {
-            return fail("usage: zefs convert --to-utf16[le|be] | --to-utf8 [--from-utf16be] [--chunk N] FILE");
+            return zefs::usageError(std::string("unknown option '") + s + "'", kUsage);
         } else if (!file) {
             file = s;
         } else {
             return fail("one FILE only");
         }
     }
-    if (mode == None || !file) return fail("usage: zefs convert --to-utf16[le|be] | --to-utf8 [--from-utf16be] [--chunk N] FILE");
+    if (mode == None || !file) return zefs::usageError(mode == None ? "no direction" : "no FILE", kUsage);
     if (fromBig && mode != To8) return fail("--from-utf16be goes with --to-utf8");
-    std::FILE* in = std::strcmp(file, "-") ? std::fopen(file, "rb") : stdin;
-    if (!in) {
-        std::fprintf(stderr, "zefs convert: cannot open %s\n", file);
-        return 2;
-    }
+    std::FILE* in = zefs::openInput(file);
+    if (!in) return 2;
     // The library's flag means "the other byte order than the machine's".
     const bool host = hostIsBigEndian();
-    const int rc = mode == To16 ? toUtf16(in, chunk, bigEndian != host) : toUtf8(in, chunk, fromBig != host);
-    if (in != stdin) std::fclose(in);
+    const int rc = mode == To16 ? toUtf16(in, file, chunk, bigEndian != host) : toUtf8(in, file, chunk, fromBig != host);
+    zefs::closeInput(in);
     if (std::fflush(stdout) != 0) return fail("write error");
     return rc;
 }

@@ -40,10 +40,56 @@
 #include <utility>
 #include <vector>
 
+#include "byte_search.h"
 #include "commands.h"
 #include "grep_pattern.h"
 #include "grep_search.h"
+#include "report.h"
 #include "zefch.h"
+
+const char kGrepHelp[] =
+    "usage: zefs grep [OPTION]... PATTERN [FILE]...\n"
+    "       zefs grep [OPTION]... -e PATTERN... [-f FILE]... [FILE]...\n"
+    "Print the lines of each FILE (standard input for none or \"-\"; the current\n"
+    "directory under -r) that match PATTERN, a Perl-style regular expression of\n"
+    "the zefCH library. A pattern holding line feeds, and every -e and -f, give one\n"
+    "pattern per line; a line matches when any of them does.\n"
+    "\n"
+    "Patterns:\n"
+    "  -e, --regexp=PATTERN      a pattern (also one that begins with '-')\n"
+    "  -f, --file=FILE           the patterns in FILE, one per line\n"
+    "  -F, --fixed-strings       patterns are plain strings, not expressions\n"
+    "  -i, --ignore-case         ignore case (every letter of the case table)\n"
+    "  -w, --word-regexp         match only whole words\n"
+    "  -x, --line-regexp         match only whole lines\n"
+    "  -E, -P                    accepted; the pattern language is always the library's\n"
+    "      --byte                the subject is bytes, not UTF-8 characters\n"
+    "      --match-limit=N       the engine's nesting limit per match (0 to 2147483647)\n"
+    "Selection and output:\n"
+    "  -v, --invert-match        select the lines that do not match\n"
+    "  -c, --count               print only the number of selected lines per file\n"
+    "  -l, --files-with-matches  print only the names of files with a selected line\n"
+    "  -L, --files-without-match print only the names of files without one\n"
+    "  -o, --only-matching       print only the matches, each on its own line\n"
+    "  -m, --max-count=N         stop a file after N selected lines\n"
+    "  -n, --line-number         prefix each line with its number\n"
+    "  -H, --with-filename       prefix each line with the file name\n"
+    "  -h, --no-filename         never prefix the file name\n"
+    "  -A, --after-context=N     print N lines after each selected line\n"
+    "  -B, --before-context=N    print N lines before each selected line\n"
+    "  -C, --context=N           print N lines around each selected line\n"
+    "      --color[=WHEN]        colour matches and names: never, always or auto\n"
+    "                            (auto, the default of --color: only on a terminal)\n"
+    "  -q, --quiet, --silent     print nothing; exit 0 at the first selected line\n"
+    "  -s, --no-messages         say nothing about files that cannot be read\n"
+    "Files:\n"
+    "  -r, -R, --recursive       search directories; links inside them are not\n"
+    "                            followed, devices and pipes inside them are skipped\n"
+    "  -j, --jobs=N              search with N threads (default: every core)\n"
+    "A file with a NUL byte in its first 32 KiB is binary: a match prints\n"
+    "\"Binary file NAME matches\" instead of the line (so does a selected line\n"
+    "holding a NUL byte). Exit status: 0 a line was selected, 1 none, 2 an error\n"
+    "(-q: 0 as soon as a line is selected, whatever else happened).\n";
 
 namespace {
 
@@ -96,7 +142,8 @@ struct Piece {
     long long begin = 0, end = -1;
     bool firstOfFile = true, lastOfFile = true;
     // Results.
-    std::string out, err;
+    std::string out;
+    std::string err;  // why the file could not be searched
     unsigned long long count = 0;
     bool selected = false;
     bool stop = false;   // the file's search ended here: later pieces are dropped
@@ -104,27 +151,9 @@ struct Piece {
     bool done = false;
 };
 
-Zef32s findByte(const Zef8u* p, size_t n, Zef8u c) {
-    Zef32s at = -1;
-    zefsFindC_8u(p, static_cast<Zef32s>(n), c, &at);
-    return at;
-}
-
-Zef32s findByteRev(const Zef8u* p, size_t n, Zef8u c) {
-    Zef32s at = -1;
-    zefsFindRevC_8u(p, static_cast<Zef32s>(n), c, &at);
-    return at;
-}
-
-// Line feeds in [p, p + n), found with the vector element search.
-unsigned long long countLines(const Zef8u* p, size_t n) {
-    unsigned long long lines = 0;
-    for (Zef32s at; n > 0 && (at = findByte(p, n, '\n')) >= 0; ++lines) {
-        p += at + 1;
-        n -= static_cast<size_t>(at) + 1;
-    }
-    return lines;
-}
+using zefs::countLines;
+using zefs::findByte;
+using zefs::findByteRev;
 
 // Writes the pieces' output in order, whichever thread finishes first.
 class OrderedOutput {
@@ -168,7 +197,7 @@ private:
             fileCount_ = 0;
             fileSelected_ = false;
         }
-        if (!p.err.empty() && !o_.noMessages) std::fputs(p.err.c_str(), stderr);
+        if (!p.err.empty()) zefs::fileError(inputs_[p.input].shown, p.err);
         if (p.error) anyError_ = true;
         if (!dropped_) {
             std::fwrite(p.out.data(), 1, p.out.size(), stdout);
@@ -229,7 +258,7 @@ public:
 
 private:
     void fail(const char* reason) {
-        piece_.err = "zefs grep: " + in_.shown + ": " + reason + "\n";
+        piece_.err = reason;
         piece_.error = true;
     }
 
@@ -351,8 +380,7 @@ private:
     }
 
     bool searchError() {
-        piece_.err = "zefs grep: " + in_.shown + ": the search failed\n";
-        piece_.error = true;
+        fail("the search failed");
         return false;
     }
 
@@ -529,7 +557,7 @@ private:
 struct Walker {
     const GrepOptions& o;
     std::vector<Input>* inputs;
-    std::vector<std::string> errors;
+    std::vector<std::pair<std::string, std::string>> errors;  // file, reason
     std::set<std::pair<dev_t, ino_t>> seen;  // directories on the way: no loop
     bool walked = false;                      // a directory was searched
 
@@ -547,7 +575,7 @@ struct Walker {
         if (!seen.insert({st.st_dev, st.st_ino}).second) return;
         DIR* d = ::opendir(dir.c_str());
         if (!d) {
-            errors.push_back("zefs grep: " + shown + ": " + std::strerror(errno) + "\n");
+            errors.emplace_back(shown, std::strerror(errno));
             return;
         }
         std::vector<std::string> names;
@@ -561,7 +589,7 @@ struct Walker {
             const std::string show = shown.empty() ? name : shown + sep + name;
             struct stat es;
             if (::lstat(path.c_str(), &es) != 0) {
-                errors.push_back("zefs grep: " + show + ": " + std::strerror(errno) + "\n");
+                errors.emplace_back(show, std::strerror(errno));
                 continue;
             }
             // Inside a tree, symbolic links are not followed (no loops, no
@@ -593,56 +621,10 @@ bool looksBinary(const std::string& path) {
 
 // ---- the options ----
 
-const char kHelp[] =
-    "usage: zefs grep [OPTION]... PATTERN [FILE]...\n"
-    "       zefs grep [OPTION]... -e PATTERN... [-f FILE]... [FILE]...\n"
-    "Print the lines of each FILE (standard input for none or \"-\"; the current\n"
-    "directory under -r) that match PATTERN, a Perl-style regular expression of\n"
-    "the zefCH library. A pattern holding line feeds, and every -e and -f, give one\n"
-    "pattern per line; a line matches when any of them does.\n"
-    "\n"
-    "Patterns:\n"
-    "  -e, --regexp=PATTERN      a pattern (also one that begins with '-')\n"
-    "  -f, --file=FILE           the patterns in FILE, one per line\n"
-    "  -F, --fixed-strings       patterns are plain strings, not expressions\n"
-    "  -i, --ignore-case         ignore case (every letter of the case table)\n"
-    "  -w, --word-regexp         match only whole words\n"
-    "  -x, --line-regexp         match only whole lines\n"
-    "  -E, -P                    accepted; the pattern language is always the library's\n"
-    "      --byte                the subject is bytes, not UTF-8 characters\n"
-    "      --match-limit=N       the engine's nesting limit per match (0 to 2147483647)\n"
-    "Selection and output:\n"
-    "  -v, --invert-match        select the lines that do not match\n"
-    "  -c, --count               print only the number of selected lines per file\n"
-    "  -l, --files-with-matches  print only the names of files with a selected line\n"
-    "  -L, --files-without-match print only the names of files without one\n"
-    "  -o, --only-matching       print only the matches, each on its own line\n"
-    "  -m, --max-count=N         stop a file after N selected lines\n"
-    "  -n, --line-number         prefix each line with its number\n"
-    "  -H, --with-filename       prefix each line with the file name\n"
-    "  -h, --no-filename         never prefix the file name\n"
-    "  -A, --after-context=N     print N lines after each selected line\n"
-    "  -B, --before-context=N    print N lines before each selected line\n"
-    "  -C, --context=N           print N lines around each selected line\n"
-    "      --color[=WHEN]        colour matches and names: never, always or auto\n"
-    "                            (auto, the default of --color: only on a terminal)\n"
-    "  -q, --quiet, --silent     print nothing; exit 0 at the first selected line\n"
-    "  -s, --no-messages         say nothing about files that cannot be read\n"
-    "Files:\n"
-    "  -r, -R, --recursive       search directories; links inside them are not\n"
-    "                            followed, devices and pipes inside them are skipped\n"
-    "  -j, --jobs=N              search with N threads (default: every core)\n"
-    "A file with a NUL byte in its first 32 KiB is binary: a match prints\n"
-    "\"Binary file NAME matches\" instead of the line (so does a selected line\n"
-    "holding a NUL byte). Exit status: 0 a line was selected, 1 none, 2 an error\n"
-    "(-q: 0 as soon as a line is selected, whatever else happened).\n";
 
-int usageError(const char* fmt, const char* what) {
-    std::fprintf(stderr, "zefs grep: ");
-    std::fprintf(stderr, fmt, what);
-    std::fprintf(stderr, "\nusage: zefs grep [OPTION]... PATTERN [FILE]...\nTry 'zefs grep --help' for more.\n");
-    return 2;
-}
+constexpr const char* kUsage = "[OPTION]... PATTERN [FILE]...   (zefs grep --help for the options)";
+
+int usageError(const std::string& message) { return zefs::usageError(message, kUsage); }
 
 bool parseCount(const char* text, long long most, long long* out) {
     char* end = nullptr;
@@ -663,7 +645,7 @@ void addPatterns(const std::string& text, std::vector<std::string>* out) {
 bool readPatternFile(const std::string& path, std::vector<std::string>* out) {
     std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
     if (!f) {
-        std::fprintf(stderr, "zefs grep: %s: %s\n", path.c_str(), std::strerror(errno));
+        zefs::fileErrno(path, errno);
         return false;
     }
     std::string text;
@@ -672,7 +654,7 @@ bool readPatternFile(const std::string& path, std::vector<std::string>* out) {
     const bool bad = std::ferror(f) != 0;
     if (f != stdin) std::fclose(f);
     if (bad) {
-        std::fprintf(stderr, "zefs grep: %s: read error\n", path.c_str());
+        zefs::fileError(path, "read error");
         return false;
     }
     if (text.empty()) return true;  // no pattern at all: nothing matches
@@ -705,7 +687,6 @@ const LongOption kLong[] = {
     {"dereference-recursive", 'R', Arg::None}, {"jobs", 'j', Arg::Required},
     {"color", 0, Arg::Optional},           {"colour", 0, Arg::Optional},
     {"byte", 0, Arg::None},                {"match-limit", 0, Arg::Required},
-    {"help", 0, Arg::None},
 };
 
 constexpr const char* kShortWithArg = "efmABCj";
@@ -717,7 +698,7 @@ int apply(char c, const char* longName, const char* value, GrepOptions* o) {
     const std::string name = longName ? std::string("--") + longName : std::string("-") + c;
     const auto number = [&](long long most, long long* out) {
         if (parseCount(value, most, out)) return true;
-        std::fprintf(stderr, "zefs grep: bad number '%s' for %s\n", value, name.c_str());
+        zefs::fail("bad number '" + std::string(value) + "' for " + name);
         return false;
     };
     switch (c) {
@@ -750,7 +731,7 @@ int apply(char c, const char* longName, const char* value, GrepOptions* o) {
             return -1;
         case 'j':
             if (!number(1024, &n) || n == 0) {
-                if (n == 0) std::fprintf(stderr, "zefs grep: -j needs at least 1 thread\n");
+                if (n == 0) zefs::fail("-j needs at least 1 thread");
                 return 2;
             }
             o->jobs = static_cast<unsigned>(n);
@@ -758,18 +739,13 @@ int apply(char c, const char* longName, const char* value, GrepOptions* o) {
         default: break;
     }
     const std::string l = longName ? longName : "";
-    if (l == "help") {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
     if (l == "byte") {
         o->byteFormat = true;
         return -1;
     }
     if (l == "match-limit") {
         if (!parseCount(value, 2147483647LL, &n)) {
-            std::fprintf(stderr, "zefs grep: bad match limit '%s' (0 to 2147483647)\n", value);
-            return 2;
+            return zefs::fail("bad match limit '" + std::string(value) + "' (0 to 2147483647)");
         }
         o->matchLimit = n;
         return -1;
@@ -784,11 +760,11 @@ int apply(char c, const char* longName, const char* value, GrepOptions* o) {
             const char* term = std::getenv("TERM");
             o->colour = isatty(1) && term && std::strcmp(term, "dumb") != 0;
         } else {
-            return usageError("bad argument '%s' for --color (never, always or auto)", when.c_str());
+            return usageError("bad argument '" + when + "' for --color (never, always or auto)");
         }
         return -1;
     }
-    return usageError("unknown option '%s'", name.c_str());
+    return usageError("unknown option '" + name + "'");
 }
 
 // Parses the arguments; returns -1 to go on, else the exit status.
@@ -813,11 +789,11 @@ int parseArguments(int argc, char** argv, GrepOptions* o) {
             const LongOption* found = nullptr;
             for (const LongOption& l : kLong)
                 if (name == l.name) found = &l;
-            if (!found) return usageError("unknown option '%s'", a);
+            if (!found) return usageError("unknown option '" + std::string(a) + "'");
             const char* value = eq ? eq + 1 : nullptr;
-            if (found->arg == Arg::None && value) return usageError("option '%s' takes no argument", a);
+            if (found->arg == Arg::None && value) return usageError("option '" + name + "' takes no argument");
             if (found->arg == Arg::Required && !value) {
-                if (++k == argc) return usageError("option '%s' needs an argument", a);
+                if (++k == argc) return usageError("option '" + std::string(a) + "' needs an argument");
                 value = argv[k];
             }
             r = apply(found->shortName, found->name, value, o);
@@ -826,19 +802,13 @@ int parseArguments(int argc, char** argv, GrepOptions* o) {
                 if (std::strchr(kShortWithArg, *c)) {
                     const char* value = c[1] ? c + 1 : nullptr;
                     if (!value) {
-                        if (++k == argc) {
-                            const char opt[3] = {'-', *c, 0};
-                            return usageError("option '%s' needs an argument", opt);
-                        }
+                        if (++k == argc) return usageError(std::string("option '-") + *c + "' needs an argument");
                         value = argv[k];
                     }
                     r = apply(*c, nullptr, value, o);
                     break;
                 }
-                if (!std::strchr(kShortFlags, *c)) {
-                    const char opt[3] = {'-', *c, 0};
-                    return usageError("unknown option '%s'", opt);
-                }
+                if (!std::strchr(kShortFlags, *c)) return usageError(std::string("unknown option '-") + *c + "'");
                 r = apply(*c, nullptr, nullptr, o);
             }
         }
@@ -846,7 +816,7 @@ int parseArguments(int argc, char** argv, GrepOptions* o) {
     }
     size_t first = 0;
     if (!o->explicitPatterns) {
-        if (operands.empty()) return usageError("%s", "no pattern");
+        if (operands.empty()) return usageError("no pattern");
         addPatterns(operands[0], &o->typed);
         first = 1;
     }
@@ -856,9 +826,7 @@ int parseArguments(int argc, char** argv, GrepOptions* o) {
 
 void reportPatternError(const zefs::grep::CompileError& e) {
     const PatternText& p = *e.pattern;
-    const int at = p.typedOffset(e.offset);
-    std::fprintf(stderr, "zefs grep: %s at offset %d of the pattern\n  %s\n  %*s^\n",
-                 zefs::grep::compileErrorName(e.status), at, p.typed.c_str(), at, "");
+    zefs::patternError("pattern", p.typed, e.status, p.typedOffset(e.offset));
 }
 
 }  // namespace
@@ -933,8 +901,8 @@ int cmdGrep(int argc, char** argv) {
     }
     jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(1, pieces.size())));
 
-    for (const std::string& e : walker.errors)
-        if (!o.noMessages) std::fputs(e.c_str(), stderr);
+    zefs::silenceFileErrors(o.noMessages);
+    for (const auto& e : walker.errors) zefs::fileError(e.first, e.second);
     OrderedOutput output(o, inputs, pieces, withName);
     std::atomic<size_t> next{0};
     std::atomic<bool> compileFailed{false};
@@ -958,8 +926,7 @@ int cmdGrep(int argc, char** argv) {
     for (std::thread& t : threads) t.join();
     std::fflush(stdout);
     if (compileFailed) {
-        std::fprintf(stderr, "zefs grep: out of memory\n");
-        return 2;
+        return zefs::fail("out of memory");
     }
     if (!walker.errors.empty() || output.anyError()) return 2;
     return output.anySelected() ? 0 : 1;

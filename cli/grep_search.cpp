@@ -2,22 +2,10 @@
 #include "grep_search.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "report.h"
 
 namespace zefs::grep {
-
-const char* compileErrorName(ZefStatus s) {
-    switch (s) {
-        case zefStatusRegExpBadEscape: return "bad escape";
-        case zefStatusRegExpBadClass: return "bad character class";
-        case zefStatusRegExpBadBackref: return "bad back reference";
-        case zefStatusRegExpBadGroup: return "bad group";
-        case zefStatusRegExpBadQuantifier: return "bad quantifier";
-        case zefStatusRegExpBadOption: return "bad option";
-        case zefStatusNullPointer: return "out of memory";
-        default: return "error";
-    }
-}
 
 namespace {
 
@@ -41,7 +29,7 @@ ZefStatus compileObject(const std::string& text, const std::string& opts, const 
 }
 
 int searchFailed(ZefStatus s) {
-    std::fprintf(stderr, "zefs grep: search failed (status %d)\n", static_cast<int>(s));
+    zefs::fail(std::string("the search failed: ") + zefs::statusText(s));
     return -1;
 }
 

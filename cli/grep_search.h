@@ -77,7 +77,4 @@ private:
     std::vector<ZefRegExpMatch> one_, all_;
 };
 
-// The message for a status of the pattern compiler.
-const char* compileErrorName(ZefStatus s);
-
 }  // namespace zefs::grep

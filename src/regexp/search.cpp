@@ -39,7 +39,7 @@ struct Literal {
 Literal literalOf(const ZefRegExpState* s, const ZefRegExpToken& t) {
     Literal l;
     if (t.kind == zefTokString) {
-        l.bytes = zef::re::stringBytes(s, t);
+        l.bytes = stringBytes(s, t);
         l.length = t.arg2;
         l.single = 0;
     } else {
@@ -55,7 +55,7 @@ inline const Zef8u* literalBytes(const Literal& l) { return l.bytes ? l.bytes : 
 void copyRecords(const MatchContext* c, const Zef8u* subject, Zef32s first, Zef32s count,
                  ZefRegExpMatch* out) {
     for (Zef32s k = 0; k < count; ++k) {
-        const ZefRegExpCapture cap = c->captures[first + k];
+        const CaptureRecord cap = c->captures[first + k];
         if (cap.length < 0) {
             out[k].start = nullptr;
             out[k].length = -1;
@@ -89,7 +89,7 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
     // No match can end after the last occurrence of the literal every match
     // ends with, so no match starts after it either.
     if (pPattern->lastLiteral >= 0 && pPattern->lastLiteral < tokenCount &&
-        zef::re::isLiteral(tokens[pPattern->lastLiteral].kind)) {
+        isLiteral(tokens[pPattern->lastLiteral].kind)) {
         const ZefRegExpToken& t = tokens[pPattern->lastLiteral];
         const Literal l = literalOf(pPattern, t);
         const Zef32s q = findLiteralRev(pSrc, len, literalBytes(l), l.length, (t.arg3 & zefRegExpIgnoreCase) != 0);
@@ -107,7 +107,7 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         Zef32s best = -1;
         Zef32s bestLength = 0;
         for (Zef32s k = 0; k < tokenCount; k += 2) {
-            if (!zef::re::isLiteral(tokens[k].kind)) continue;
+            if (!isLiteral(tokens[k].kind)) continue;
             const Literal l = literalOf(pPattern, tokens[k]);
             // Only an earlier occurrence can win, so search just that far.
             const Zef32s span = best < 0 ? len : (best + l.length - 1 < len ? best + l.length - 1 : len);
@@ -152,7 +152,7 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
     }
 
     if (pPattern->prefilter == zefPrefilterLeadingLiteral && tokenCount > 0 &&
-        zef::re::isLiteral(tokens[0].kind)) {
+        isLiteral(tokens[0].kind)) {
         const Literal l = literalOf(pPattern, tokens[0]);
         const Zef32s span = static_cast<Zef32s>(lastStart - p) + l.length;
         Zef32s q = findLiteral(p, span < len ? span : len, literalBytes(l), l.length, fold);
@@ -178,7 +178,7 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         }
         // An anchor that may be taken zero times asserts nothing, so it
         // restricts the start positions no more under multiline than without.
-        if (tokenCount > 1 && zef::re::isRepeat(tokens[1].kind) && tokens[1].arg1 == 0) mode = zefScanAnywhere;
+        if (tokenCount > 1 && isRepeat(tokens[1].kind) && tokens[1].arg1 == 0) mode = zefScanAnywhere;
     }
 
     // Start positions the first byte rules out are passed over; for a short
