@@ -1568,6 +1568,12 @@ void prepareScan(MatchContext* c) {
     }
 }
 
+std::uintptr_t stackRoom() {
+    const std::uintptr_t here = frameAddress();
+    const std::uintptr_t limit = realStackLimit(here);
+    return here > limit ? here - limit : 0;
+}
+
 void initStackBound(StackBound* b) {
     const std::uintptr_t here = frameAddress();
     b->limit = here > kProvisionalStack ? here - kProvisionalStack : 0;

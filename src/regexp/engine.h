@@ -41,6 +41,12 @@ struct StackBound {
 // Initialises `b` from the caller's current frame.
 void initStackBound(StackBound* b);
 
+// Bytes of the running thread's stack below the caller's frame that frames
+// may still take (the reserve kept free below the deepest frame left out).
+// Asks the system for the thread's stack limits: for a caller about to take
+// a large frame, not for every search.
+std::uintptr_t stackRoom();
+
 // Where the scan may start matches, worked out once per search by prepareScan:
 // positions it rules out are passed over without running the matcher, which
 // could not match there. Saves work only; never changes a result.
