@@ -45,6 +45,7 @@ TEST(Cpu, AgreesWithTheCompilersReport) {
     } else {
         EXPECT_EQ(f.avx2, vector && flags.find(" abm ") != std::string::npos);
     }
+    EXPECT_EQ(f.ssse3, __builtin_cpu_supports("ssse3") != 0);
 }
 
 TEST(Cpu, TheLoadTimeAnswerIsTheQuerysAnswer) {
@@ -52,6 +53,7 @@ TEST(Cpu, TheLoadTimeAnswerIsTheQuerysAnswer) {
     EXPECT_EQ(zef::cpu::features().avx2, f.avx2);
     EXPECT_EQ(zef::cpu::features().largestCacheBytes, f.largestCacheBytes);
     EXPECT_EQ(zef::cpu::hasAvx2(), f.avx2);
+    EXPECT_EQ(zef::cpu::hasSsse3(), f.ssse3);
     // Another query gives the same answer.
     const zef::cpu::Features again = zef::cpu::detect();
     EXPECT_EQ(again.avx2, f.avx2);
@@ -69,6 +71,11 @@ TEST(Cpu, EveryFamilyRunsTheBestRunnableTier) {
     EXPECT_TRUE(sameTable(zef::kernels::edit(), *t.edit)) << t.name;
     EXPECT_TRUE(sameTable(zef::kernels::utf(), *t.utf)) << t.name;
     EXPECT_TRUE(sameTable(zef::kernels::bytes(), *t.bytes)) << t.name;
+    // The nibble filter has a tier between the two.
+    const zef::kernels::NibbleKernels& nibble = zef::cpu::hasAvx2()    ? zef::kernels::kAvx2Nibble
+                                                : zef::cpu::hasSsse3() ? zef::kernels::kSsse3Nibble
+                                                                       : zef::kernels::kSse2Nibble;
+    EXPECT_TRUE(sameTable(zef::kernels::nibble(), nibble));
 }
 
 TEST(Cpu, StreamingStartsFromTheCacheSize) {

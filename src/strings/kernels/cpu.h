@@ -1,7 +1,8 @@
 // src/strings/kernels/cpu.h: what the processor offers beyond the SSE2 baseline.
 //
 // Kernels for newer instruction sets live in files named after the set
-// (*_avx2.cpp, built with -mavx2 -mbmi -mbmi2 -mlzcnt -mpopcnt). select.cpp
+// (*_avx2.cpp, built with -mavx2 -mbmi -mbmi2 -mlzcnt -mpopcnt; *_ssse3.cpp,
+// built with -mssse3). select.cpp
 // asks the processor once, while the library is loaded, and picks every
 // family's kernels from the answer (select.h); the entries never ask again.
 // SSE2 is always there and always stays a tested fallback.
@@ -13,7 +14,8 @@
 namespace zef::cpu {
 
 struct Features {
-    bool avx2;  // AVX2 + BMI1/BMI2 + LZCNT + POPCNT + SSE4.2, with the OS saving YMM state
+    bool avx2;   // AVX2 + BMI1/BMI2 + LZCNT + POPCNT + SSE4.2, with the OS saving YMM state
+    bool ssse3;  // the byte shuffle, for the one SSSE3 kernel (select.h)
     // The size in bytes of the processor's largest data or unified cache, from
     // its cache descriptors; 0 when the processor does not say. The copy and
     // zero-fill kernels switch to non-temporal stores from sizes where the
@@ -30,5 +32,6 @@ Features detect();
 const Features& features();
 
 inline bool hasAvx2() { return features().avx2; }
+inline bool hasSsse3() { return features().ssse3; }
 
 }  // namespace zef::cpu

@@ -4,7 +4,11 @@
 
 #include "strings/kernels/nibble_kernels.h"
 
-namespace zef::kernels::avx2 {
+namespace zef::avx2 {
+
+using kernels::NibbleHit;
+using kernels::NibbleTables;
+using kernels::nibbleTail;
 
 Zef32s nibbleScan(const NibbleTables* t, const Zef8u* p, Zef32s n, Zef32s from, NibbleHit* out, Zef32s cap,
                   Zef32s* pNext) {
@@ -46,4 +50,10 @@ Zef32s nibbleScan(const NibbleTables* t, const Zef8u* p, Zef32s n, Zef32s from, 
     return nibbleTail(t, p, i, last, out, count, cap, pNext);
 }
 
-}  // namespace zef::kernels::avx2
+}  // namespace zef::avx2
+
+namespace zef::kernels {
+
+constexpr NibbleKernels kAvx2Nibble = {avx2::nibbleScan};
+
+}  // namespace zef::kernels

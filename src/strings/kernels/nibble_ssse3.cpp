@@ -4,7 +4,11 @@
 
 #include "strings/kernels/nibble_kernels.h"
 
-namespace zef::kernels::ssse3 {
+namespace zef::ssse3 {
+
+using kernels::NibbleHit;
+using kernels::NibbleTables;
+using kernels::nibbleTail;
 
 Zef32s nibbleScan(const NibbleTables* t, const Zef8u* p, Zef32s n, Zef32s from, NibbleHit* out, Zef32s cap,
                   Zef32s* pNext) {
@@ -46,4 +50,10 @@ Zef32s nibbleScan(const NibbleTables* t, const Zef8u* p, Zef32s n, Zef32s from, 
     return nibbleTail(t, p, i, last, out, count, cap, pNext);
 }
 
-}  // namespace zef::kernels::ssse3
+}  // namespace zef::ssse3
+
+namespace zef::kernels {
+
+constexpr NibbleKernels kSsse3Nibble = {ssse3::nibbleScan};
+
+}  // namespace zef::kernels

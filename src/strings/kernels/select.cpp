@@ -15,6 +15,11 @@
 namespace zef::cpu {
 namespace {
 
+bool detectSsse3() {
+    unsigned a, b, c, d;
+    return __get_cpuid(1, &a, &b, &c, &d) && (c & (1u << 9));
+}
+
 bool detectAvx2() {
     unsigned a, b, c, d;
     if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
@@ -73,7 +78,7 @@ Features gFeatures;
 
 }  // namespace
 
-Features detect() { return {detectAvx2(), detectLargestCache()}; }
+Features detect() { return {detectAvx2(), detectSsse3(), detectLargestCache()}; }
 
 const Features& features() { return gFeatures; }
 
@@ -98,7 +103,10 @@ __attribute__((constructor)) void chooseKernels() {
         // destination together no longer fit), a fill from the whole cache.
         gStreamAt = {f.largestCacheBytes / 2, f.largestCacheBytes};
     }
-    if (!f.avx2) return;
+    if (!f.avx2) {
+        if (f.ssse3) gNibble = kSsse3Nibble;
+        return;
+    }
     gSearch = kAvx2Search;
     gCompare = kAvx2Compare;
     gHash = kAvx2Hash;
@@ -106,6 +114,7 @@ __attribute__((constructor)) void chooseKernels() {
     gTrim = kAvx2Trim;
     gEdit = kAvx2Edit;
     gUtf = kAvx2Utf;
+    gNibble = kAvx2Nibble;
     gBytes = kAvx2Bytes;
 }
 

@@ -13,7 +13,9 @@
 // with one load and an indirect call: no flag test, no once-guard, no fence.
 //
 // Which kernel each operation runs, by tier (a tier's table may hold the
-// kernels of a lower tier where that tier has nothing better):
+// kernels of a lower tier where that tier has nothing better). The tiers are
+// SSE2 and AVX2; the nibble filter alone also has an SSSE3 kernel, taken on
+// processors with SSSE3 but not AVX2:
 //
 //   family   table member                         sse2   avx2
 //   search   findC_8u findRevC_8u                 sse2   avx2 (below 32 bytes: sse2)
@@ -30,6 +32,7 @@
 //            leadingMembers trailingMembers       sse2   sse2
 //   edit     replaceC_8u replaceC_16u             sse2   sse2
 //   utf      to16 to8                             sse2   avx2
+//   nibble   scan                                 sse2   avx2 (without AVX2 but with SSSE3: ssse3)
 //   bytes    copy move zero                       sse2   avx2 (+ gStreamAt from the cache size)
 //
 // Paths that stay in the entries, before any table: copies, moves and fills
@@ -47,6 +50,7 @@
 #include "strings/kernels/compare_kernels.h"
 #include "strings/kernels/edit_kernels.h"
 #include "strings/kernels/hash_kernels.h"
+#include "strings/kernels/nibble_kernels.h"
 #include "strings/kernels/primitives_kernels.h"
 #include "strings/kernels/search_kernels.h"
 #include "strings/kernels/trim_kernels.h"
@@ -62,6 +66,7 @@ extern CaseKernels gCase;
 extern TrimKernels gTrim;
 extern EditKernels gEdit;
 extern UtfKernels gUtf;
+extern NibbleKernels gNibble;
 extern ByteKernels gBytes;
 extern StreamSizes gStreamAt;
 
@@ -80,6 +85,7 @@ inline const CaseKernels& caseMapping() { return gCase; }
 inline const TrimKernels& trim() { return gTrim; }
 inline const EditKernels& edit() { return gEdit; }
 inline const UtfKernels& utf() { return gUtf; }
+inline const NibbleKernels& nibble() { return gNibble; }
 inline const ByteKernels& bytes() { return gBytes; }
 inline const StreamSizes& streamAt() { return gStreamAt; }
 
