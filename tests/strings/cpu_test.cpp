@@ -61,7 +61,7 @@ TEST(Cpu, TheLoadTimeAnswerIsTheQuerysAnswer) {
 }
 
 TEST(Cpu, EveryFamilyRunsTheBestRunnableTier) {
-    const zef::test::Tier& t = zef::test::runnableTiers().back();
+    const zef::test::Tier t = zef::test::runnableTiers().back();
     EXPECT_STREQ(t.name, zef::cpu::hasAvx2() ? "avx2" : "sse2");
     EXPECT_TRUE(sameTable(zef::kernels::search(), *t.search)) << t.name;
     EXPECT_TRUE(sameTable(zef::kernels::compare(), *t.compare)) << t.name;
