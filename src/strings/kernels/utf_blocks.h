@@ -46,7 +46,7 @@ inline __m128i runningSum8(__m128i x) {
 // rebuild for every store.
 template <int... K>
 inline void storeAt(Zef16u* d, __m128i at, __m128i v, std::integer_sequence<int, K...>) {
-    ((d[_mm_extract_epi16(at, K)] = static_cast<Zef16u>(_mm_extract_epi16(v, K))), ...);
+    (store16(d + _mm_extract_epi16(at, K), static_cast<Zef16u>(_mm_extract_epi16(v, K))), ...);
 }
 
 // 16 bytes of UTF-8 at s: decodes the complete characters at the start of
@@ -123,7 +123,7 @@ inline int decodeBlock8(const Zef8u* s, Zef16u* d, int* units, bool* stop) {
     _mm_store_si128(reinterpret_cast<__m128i*>(where + 8), at1);
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v0);
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 8), v1);
-    for (int k = 0; k < len; ++k) d[where[k]] = lanes[k];
+    for (int k = 0; k < len; ++k) store16(d + where[k], lanes[k]);
     *units = where[len - 1] + 1;
     return len;
 }
@@ -271,8 +271,8 @@ template <bool Swap, class Ascii>
 inline void blocksTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s* pi, Zef32s* po, Ascii ascii) {
     Zef32s i = *pi, o = *po;
     while (n - i >= 8 + 3 && cap - o >= 24 + 6) {
-        const Zef32u first = order<Swap>(src[i]);
-        if ((first | order<Swap>(src[i + 1])) < 0x80) {
+        const Zef32u first = order<Swap>(load16(src + i));
+        if ((first | order<Swap>(load16(src + i + 1))) < 0x80) {
             // Two ASCII units: likely a run for the vector path.
             const Zef32s before = i;
             ascii(src, n, dst, cap, &i, &o);

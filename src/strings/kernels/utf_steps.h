@@ -54,6 +54,16 @@ inline void storePrefix(T* to, const T (&lanes)[N], Zef32s k) {
     kernels::moveBelow16(from, d, bytes);
 }
 
+// A UTF-16 buffer may sit at an odd address (callers may pass any), so its
+// units are read and written bytewise; the compiler makes each one plain
+// 16-bit move.
+inline Zef32u load16(const Zef16u* p) {
+    Zef16u u;
+    std::memcpy(&u, p, 2);
+    return u;
+}
+inline void store16(Zef16u* p, Zef16u u) { std::memcpy(p, &u, 2); }
+
 template <bool Swap>
 inline Zef16u order(Zef32u u) {
     return Swap ? static_cast<Zef16u>(((u & 0xFF) << 8) | ((u >> 8) & 0xFF)) : static_cast<Zef16u>(u);
@@ -103,14 +113,14 @@ inline bool stepTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Zef32s
     const Zef32u b = src[*i];
     const Zef32s left = n - *i;
     if (b < 0x80) {
-        dst[(*o)++] = order<Swap>(b);
+        store16(dst + (*o)++, order<Swap>(b));
         *i += 1;
         return true;
     }
     if (b >= 0xC2 && b < 0xE0 && left >= 2) {
         const Zef32u c = src[*i + 1];
         if ((c & 0xC0) == 0x80) {
-            dst[(*o)++] = order<Swap>(((b & 0x1F) << 6) | (c & 0x3F));
+            store16(dst + (*o)++, order<Swap>(((b & 0x1F) << 6) | (c & 0x3F)));
             *i += 2;
             return true;
         }
@@ -118,7 +128,7 @@ inline bool stepTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Zef32s
         const Zef32u c1 = src[*i + 1], c2 = src[*i + 2];
         const Zef32u v = ((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F);
         if (((c1 & 0xC0) == 0x80) && ((c2 & 0xC0) == 0x80) && v >= 0x800) {
-            dst[(*o)++] = order<Swap>(v);
+            store16(dst + (*o)++, order<Swap>(v));
             *i += 3;
             return true;
         }
@@ -127,12 +137,12 @@ inline bool stepTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Zef32s
     const int took = decodeUtf8(src + *i, left, &v);
     if (took == 0) return false;
     if (v <= 0xFFFF) {
-        dst[(*o)++] = order<Swap>(v);
+        store16(dst + (*o)++, order<Swap>(v));
     } else {
         if (cap - *o < 2) return false;
         // Values above 0x10FFFF keep only the low 20 bits of value - 0x10000.
-        dst[*o] = order<Swap>(0xD800 + (((v - 0x10000) >> 10) & 0x3FF));
-        dst[*o + 1] = order<Swap>(0xDC00 + (v & 0x3FF));
+        store16(dst + *o, order<Swap>(0xD800 + (((v - 0x10000) >> 10) & 0x3FF)));
+        store16(dst + *o + 1, order<Swap>(0xDC00 + (v & 0x3FF)));
         *o += 2;
     }
     *i += took;
@@ -144,7 +154,7 @@ inline bool stepTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Zef32s
 // written) when the encoding does not fit in the room left.
 template <bool Swap>
 inline bool stepTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s* i, Zef32s* o) {
-    const Zef32u u = order<Swap>(src[*i]);
+    const Zef32u u = order<Swap>(load16(src + *i));
     const Zef32s room = cap - *o;
     Zef8u* d = dst + *o;
     if (u < 0x80) {
@@ -158,7 +168,7 @@ inline bool stepTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s*
         *o += 2;
     } else {
         if (u >= 0xD800 && u < 0xDC00 && n - *i >= 2) {
-            const Zef32u low = order<Swap>(src[*i + 1]);
+            const Zef32u low = order<Swap>(load16(src + *i + 1));
             if (low >= 0xDC00 && low < 0xE000) {
                 if (room < 4) return false;
                 const Zef32u v = (((u & 0x3FF) << 10) | (low & 0x3FF)) + 0x10000;
@@ -228,7 +238,7 @@ inline Counts convertTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, A
         for (Zef32s step = 0; step < k; ++step) {
             const Zef32u b = s[0];
             if (b < 0x80) {
-                *d++ = order<Swap>(b);
+                store16(d++, order<Swap>(b));
                 ++s;
                 // Two ASCII bytes in a row: likely a run for the vector path.
                 if ((s[0] | s[1]) < 0x80) {
@@ -240,7 +250,7 @@ inline Counts convertTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, A
             const Zef32u c1 = s[1];
             if ((b & 0xE0) == 0xC0) {
                 if (b >= 0xC2 && (c1 & 0xC0) == 0x80) {
-                    *d++ = order<Swap>(((b & 0x1F) << 6) | (c1 & 0x3F));
+                    store16(d++, order<Swap>(((b & 0x1F) << 6) | (c1 & 0x3F)));
                     s += 2;
                     continue;
                 }
@@ -248,7 +258,7 @@ inline Counts convertTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, A
                 const Zef32u c2 = s[2];
                 const Zef32u v = ((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F);
                 if ((((c1 & 0xC0) ^ 0x80) | ((c2 & 0xC0) ^ 0x80)) == 0 && v >= 0x800) {
-                    *d++ = order<Swap>(v);
+                    store16(d++, order<Swap>(v));
                     s += 3;
                     continue;
                 }
@@ -256,8 +266,8 @@ inline Counts convertTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, A
                 const Zef32u c2 = s[2], c3 = s[3];
                 const Zef32u v = ((b & 0x07) << 18) | ((c1 & 0x3F) << 12) | ((c2 & 0x3F) << 6) | (c3 & 0x3F);
                 if ((((c1 & 0xC0) ^ 0x80) | ((c2 & 0xC0) ^ 0x80) | ((c3 & 0xC0) ^ 0x80)) == 0 && v >= 0x10000) {
-                    d[0] = order<Swap>(0xD800 + (((v - 0x10000) >> 10) & 0x3FF));
-                    d[1] = order<Swap>(0xDC00 + (v & 0x3FF));
+                    store16(d, order<Swap>(0xD800 + (((v - 0x10000) >> 10) & 0x3FF)));
+                    store16(d + 1, order<Swap>(0xDC00 + (v & 0x3FF)));
                     d += 2;
                     s += 4;
                     continue;
@@ -299,12 +309,12 @@ inline Counts convertTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, As
         Zef8u* d = dst + o;
         bool run = false;
         while (s < end) {
-            const Zef32u u = order<Swap>(s[0]);
+            const Zef32u u = order<Swap>(load16(s));
             if (u < 0x80) {
                 *d++ = static_cast<Zef8u>(u);
                 ++s;
                 // Two ASCII units in a row: likely a run for the vector path.
-                if (s < end && (order<Swap>(s[0]) | order<Swap>(s[1])) < 0x80) {
+                if (s < end && (order<Swap>(load16(s)) | order<Swap>(load16(s + 1))) < 0x80) {
                     run = true;
                     break;
                 }
@@ -314,7 +324,7 @@ inline Counts convertTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, As
                 d += 2;
                 ++s;
             } else {
-                const Zef32u lo = order<Swap>(s[1]);
+                const Zef32u lo = order<Swap>(load16(s + 1));
                 if (u - 0xD800 < 0x400 && lo - 0xDC00 < 0x400) {
                     const Zef32u v = (((u & 0x3FF) << 10) | (lo & 0x3FF)) + 0x10000;
                     d[0] = static_cast<Zef8u>(0xF0 | (v >> 18));
@@ -338,7 +348,7 @@ inline Counts convertTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, As
         if (run) ascii(src, n, dst, cap, &i, &o);
     }
     while (i < n && o < cap) {
-        if (order<Swap>(src[i]) < 0x80) {
+        if (order<Swap>(load16(src + i)) < 0x80) {
             ascii(src, n, dst, cap, &i, &o);
             if (i >= n || o >= cap) break;
         }
