@@ -11,7 +11,7 @@
 //                    scan of the N patterns compiled together, and PCRE2
 //                    pattern by pattern (interpreter and JIT)
 //
-// Run with ZEF_CORPUS=/work/shared/bench-corpus when the build tree does not
+// Run with ZEF_CORPUS=../shared/bench-corpus when the build tree does not
 // sit beside the corpus.
 #include <benchmark/benchmark.h>
 
