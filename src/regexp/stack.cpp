@@ -75,6 +75,14 @@ StackExtent threadStackExtent(std::uintptr_t here) {
     return {low, low + size};
 }
 
+std::uintptr_t stackRoom() {
+    const std::uintptr_t here = frameAddress();
+    const StackExtent e = threadStackExtent(here);
+    if (e.high == 0) return 0;
+    const std::uintptr_t limit = e.low + reserveFor(e.high - e.low);
+    return here > limit ? here - limit : 0;
+}
+
 void initStackBound(StackBound* b) {
     b->entry = frameAddress();
     b->limit = b->entry > kProbeRoom ? b->entry - kProbeRoom : 0;

@@ -52,6 +52,12 @@ inline bool stackExhausted(StackBound* b, std::uintptr_t need = 0) {
     return low < b->limit && stackExhaustedSlow(b, low);
 }
 
+// Bytes of the running thread's stack below the caller's frame that frames
+// may still take (the reserve kept free below the deepest frame left out); 0
+// on a stack the system cannot describe. Asks the system each time: for a
+// caller about to take a large frame, not for every search.
+std::uintptr_t stackRoom();
+
 // What the system reports for the running thread's stack: the lowest address
 // a frame may take (the kernel's limit, before any reserve) and the highest.
 // Both 0 when the current frame lies on no stack the system can describe.
