@@ -11,6 +11,7 @@
 
 #include "strings/kernels/short_moves.h"
 #include "strings/kernels/utf_kernels.h"
+#include "strings/utf8_decode.h"
 #include "zefch.h"
 
 namespace zef::utf {
@@ -69,10 +70,6 @@ inline Zef16u order(Zef32u u) {
     return Swap ? static_cast<Zef16u>(((u & 0xFF) << 8) | ((u >> 8) & 0xFF)) : static_cast<Zef16u>(u);
 }
 
-// The smallest value of a sequence with n continuation bytes; below it the
-// form is overlong. Lead bytes carry 0x3F >> n payload bits.
-constexpr Zef32u kMinValue[6] = {0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
-
 // Decodes the sequence at p, which has r >= 1 bytes left, into *value.
 // Returns the bytes it takes (1 to 6); a lead byte that does not begin a valid
 // shortest-form sequence takes 1 byte and stands for its own value. Returns 0
@@ -80,27 +77,11 @@ constexpr Zef32u kMinValue[6] = {0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
 // could still begin a valid one, so that the caller stops before it and a
 // later call, given the rest, decodes it whole.
 inline int decodeUtf8(const Zef8u* p, Zef32s r, Zef32u* value) {
-    const Zef32u b = p[0];
-    *value = b;
-    if (b < 0x80) return 1;
-    int n = 0;  // continuation bytes: leading 1-bits minus one
-    while (n < 7 && (b & (0x40u >> n))) ++n;
-    if (n == 0 || n >= 6) return 1;  // a continuation byte, or 0xFE/0xFF
-    Zef32u v = b & (0x3Fu >> n);
-    const int have = r - 1 < n ? static_cast<int>(r - 1) : n;
-    for (int k = 1; k <= have; ++k) {
-        const Zef32u c = p[k];
-        if ((c & 0xC0) != 0x80) return 1;
-        v = (v << 6) | (c & 0x3F);
-    }
-    if (have < n) {
-        // The largest completion: the bits present followed by all ones.
-        const unsigned long long most = ((static_cast<unsigned long long>(v) + 1) << (6 * (n - have))) - 1;
-        return most < kMinValue[n] ? 1 : 0;
-    }
-    if (v < kMinValue[n]) return 1;
-    *value = v;
-    return n + 1;
+    const int n = utf8::decode<utf8::Form::Shortest, utf8::Cut::Wait>(p, r, value);
+    if (n > 0) return n;
+    if (n == utf8::kCutOff) return 0;
+    *value = p[0];
+    return 1;
 }
 
 // One step of UTF-8 to UTF-16 at src[*i], with *i < n and *o < cap. Writes
