@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "support/regexp_harness.h"
 
 namespace {
 
