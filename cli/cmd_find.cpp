@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_search.h"
 #include "commands.h"
 #include "files.h"
 #include "report.h"
@@ -53,34 +54,10 @@ struct FindOptions {
 constexpr size_t kChunk = 1 << 16;
 constexpr size_t kMaxSearch = 0x7FFFFFFF;
 
-Zef32s findIn(const Zef8u* p, size_t n, const std::string& needle) {
-    Zef32s at = -1;
-    zefsFind_8u(p, static_cast<Zef32s>(n), reinterpret_cast<const Zef8u*>(needle.data()),
-                static_cast<Zef32s>(needle.size()), &at);
-    return at;
-}
-
-Zef32s findByte(const Zef8u* p, size_t n, Zef8u c) {
-    Zef32s at = -1;
-    zefsFindC_8u(p, static_cast<Zef32s>(n), c, &at);
-    return at;
-}
-
-Zef32s findByteRev(const Zef8u* p, size_t n, Zef8u c) {
-    Zef32s at = -1;
-    zefsFindRevC_8u(p, static_cast<Zef32s>(n), c, &at);
-    return at;
-}
-
-// Line feeds in [p, p + n).
-unsigned long long countLines(const Zef8u* p, size_t n) {
-    unsigned long long lines = 0;
-    for (Zef32s at; n > 0 && (at = findByte(p, n, '\n')) >= 0; ++lines) {
-        p += at + 1;
-        n -= static_cast<size_t>(at) + 1;
-    }
-    return lines;
-}
+using zefs::countLines;
+using zefs::findByte;
+using zefs::findByteRev;
+using zefs::findIn;
 
 class FileSearch {
 public:

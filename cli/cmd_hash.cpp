@@ -115,7 +115,7 @@ bool hashStream(std::FILE* in, Kind kind, const std::string& name, Zef32u* out, 
         }
         text.insert(text.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(keep));
         if (zero) {
-            zefs::warn(name + ": a zero byte at offset " + std::to_string(text.size()) +
+            zefs::warn(zefs::displayName(name) + ": a zero byte at offset " + std::to_string(text.size()) +
                        " ends the text; --mscs does not hash the bytes after it");
             break;
         }

@@ -19,10 +19,12 @@ void setCommand(const char* name) { gCommand = name; }
 const char* command() { return gCommand; }
 void silenceFileErrors(bool silent) { gSilent = silent; }
 
+std::string displayName(const std::string& file) { return file == "-" ? "(standard input)" : file; }
+
 void fileError(const std::string& file, const std::string& reason) {
     if (gSilent) return;
     prefix();
-    std::fprintf(stderr, "%s: %s\n", file.c_str(), reason.c_str());
+    std::fprintf(stderr, "%s: %s\n", displayName(file).c_str(), reason.c_str());
 }
 
 void fileErrno(const std::string& file, int err) { fileError(file, std::strerror(err)); }
@@ -35,7 +37,7 @@ int fail(const std::string& message) {
 
 int usageError(const std::string& message, const char* usage) {
     if (!message.empty()) fail(message);
-    std::fprintf(stderr, "usage: zefs %s %s\n", gCommand, usage);
+    std::fprintf(stderr, "usage: zefs %s%s%s\n", gCommand, *usage ? " " : "", usage);
     return 2;
 }
 

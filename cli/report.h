@@ -24,6 +24,9 @@ const char* command();
 // -s: file errors are not shown (they still count for the exit status).
 void silenceFileErrors(bool silent);
 
+// How messages name a file: "(standard input)" for "-".
+std::string displayName(const std::string& file);
+
 // "zefs CMD: FILE: reason".
 void fileError(const std::string& file, const std::string& reason);
 // The same with strerror(err) as the reason.
