@@ -12,7 +12,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include "harness.h"
+#include "support/regexp_harness.h"
 
 namespace {
 
