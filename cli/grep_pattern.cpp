@@ -152,18 +152,18 @@ int PatternText::typedOffset(int offset) const {
     return origin[static_cast<size_t>(offset)];
 }
 
-std::string quoteLiteral(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (isSpecial(static_cast<unsigned char>(c))) out += '\\';
-        out += c;
+bool literalOf(const std::string& text, std::string* literal) {
+    literal->clear();
+    for (size_t k = 0; k < text.size(); ++k) {
+        unsigned char c = static_cast<unsigned char>(text[k]);
+        if (c == '\\') {
+            if (k + 1 == text.size() || !isSpecial(static_cast<unsigned char>(text[k + 1]))) return false;
+            c = static_cast<unsigned char>(text[++k]);
+        } else if (isSpecial(c)) {
+            return false;
+        }
+        *literal += static_cast<char>(c);
     }
-    return out;
-}
-
-bool isPlainLiteral(const std::string& text) {
-    for (const char c : text)
-        if (isSpecial(static_cast<unsigned char>(c))) return false;
     return true;
 }
 

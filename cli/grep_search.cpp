@@ -162,11 +162,12 @@ bool Matcher::compile(const std::vector<PatternText>& patterns, const MatchSetti
         // with a continuation byte, where the engine would never start a
         // match; under a match limit of the user's the engine decides, since
         // a limit of 0 lets nothing match.
+        std::string literal;
         const unsigned char lead = t.text.empty() ? 0 : static_cast<unsigned char>(t.text[0]);
-        c->isLiteral = settings.matchLimit < 0 && !t.text.empty() && t.text == t.core && isPlainLiteral(t.text) &&
-                       (settings.byteFormat || lead < 0x80 || lead >= 0xC0);
+        c->isLiteral = settings.matchLimit < 0 && t.text == t.core && literalOf(t.text, &literal) &&
+                       !literal.empty() && (settings.byteFormat || lead < 0x80 || lead >= 0xC0);
         if (c->isLiteral) {
-            c->literal = t.text;
+            c->literal = literal;
             c->folded = settings.ignoreCase;
             if (c->folded) {
                 Zef8u* l = reinterpret_cast<Zef8u*>(&c->literal[0]);
