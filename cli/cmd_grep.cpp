@@ -116,6 +116,9 @@ struct GrepOptions {
 
 // The read block; a longer line makes it grow.
 constexpr size_t kBlock = 1 << 20;
+// The block of a mapped file: small enough to stay in the nearest caches
+// while each pattern of a list looks through it in turn.
+constexpr size_t kMappedBlock = 1 << 18;
 // A NUL byte in a file's first bytes makes it binary.
 constexpr size_t kBinaryWindow = 32768;
 // Files at least this large are cut into pieces for the threads.
@@ -330,11 +333,11 @@ private:
         if (piece_.begin == 0)
             binary_ = findByte(base, static_cast<size_t>(std::min<long long>(size, kBinaryWindow)), 0) >= 0;
         while (pos < stop && !stop_) {
-            // Blocks of about kBlock bytes, cut after a line feed.
+            // Blocks of about kMappedBlock bytes, cut after a line feed.
             long long end = size;
-            if (pos + static_cast<long long>(kBlock) < size) {
-                const Zef32s nl = findByteRev(base + pos, kBlock, '\n');
-                end = nl >= 0 ? pos + nl + 1 : lineEndAfter(base, size, pos + static_cast<long long>(kBlock));
+            if (pos + static_cast<long long>(kMappedBlock) < size) {
+                const Zef32s nl = findByteRev(base + pos, kMappedBlock, '\n');
+                end = nl >= 0 ? pos + nl + 1 : lineEndAfter(base, size, pos + static_cast<long long>(kMappedBlock));
             }
             if (end > stop) end = lineEndAfter(base, size, stop - 1);
             if (end - pos > static_cast<long long>(kLongestLine)) {

@@ -42,6 +42,11 @@ PatternText rewrite(const std::string& typed, const Rewrite& how);
 // escape. The bytes go to *literal.
 bool literalOf(const std::string& text, std::string* literal);
 
+// A run of bytes that every match of the pattern holds (the longest such
+// run that is easy to prove: a literal stretch of the pattern's top level,
+// with no alternation anywhere), or "" when there is none.
+std::string requiredLiteral(const std::string& text);
+
 // Whether the pattern (a PatternText's `core`) may be searched over a block of many lines instead of
 // one line at a time, with the same lines found. See the definition for the
 // argument and for which constructs send a pattern back to lines.
