@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "frame/checks.h"
+#include "regexp/candidates.h"
 #include "regexp/engine.h"
 #include "regexp/literal.h"
 #include "regexp/object.h"
@@ -69,7 +70,7 @@ void copyRecords(const MatchContext* c, const Zef8u* subject, Zef32s first, Zef3
 }  // namespace
 
 ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
-                       ZefRegExpMatch* pMatches, Zef32s* pCount, int callerFlag) {
+                       ZefRegExpMatch* pMatches, Zef32s* pCount, int callerFlag, StartCandidates* candidates) {
     ZEF_REQUIRE_POINTERS(pSrc, pPattern, pMatches, pCount);
     ZEF_REQUIRE_LENGTHS(len);
     if (*pCount < 1) return zefStatusBadSize;
@@ -190,10 +191,18 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         prepareRun(&ctx);
     }
 
+    // Starts a caller found beforehand (a set's literal pass) stand in for
+    // the scan over every position.
+    if (mode != zefScanAnywhere) candidates = nullptr;
+    auto scanFrom = [&](const Zef8u* from) {
+        return candidates ? scanCandidates(from, lastStart, end, &ctx, firstBar, candidates)
+                          : scan(from, lastStart, end, &ctx, mode, firstBar);
+    };
+
     const Zef32s captureCount = ctx.captureCount;
     if (!global) {
         if (*pCount > captureCount) *pCount = captureCount;
-        if (scan(p, lastStart, end, &ctx, mode, firstBar) != 0) {
+        if (scanFrom(p) != 0) {
             if (ctx.budget < 0) return zefStatusRegExpMatchLimit;
             *pCount = 0;
             return zefStatusOk;
@@ -215,7 +224,7 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         lastCut = n < perMatch;
     };
     while (written < capacity && p <= lastStart) {
-        if (scan(p, lastStart, end, &ctx, mode, firstBar) != 0) break;
+        if (scanFrom(p) != 0) break;
         take();
         if (ctx.budget < 0) return zefStatusRegExpMatchLimit;
         const Zef8u* s = pSrc + ctx.captures[0].offset;
