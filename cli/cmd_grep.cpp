@@ -18,7 +18,8 @@
 //
 // Exit status as grep's: 0 when a line was selected, 1 when none was, 2 on
 // an error (bad options or pattern, a file that cannot be read), except that
-// -q exits 0 at the first selected line whatever happened before.
+// -q ends the search at the first selected line and exits 0, whatever went
+// wrong in the files before it.
 // Tested by tests/cli/grep.txt (through tests/cli/transcript.py),
 // tests/cli/grep.sh, grep_patterns.sh and grep_threads.sh.
 #include <dirent.h>
@@ -198,7 +199,7 @@ public:
             if (!writer_.try_lock()) break;
             size_t h = head_.load();
             while (h < pieces_.size() && done_[h].load()) {
-                writePiece(pieces_[h]);
+                writePiece(h);
                 head_.store(++h);
             }
             writer_.unlock();
@@ -208,11 +209,21 @@ public:
         if (waiting_ > 0) cv_.notify_all();
     }
 
+    // -q: piece k selected a line; the search ends there.
+    void quitAt(size_t k) {
+        for (size_t q = quit_.load(); k < q && !quit_.compare_exchange_weak(q, k);) {
+        }
+    }
+    // Whether piece k comes after the line that ended the search.
+    bool quitBefore(size_t k) const { return k > quit_.load(); }
+
     bool anySelected() const { return anySelected_; }
     bool anyError() const { return anyError_; }
 
 private:
-    void writePiece(Piece& p) {
+    void writePiece(size_t k) {
+        if (k > quit_.load()) return;  // after the line that ended -q
+        Piece& p = pieces_[k];
         if (p.firstOfFile) {
             dropped_ = false;
             fileCount_ = 0;
@@ -251,6 +262,7 @@ private:
     std::condition_variable cv_;
     int waiting_ = 0;
     std::atomic<size_t> head_{0};  // the first piece not written yet
+    std::atomic<size_t> quit_{static_cast<size_t>(-1)};  // -q: the piece that selected a line
     bool dropped_ = false, fileSelected_ = false, anySelected_ = false, anyError_ = false;
     unsigned long long fileCount_ = 0;
     bool withName_;
@@ -344,7 +356,7 @@ private:
                 fail("a line too long to search");
                 break;
             }
-            if (!searchBlock(base + pos, static_cast<size_t>(end - pos))) break;
+            if (output_.quitBefore(index_) || !searchBlock(base + pos, static_cast<size_t>(end - pos))) break;
             pos = end;
             if (piece_.out.size() >= kFlushAt) output_.flush(index_);
         }
@@ -414,7 +426,7 @@ private:
                 last = true;
             }
             if (complete > kLongestLine) return fail("a line too long to search");
-            if (!searchBlock(buf_.data(), complete)) return;
+            if (output_.quitBefore(index_) || !searchBlock(buf_.data(), complete)) return;
             if (last || eof) break;
             std::memmove(buf_.data(), buf_.data() + complete, fill - complete);
             fill -= complete;
@@ -507,8 +519,12 @@ private:
         piece_.selected = true;
         ++piece_.count;
         if (o_.quiet) {
-            std::fflush(stdout);
-            std::_Exit(0);
+            // Nothing after this line counts: the pieces before it still
+            // finish (their errors are reported, as a search in order would
+            // have), the ones after it are dropped.
+            output_.quitAt(index_);
+            stop_ = piece_.stop = true;
+            return true;
         }
         if (o_.filesWithMatches || o_.filesWithout) {
             stop_ = piece_.stop = true;
@@ -1006,7 +1022,7 @@ int cmdGrep(int argc, char** argv) {
         std::vector<Zef8u> buf;
         for (size_t k; (k = next++) < pieces.size();) {
             output.admit(k, pieces[k].begin > 0 || pieces[k].end >= 0 ? 4 * static_cast<size_t>(jobs) : window);
-            PieceSearch(o, inputs[pieces[k].input], pieces[k], m, output, k, withName, buf).run();
+            if (!output.quitBefore(k)) PieceSearch(o, inputs[pieces[k].input], pieces[k], m, output, k, withName, buf).run();
             output.finish(k);
         }
     };
@@ -1018,6 +1034,7 @@ int cmdGrep(int argc, char** argv) {
     if (compileFailed) {
         return zefs::fail("out of memory");
     }
+    if (o.quiet && output.anySelected()) return 0;  // whatever went wrong before
     if (!walker.errors.empty() || output.anyError()) return 2;
     return output.anySelected() ? 0 : 1;
 }
