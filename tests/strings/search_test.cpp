@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "reference/strings_ref.h"
+#include "strings/byte_rank.h"
 #include "strings/kernels/cpu.h"
 #include "strings/kernels/search_kernels.h"
 #include "support/argcheck.h"
@@ -603,6 +604,63 @@ void sweepTerminated() {
 TEST(SearchGuard, Terminated) {
     sweepTerminated<Zef8u>();
     sweepTerminated<Zef16u>();
+}
+
+// ---- The filter stages of the substring search -------------------------------
+
+// The substring search filters by the needle's two rarest elements (by
+// kByteRank) and moves to other filters when the text turns out to hold them
+// often: texts made of the rarest element, or of both, drive it through each
+// stage, and a hit must be found wherever it lies, before and after a switch.
+template <typename E>
+void sweepFilterStages(const Tier& t) {
+    Zef8u byRank[256];
+    for (int b = 0; b < 256; ++b) byRank[zef::kByteRank[b]] = static_cast<Zef8u>(b);
+    const E r0 = byRank[0], r1 = byRank[1];
+    const E x = 'x', y = 'y', z = 'z';
+    struct Stage {
+        const char* name;
+        std::vector<E> pool;
+    };
+    const Stage stages[] = {
+        {"rarest absent", {E('a'), E('b'), E('c'), x}},   // the rarest element alone
+        {"rarest dense", {E('a'), r0, r0, x}},             // the pair on every vector
+        {"pair dense", {r0, r1, x, y}},                    // the three-element filter
+    };
+    const std::vector<std::vector<E>> needles = {
+        {r0, x, r1, y, z}, {r0, r1}, {x, r0}, {y, r1, x, r0, x, x, z, x, x, x, x, y, r1, x, r0, x, x, z, x, x, x, x,
+                                                  y, r1, x, r0, x, x, z, x, x, x, r0}};
+    GuardedBuffer g(40000 * sizeof(E)), gs(4096);
+    for (const Stage& st : stages)
+        for (const std::vector<E>& needle : needles)
+            for (Zef32s n : {3000, 17000})
+                for (unsigned align : {0u, 1u, 7u})
+                    for (Edge edge : kEdges) {
+                        const Zef32s k = static_cast<Zef32s>(needle.size());
+                        const E* s = zef::test::place(gs, needle, Edge::Tail, align);
+                        const std::vector<E> text = textOf<E>(n, st.pool, static_cast<std::uint32_t>(n + align + k));
+                        E* p = zef::test::place(g, text, edge, align);
+                        auto check = [&](Zef32s where) {
+                            ASSERT_EQ(Ops<E>::find(t, p, n, s, k), zef::ref::find(p, n, s, k))
+                                << t.name << " " << st.name << " k " << k << " n " << n << " align " << align << " at " << where;
+                            ASSERT_EQ(Ops<E>::findRev(t, p, n, s, k), zef::ref::findRev(p, n, s, k))
+                                << t.name << " " << st.name << " k " << k << " n " << n << " align " << align << " at " << where;
+                        };
+                        check(-1);
+                        for (Zef32s i : {0, 1, 31, 200, 1000, n / 2, n - 1500, n - 300, n - k - 1, n - k}) {
+                            std::memcpy(reinterpret_cast<unsigned char*>(p) + static_cast<std::size_t>(i) * sizeof(E),
+                                        needle.data(), needle.size() * sizeof(E));
+                            check(i);
+                            std::memcpy(p, text.data(), text.size() * sizeof(E));
+                        }
+                    }
+}
+
+TEST(SearchGuard, SubstringFilterStagesEveryTier) {
+    for (const Tier& t : runnableTiers()) {
+        sweepFilterStages<Zef8u>(t);
+        sweepFilterStages<Zef16u>(t);
+    }
 }
 
 // ---- Longer random strings against the references -------------------------

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "strings/byte_rank.h"
 #include "strings/kernels/search_kernels.h"
 
 namespace zef::kernels {
