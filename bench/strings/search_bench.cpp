@@ -4,7 +4,8 @@
 //
 // Each operation is timed three ways on the same buffer: the SSE2 kernel
 // ("sse2"), the entry with the tier the processor gets ("zef": AVX2 here when
-// the processor has it) and the peer. Two kinds of needle:
+// the processor has it) and the peer; byte sets also through the SSSE3 kernel
+// ("ssse3"), where the processor has SSSE3. Two kinds of needle:
 //   absent  nothing of it is in the text: the whole buffer is scanned
 //   rare    one occurrence planted at 3/4 of the buffer (forward searches) or
 //           at 1/4 (reverse searches); nothing else in the text matches
@@ -31,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "strings/kernels/cpu.h"
 #include "strings/kernels/search_kernels.h"
 #include "support/corpus.h"
 #include "zef_impl.h"
@@ -38,6 +40,7 @@
 namespace {
 
 using zef::kernels::kSse2Search;
+using zef::kernels::kSsse3Search;
 
 const std::size_t kSizes[] = {16, 256, 4096, 65536, 1 << 20, 16 << 20};
 
@@ -114,7 +117,7 @@ std::string setOf(std::size_t m) {
     return s;
 }
 
-enum class Side { Sse2, Zef, Peer, Peer2 };
+enum class Side { Sse2, Ssse3, Zef, Peer, Peer2 };
 enum class Needle { Absent, Rare };
 
 // Where the planted occurrence goes; reverse searches plant low.
@@ -286,6 +289,8 @@ void findAny8(benchmark::State& state, Side side, Needle needle, bool reverse, s
         switch (side) {
             case Side::Sse2:
                 return reverse ? kSse2Search.findRevCAny_8u(t.p(), len, s, mm) : kSse2Search.findCAny_8u(t.p(), len, s, mm);
+            case Side::Ssse3:
+                return reverse ? kSsse3Search.findRevCAny_8u(t.p(), len, s, mm) : kSsse3Search.findCAny_8u(t.p(), len, s, mm);
             case Side::Zef:
                 reverse ? zef::impl::zefsFindRevCAny_8u(t.p(), len, s, mm, &at)
                         : zef::impl::zefsFindCAny_8u(t.p(), len, s, mm, &at);
@@ -374,6 +379,8 @@ int registerAll() {
             for (bool rev : {false, true}) {
                 const std::string op = std::string(rev ? "FindRevCAny_8u/" : "FindCAny_8u/") + "m" + mm + "/" + w;
                 add(op + "/sse2", [=](benchmark::State& s) { findAny8(s, Side::Sse2, nd, rev, m); });
+                if (zef::cpu::hasSsse3())
+                    add(op + "/ssse3", [=](benchmark::State& s) { findAny8(s, Side::Ssse3, nd, rev, m); });
                 add(op + "/zef", [=](benchmark::State& s) { findAny8(s, Side::Zef, nd, rev, m); });
                 add(op + (rev ? "/string_view::find_last_of" : "/string_view::find_first_of"),
                     [=](benchmark::State& s) { findAny8(s, Side::Peer, nd, rev, m); });

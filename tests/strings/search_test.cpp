@@ -19,6 +19,7 @@
 #include "reference/strings_ref.h"
 #include "strings/byte_rank.h"
 #include "strings/kernels/cpu.h"
+#include "strings/kernels/nibble_set.h"
 #include "strings/kernels/search_kernels.h"
 #include "support/argcheck.h"
 #include "support/guard.h"
@@ -37,6 +38,7 @@ struct Tier {
 
 std::vector<Tier> runnableTiers() {
     std::vector<Tier> t{{"sse2", &zef::kernels::kSse2Search}};
+    if (zef::cpu::hasSsse3()) t.push_back({"ssse3", &zef::kernels::kSsse3Search});
     if (zef::cpu::hasAvx2()) t.push_back({"avx2", &zef::kernels::kAvx2Search});
     return t;
 }
@@ -604,6 +606,94 @@ void sweepTerminated() {
 TEST(SearchGuard, Terminated) {
     sweepTerminated<Zef8u>();
     sweepTerminated<Zef16u>();
+}
+
+// ---- Byte sets as nibble tables ----------------------------------------------
+
+// Sets whose shape matters to the nibble tables: the same low nibbles under
+// several high nibbles, a full column (every low nibble under one high
+// nibble), both halves of the byte range, high nibbles h and h + 8 together
+// and apart.
+std::vector<std::vector<Zef8u>> nibbleShapedSets() {
+    std::vector<std::vector<Zef8u>> sets;
+    auto add = [&](std::vector<Zef8u> s) { sets.push_back(std::move(s)); };
+    add({0x01, 0x11, 0x21, 0x31, 0x81, 0xF1});          // one column, six high nibbles
+    add({0x00, 0x80, 0xFF, 0x7F, 0x0F, 0xF0});          // the corners
+    std::vector<Zef8u> all, column, eight, nine, text;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<Zef8u>(b));
+    add(all);
+    for (int l = 0; l < 16; ++l) column.push_back(static_cast<Zef8u>(0x40 | l));
+    add(column);                                         // a full column
+    for (int h = 0; h < 16; h += 2) eight.push_back(static_cast<Zef8u>(h << 4 | h));  // eight high nibbles, both halves
+    add(eight);
+    nine = eight;
+    nine.push_back(0x9A);                                // high nibbles 1 and 9: the split form
+    add(nine);
+    for (int h = 0; h < 16; ++h) {                       // sixteen high nibbles, two members each
+        text.push_back(static_cast<Zef8u>(h << 4 | h));
+        text.push_back(static_cast<Zef8u>(h << 4 | (15 - h)));
+    }
+    add(text);
+    add({' ', '\t', '\n', '\r', ',', '.', ';', ':', '!', '?', '"', '\'', '(', ')', '[', ']'});  // punctuation
+    return sets;
+}
+
+TEST(NibbleSets, TablesClassifyEveryByteAsThePlainTest) {
+    std::vector<std::vector<Zef8u>> sets = nibbleShapedSets();
+    Lcg r{777};
+    for (int round = 0; round < 400; ++round) {  // and random sets of every size
+        std::vector<Zef8u> s(1 + r.next() % 40);
+        const unsigned spread = 1 + r.next() % 256;
+        for (Zef8u& b : s) b = static_cast<Zef8u>(r.next() % spread);
+        sets.push_back(s);
+    }
+    int exact = 0, split = 0;
+    for (const std::vector<Zef8u>& s : sets) {
+        bool member[256] = {};
+        for (Zef8u b : s) member[b] = true;
+        zef::kernels::NibbleTables t;
+        if (zef::kernels::exactNibbleTables(s.data(), s.size(), t)) {
+            ++exact;
+            for (int b = 0; b < 256; ++b)
+                ASSERT_EQ((t.loAt(b & 15) & t.hiAt(b >> 4)) != 0, member[b]) << "exact form, byte " << b << ", set of " << s.size();
+        } else {
+            ++split;
+        }
+        zef::kernels::splitNibbleTables(s.data(), s.size(), t);
+        for (int b = 0; b < 256; ++b) {
+            const Zef8u row = b < 0x80 ? t.loAt(b & 15) : t.hiAt(b & 15);
+            ASSERT_EQ((row >> ((b >> 4) & 7) & 1) != 0, member[b]) << "split form, byte " << b << ", set of " << s.size();
+        }
+    }
+    EXPECT_GT(exact, 0);  // both forms were tried
+    EXPECT_GT(split, 0);
+}
+
+TEST(NibbleSets, SetSearchesEveryTier) {
+    // Every byte value in a text, in a scrambled order, behind a stretch of
+    // non-members long enough for the four-vector steps.
+    for (const Tier& t : runnableTiers())
+        for (const std::vector<Zef8u>& set : nibbleShapedSets()) {
+            bool member[256] = {};
+            for (Zef8u b : set) member[b] = true;
+            std::vector<Zef8u> others;
+            for (int b = 0; b < 256; ++b)
+                if (!member[b]) others.push_back(static_cast<Zef8u>(b));
+            const Zef32s m = static_cast<Zef32s>(set.size());
+            for (int rot = 0; rot < 256; rot += 17) {
+                std::vector<Zef8u> text;
+                for (int j = 0; j < 300; ++j) text.push_back(others.empty() ? Zef8u(0) : others[static_cast<std::size_t>(j * 7 + rot) % others.size()]);
+                for (int b = 0; b < 256; ++b) text.push_back(static_cast<Zef8u>((b * 167 + rot) & 255));
+                for (int j = 0; j < 300; ++j) text.push_back(others.empty() ? Zef8u(0) : others[static_cast<std::size_t>(j * 5 + rot) % others.size()]);
+                for (Zef32s n : {16, 40, 300, 556, 856}) {
+                    const Zef8u* p = text.data() + (text.size() - static_cast<std::size_t>(n)) / 2;
+                    ASSERT_EQ(t.k->findCAny_8u(p, n, set.data(), m), zef::ref::findCAny(p, n, set.data(), m))
+                        << t.name << " set of " << m << " n " << n << " rot " << rot;
+                    ASSERT_EQ(t.k->findRevCAny_8u(p, n, set.data(), m), zef::ref::findRevCAny(p, n, set.data(), m))
+                        << t.name << " set of " << m << " n " << n << " rot " << rot;
+                }
+            }
+        }
 }
 
 // ---- The filter stages of the substring search -------------------------------
