@@ -16,9 +16,9 @@
 
 #include "regexp/object.h"
 
-namespace zef::re {
+namespace zef::regexp {
 
 std::string dumpToken(const ZefRegExpState* obj, const ZefRegExpToken& t);
 std::string dump(const ZefRegExpState* obj);
 
-}  // namespace zef::re
+}  // namespace zef::regexp

@@ -404,9 +404,9 @@ inline int goOn(Zef32s next, const Zef8u* p, Zef32s left, MatchContext* c) {
 Zef32s continuationByte(const MatchContext* c, Zef32s cont) {
     if (c->flags & zefRegExpIgnoreCase) return -1;
     if (cont < c->endToken && c->tokens[cont].kind == zefTokString && c->tokens[cont].arg2 >= 1)
-        return zef::re::stringBytes(c->object, c->tokens[cont])[0];
+        return stringBytes(c->object, c->tokens[cont])[0];
     if (cont >= c->endToken || c->tokens[cont].kind != zefTokChar) return -1;
-    if (cont + 1 < c->tokenCount && zef::re::isRepeat(c->tokens[cont + 1].kind) && c->tokens[cont + 1].arg1 == 0)
+    if (cont + 1 < c->tokenCount && isRepeat(c->tokens[cont + 1].kind) && c->tokens[cont + 1].arg1 == 0)
         return -1;
     return static_cast<Zef8u>(c->tokens[cont].arg1);
 }
@@ -414,7 +414,7 @@ Zef32s continuationByte(const MatchContext* c, Zef32s cont) {
 // Back reference n at `p`: the bytes it consumes, or -1.
 Zef32s backrefLength(const MatchContext* c, Zef32s n, const Zef8u* p, Zef32s left) {
     if (n < 0 || n >= c->captureCount) return -1;
-    const ZefRegExpCapture cap = c->captures[n];
+    const CaptureRecord cap = c->captures[n];
     if (cap.length < 0 || cap.length > left) return -1;
     const Zef8u* src = c->subjectStart + cap.offset;
     const bool fold = (c->flags & zefRegExpIgnoreCase) != 0;
@@ -681,18 +681,18 @@ CaptureRange capturesWithin(const MatchContext* c, Zef32s from, Zef32s to) {
     return r;
 }
 
-inline void saveCaptures(const MatchContext* c, CaptureRange r, ZefRegExpCapture* to) {
+inline void saveCaptures(const MatchContext* c, CaptureRange r, CaptureRecord* to) {
     for (Zef32s k = 0; k < r.count; ++k) to[k] = c->captures[r.first + k];
 }
 
-inline void restoreCaptures(MatchContext* c, CaptureRange r, const ZefRegExpCapture* from) {
+inline void restoreCaptures(MatchContext* c, CaptureRange r, const CaptureRecord* from) {
     for (Zef32s k = 0; k < r.count; ++k) c->captures[r.first + k] = from[k];
 }
 
 // Snapshot storage on the stack, sized by the body's capture count.
 #define ZEF_CAPTURE_SNAPSHOT(name, range) \
-    ZefRegExpCapture* name = static_cast<ZefRegExpCapture*>( \
-        __builtin_alloca(sizeof(ZefRegExpCapture) * static_cast<size_t>((range).count > 0 ? (range).count : 1)))
+    CaptureRecord* name = static_cast<CaptureRecord*>( \
+        __builtin_alloca(sizeof(CaptureRecord) * static_cast<size_t>((range).count > 0 ? (range).count : 1)))
 
 // ---- Alternatives --------------------------------------------------------------------------
 
@@ -751,7 +751,7 @@ const Zef8u* lookbehindStart(const MatchContext* c, const Zef8u* p, Zef32s n) {
 // Whether the lookaround opened at `o` holds at `p`. Captures the body set stay
 // for a positive assertion that held; everything else is restored.
 bool assertionHolds(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c, CaptureRange r,
-                    const ZefRegExpCapture* snapshot) {
+                    const CaptureRecord* snapshot) {
     const ZefRegExpToken& t = c->tokens[o];
     const Zef32s e = o + t.arg2 + 1;
     const bool behind = t.kind == zefTokLookbehind || t.kind == zefTokNegLookbehind;
@@ -811,7 +811,7 @@ __attribute__((noinline)) int atomic(Zef32s o, const Zef8u* p, Zef32s left, Matc
     const Zef32s e = o + c->tokens[o].arg2 + 1;
     Zef32s m = 1, x = 1, after = e + 1;
     bool lazy = false;
-    if (e + 1 < c->endToken && zef::re::isRepeat(c->tokens[e + 1].kind)) {
+    if (e + 1 < c->endToken && isRepeat(c->tokens[e + 1].kind)) {
         m = c->tokens[e + 1].arg1;
         x = c->tokens[e + 1].arg2;
         lazy = c->tokens[e + 1].kind == zefTokLazyRepeat;
@@ -850,7 +850,7 @@ struct GroupRepeat {
 };
 
 inline GroupRepeat groupRepeat(const MatchContext* c, Zef32s e) {
-    if (e + 1 < c->endToken && zef::re::isRepeat(c->tokens[e + 1].kind))
+    if (e + 1 < c->endToken && isRepeat(c->tokens[e + 1].kind))
         return {c->tokens[e + 1].arg1, c->tokens[e + 1].arg2, c->tokens[e + 1].kind == zefTokLazyRepeat, e + 2};
     return {1, 1, false, e + 1};
 }
@@ -865,7 +865,7 @@ __attribute__((noinline)) Zef32s conditionalBranch(Zef32s o, Zef32s e, const Zef
     if (cond.kind == zefTokBackref) {
         holds = cond.arg1 >= 0 && cond.arg1 < c->captureCount && c->captures[cond.arg1].length != -1;
         yes = o + 2;
-    } else if (zef::re::isLookaround(cond.kind)) {
+    } else if (isLookaround(cond.kind)) {
         const Zef32s ce = o + 1 + cond.arg2 + 1;
         const CaptureRange r = capturesWithin(c, o + 2, ce);
         ZEF_CAPTURE_SNAPSHOT(snapshot, r);
@@ -919,7 +919,7 @@ __attribute__((noinline)) int groupOpen(Zef32s o, const Zef8u* p, Zef32s left, M
     const ZefRegExpToken& open = c->tokens[o];
     const Zef32s id = open.arg1;
     const Zef32s e = o + open.arg2 + 1;
-    if (id <= 0 || id >= zefRegExpGroupRecords || e >= c->tokenCount) return 1;
+    if (id <= 0 || id >= kGroupRecords || e >= c->tokenCount) return 1;
     const GroupRepeat q = groupRepeat(c, e);
     if (q.min == 0 && q.max == 0) {
         const Zef32s entryFlags = c->flags;
@@ -947,7 +947,7 @@ int groupEntry(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c, GroupReco
     c->flags = bodyFlags;
     const GroupRepeat q = groupRepeat(c, e);
     const bool capturing = open.kind == zefTokCapture && open.arg3 > 0 && open.arg3 < c->captureCount;
-    ZefRegExpCapture saved = {-1, -1};
+    CaptureRecord saved = {-1, -1};
     auto enter = [&]() {
         rec->minLeft = q.min;
         rec->maxLeft = q.max;
@@ -989,7 +989,7 @@ int groupEntry(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c, GroupReco
 // The group end token of group `id` (or a bar of its body, which ends the
 // alternative the same way).
 __attribute__((noinline)) int groupEnd(Zef32s id, const Zef8u* p, Zef32s left, MatchContext* c) {
-    if (id <= 0 || id >= zefRegExpGroupRecords) return 1;
+    if (id <= 0 || id >= kGroupRecords) return 1;
     GroupRecord* rec = groupRecord(c, id);
     const Zef32s o = rec->openIndex;
     if (o < 0 || o >= c->tokenCount) return 1;
@@ -1031,7 +1031,7 @@ __attribute__((noinline)) int groupEnd(Zef32s id, const Zef8u* p, Zef32s left, M
 
     if (open.kind == zefTokFlagGroup) c->flags = open.arg3;
     const Zef32s bodyFlags = c->flags;
-    const ZefRegExpCapture kept = capturing ? c->captures[rec->captureIndex] : ZefRegExpCapture{-1, -1};
+    const CaptureRecord kept = capturing ? c->captures[rec->captureIndex] : CaptureRecord{-1, -1};
     if (q.lazy && rec->minLeft < 1) {
         c->flags = end.arg2;
         if (goOn(q.after, p, left, c) == 0) return 0;
@@ -1087,7 +1087,7 @@ int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
     const ZefRegExpToken& t = c->tokens[i];
     if (isCharacterItem(t.kind)) {
         const Zef32s next = afterItem(c, i);
-        if (next < c->tokenCount && zef::re::isRepeat(c->tokens[next].kind)) {
+        if (next < c->tokenCount && isRepeat(c->tokens[next].kind)) {
             if (left == 0 && c->tokens[next].arg1 > 0) return 1;
             return repeatItem(i, next, p, left, c);
         }
@@ -1100,7 +1100,7 @@ int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
         case zefTokString: {
             const Zef32s n = t.arg2;
             if (n > left) return 1;
-            const Zef8u* s = zef::re::stringBytes(c->object, t);
+            const Zef8u* s = stringBytes(c->object, t);
             if (c->flags & zefRegExpIgnoreCase) {
                 for (Zef32s k = 0; k < n; ++k)
                     if (!bytesEqual(p[k], s[k], true)) return 1;
@@ -1111,7 +1111,7 @@ int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
             return goOn(i + 1, p + n, left - n, c);
         }
         case zefTokBackref: {
-            if (i + 1 < c->tokenCount && zef::re::isRepeat(c->tokens[i + 1].kind)) {
+            if (i + 1 < c->tokenCount && isRepeat(c->tokens[i + 1].kind)) {
                 if (left == 0 && c->tokens[i + 1].arg1 > 0 && backrefLength(c, t.arg1, p, left) != 0) return 1;
                 return repeatItem(i, i + 1, p, left, c);
             }
@@ -1120,7 +1120,7 @@ int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
             return goOn(i + 1, p + k, left - k, c);
         }
         case zefTokAnchor: {
-            if (i + 1 < c->tokenCount && zef::re::isRepeat(c->tokens[i + 1].kind)) {
+            if (i + 1 < c->tokenCount && isRepeat(c->tokens[i + 1].kind)) {
                 // An anchor that may be taken zero times asserts nothing; one
                 // that must be taken is tested once (repeating it changes nothing).
                 if (c->tokens[i + 1].arg1 == 0) return goOn(i + 2, p, left, c);
@@ -1224,7 +1224,7 @@ int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int d
             if (next > to) return kFirstUnknown;
             addItemBytes(c, i, flags, set);
             added = true;
-            if (next < to && zef::re::isRepeat(c->tokens[next].kind) && c->tokens[next].arg1 == 0) {
+            if (next < to && isRepeat(c->tokens[next].kind) && c->tokens[next].arg1 == 0) {
                 i = next + 1;
                 continue;
             }
@@ -1233,14 +1233,14 @@ int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int d
         switch (t.kind) {
             case zefTokString: {
                 if (t.arg2 < 1) return kFirstUnknown;
-                const Zef8u b = zef::re::stringBytes(c->object, t)[0];
+                const Zef8u b = stringBytes(c->object, t)[0];
                 set[b] = 1;
                 const Zef8u other = static_cast<Zef8u>(b ^ 0x20);
                 if ((flags & zefRegExpIgnoreCase) && isAsciiLetter(other)) set[other] = 1;
                 return kFirstConsumes;
             }
             case zefTokAnchor:
-                if (i + 1 < to && zef::re::isRepeat(c->tokens[i + 1].kind)) {
+                if (i + 1 < to && isRepeat(c->tokens[i + 1].kind)) {
                     i += 2;  // tested at most once either way; asserts nothing with minimum 0
                     continue;
                 }
@@ -1279,9 +1279,9 @@ int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int d
                     if (e >= to) return kFirstUnknown;
                 }
                 Zef32s o = i - 1;
-                while (o >= 0 && !(zef::re::isGroupOpen(c->tokens[o].kind) && c->tokens[o].arg1 == t.arg1)) --o;
+                while (o >= 0 && !(isGroupOpen(c->tokens[o].kind) && c->tokens[o].arg1 == t.arg1)) --o;
                 if (o < 0 || c->tokens[o].kind == zefTokConditional) return kFirstUnknown;
-                if (e + 1 < to && zef::re::isRepeat(c->tokens[e + 1].kind)) return kFirstUnknown;
+                if (e + 1 < to && isRepeat(c->tokens[e + 1].kind)) return kFirstUnknown;
                 flags = c->tokens[e].arg2;
                 i = e + 1;
                 continue;
@@ -1298,7 +1298,7 @@ int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int d
                 if (r == kFirstUnknown) return kFirstUnknown;
                 Zef32s min = 1;
                 Zef32s after = e + 1;
-                if (e + 1 < to && zef::re::isRepeat(c->tokens[e + 1].kind)) {
+                if (e + 1 < to && isRepeat(c->tokens[e + 1].kind)) {
                     min = c->tokens[e + 1].arg1;
                     after = e + 2;
                 }
@@ -1340,9 +1340,9 @@ int firstOfAlternatives(MatchContext* c, Zef32s from, Zef32s to, Zef32s id, Zef3
 
 // Whether a match may start at `q`, by the byte before it.
 inline bool beforeFits(const MatchContext* c, const Zef8u* q) {
-    if (c->start.before == zefBeforeAny) return true;
+    if (c->start.before == kBeforeAny) return true;
     const bool word = q > c->subjectStart && isWordByte(q[-1]);
-    return c->start.before == zefBeforeWord ? word : !word;
+    return c->start.before == kBeforeWord ? word : !word;
 }
 
 // The first position from `p` (a character start) up to `last` where a match
@@ -1429,17 +1429,17 @@ const Zef8u* nextWordStart(const MatchContext* c, const Zef8u* q, const Zef8u* l
 
 const Zef8u* nextStart(const MatchContext* c, const Zef8u* p, const Zef8u* last, const Zef8u* end) {
     const StartFilter& f = c->start;
-    if (f.kind == zefStartWord) return nextWordStart(c, p, last);
+    if (f.kind == kStartWord) return nextWordStart(c, p, last);
     const Zef8u* q = p;
     for (;;) {
         if (q > last) return nullptr;
-        if (f.kind == zefStartLiteral) {
+        if (f.kind == kStartLiteral) {
             const Zef32s span = static_cast<Zef32s>((end - q < last - q + f.literalLength) ? end - q : last - q + f.literalLength);
             const Zef32s at = f.fold ? findFoldedLiteral(q, span, f.literal, f.literalLength)
                                      : findLiteral(q, span, f.literal, f.literalLength, false);
             if (at < 0) return nullptr;
             q += at;
-        } else if (f.kind == zefStartByte) {
+        } else if (f.kind == kStartByte) {
             const void* hit = std::memchr(q, f.byte, static_cast<size_t>(last - q) + 1);
             if (!hit) return nullptr;
             q = static_cast<const Zef8u*>(hit);
@@ -1467,9 +1467,9 @@ const Zef8u* nextStart(const MatchContext* c, const Zef8u* p, const Zef8u* last,
 inline bool literalFails(const MatchContext* c, Zef32s k, const Zef8u* p, Zef32s left) {
     if (k >= c->tokenCount || (c->flags & zefRegExpIgnoreCase)) return false;
     const ZefRegExpToken& t = c->tokens[k];
-    if (t.kind == zefTokString) return t.arg2 >= 1 && (left < t.arg2 || p[0] != zef::re::stringBytes(c->object, t)[0]);
+    if (t.kind == zefTokString) return t.arg2 >= 1 && (left < t.arg2 || p[0] != stringBytes(c->object, t)[0]);
     if (t.kind != zefTokChar) return false;
-    if (k + 1 < c->tokenCount && zef::re::isRepeat(c->tokens[k + 1].kind) && c->tokens[k + 1].arg1 == 0) return false;
+    if (k + 1 < c->tokenCount && isRepeat(c->tokens[k + 1].kind) && c->tokens[k + 1].arg1 == 0) return false;
     return left == 0 || p[0] != static_cast<Zef8u>(t.arg1);
 }
 
@@ -1502,8 +1502,8 @@ void prepareRun(MatchContext* c) {
             c->tokens[1].kind == zefTokGrapheme)
             return;
         const Zef32s q = afterItem(c, 1);
-        if (q + 1 != e || !zef::re::isRepeat(c->tokens[q].kind) || c->tokens[q].arg2 != zefRepeatInfinite) return;
-        if (e + 1 < n && zef::re::isRepeat(c->tokens[e + 1].kind)) return;
+        if (q + 1 != e || !isRepeat(c->tokens[q].kind) || c->tokens[q].arg2 != zefRepeatInfinite) return;
+        if (e + 1 < n && isRepeat(c->tokens[e + 1].kind)) return;
         for (Zef32s k = e + 1; k < n; ++k)
             if (c->tokens[k].kind == zefTokBackref || c->tokens[k].kind == zefTokConditional) return;
         c->runToken = 1;
@@ -1515,7 +1515,7 @@ void prepareRun(MatchContext* c) {
     if (c->tokens[0].kind == zefTokGrapheme) return;
     const Zef32s after = afterItem(c, 0);
     if (after >= n) return;
-    if (zef::re::isRepeat(c->tokens[after].kind)) {
+    if (isRepeat(c->tokens[after].kind)) {
         if (c->tokens[after].arg2 != zefRepeatInfinite) return;
         c->runToken = 0;
         c->runLead = 0;
@@ -1523,7 +1523,7 @@ void prepareRun(MatchContext* c) {
     }
     if (!isCharacterItem(c->tokens[after].kind)) return;
     const Zef32s q = afterItem(c, after);
-    if (q >= n || !zef::re::isRepeat(c->tokens[q].kind) || c->tokens[q].arg2 != zefRepeatInfinite) return;
+    if (q >= n || !isRepeat(c->tokens[q].kind) || c->tokens[q].arg2 != zefRepeatInfinite) return;
     c->runToken = after;
     c->runLead = 1;
 }
@@ -1531,8 +1531,8 @@ void prepareRun(MatchContext* c) {
 void prepareScan(MatchContext* c) {
     prepareRun(c);
     StartFilter& f = c->start;
-    f.kind = zefStartAny;
-    f.before = zefBeforeAny;
+    f.kind = kStartAny;
+    f.before = kBeforeAny;
     for (Zef32s b = 0; b < 256; ++b) f.set[b] = 0;
     bool edge = false;
     const Zef32s flags = c->headerFlags;
@@ -1546,26 +1546,32 @@ void prepareScan(MatchContext* c) {
         if (isWordByte(static_cast<Zef8u>(b))) ++words;
     }
     if (count == 256) return;
-    if (edge && words == count) f.before = zefBeforeNonWord;
-    else if (edge && words == 0) f.before = zefBeforeWord;
+    if (edge && words == count) f.before = kBeforeNonWord;
+    else if (edge && words == 0) f.before = kBeforeWord;
     const ZefRegExpToken& t0 = c->tokens[0];
     if (t0.kind == zefTokString && t0.arg2 >= 2 && nextBar(c, 0, c->tokenCount, 0) < 0) {
-        f.kind = zefStartLiteral;
-        f.literal = zef::re::stringBytes(c->object, t0);
+        f.kind = kStartLiteral;
+        f.literal = stringBytes(c->object, t0);
         f.literalLength = t0.arg2;
         f.fold = (flags & zefRegExpIgnoreCase) != 0;
     } else if (count == 1) {
-        f.kind = zefStartByte;
+        f.kind = kStartByte;
         f.byte = static_cast<Zef8u>(last);
-    } else if (count > kStartList && f.before == zefBeforeNonWord) {
-        f.kind = zefStartWord;
+    } else if (count > kStartList && f.before == kBeforeNonWord) {
+        f.kind = kStartWord;
     } else {
-        f.kind = zefStartSet;
+        f.kind = kStartSet;
         f.listLength = 0;
         if (count <= kStartList)
             for (Zef32s b = 0; b < 256; ++b)
                 if (f.set[b]) f.list[f.listLength++] = static_cast<Zef8u>(b);
     }
+}
+
+std::uintptr_t stackRoom() {
+    const std::uintptr_t here = frameAddress();
+    const std::uintptr_t limit = realStackLimit(here);
+    return here > limit ? here - limit : 0;
 }
 
 void initStackBound(StackBound* b) {
@@ -1586,13 +1592,13 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     c->headerFlags = s->flags;
     c->subjectStart = subject;
     c->object = s;
-    c->tokens = zef::re::tokens(s);
+    c->tokens = tokens(s);
     c->captures = s->captureArea;
     c->groups = s->groupArea;
     initStackBound(&c->stack);
     c->tables = 0;
-    c->start.kind = zefStartAny;
-    c->start.before = zefBeforeAny;
+    c->start.kind = kStartAny;
+    c->start.before = kBeforeAny;
     c->asciiSetCount = 0;
     c->continuationCount = 0;
     c->runToken = -1;
@@ -1606,7 +1612,7 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
     if (lastStart > end) lastStart = end;
     // Every match consumes a byte when the start filter is known, so the
     // last start it allows lies before the end.
-    const bool filtered = mode == zefScanAnywhere && c->start.kind != zefStartAny;
+    const bool filtered = mode == zefScanAnywhere && c->start.kind != kStartAny;
     // The bar after the first alternative is the same at every position.
     const Zef32s secondAlternative = nextBar(c, firstBar, c->tokenCount, 0);
     while (p <= lastStart) {

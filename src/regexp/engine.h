@@ -41,22 +41,28 @@ struct StackBound {
 // Initialises `b` from the caller's current frame.
 void initStackBound(StackBound* b);
 
+// Bytes of the running thread's stack below the caller's frame that frames
+// may still take (the reserve kept free below the deepest frame left out).
+// Asks the system for the thread's stack limits: for a caller about to take
+// a large frame, not for every search.
+std::uintptr_t stackRoom();
+
 // Where the scan may start matches, worked out once per search by prepareScan:
 // positions it rules out are passed over without running the matcher, which
 // could not match there. Saves work only; never changes a result.
 enum StartKind : Zef32s {
-    zefStartAny = 0,      // nothing known: every position is tried
-    zefStartByte = 1,     // every match begins with `byte`
-    zefStartSet = 2,      // every match begins with a byte whose `set` entry is 1
-    zefStartLiteral = 3,  // every match begins with the literal of token 0
-    zefStartWord = 4,     // every match begins a word, with a byte of `set`
+    kStartAny = 0,      // nothing known: every position is tried
+    kStartByte = 1,     // every match begins with `byte`
+    kStartSet = 2,      // every match begins with a byte whose `set` entry is 1
+    kStartLiteral = 3,  // every match begins with the literal of token 0
+    kStartWord = 4,     // every match begins a word, with a byte of `set`
 };
 
 // What the byte before a match start must be, besides the first byte.
 enum StartBefore : Zef32s {
-    zefBeforeAny = 0,
-    zefBeforeNonWord = 1,  // a non-word byte, or none (the subject start)
-    zefBeforeWord = 2,     // a word byte
+    kBeforeAny = 0,
+    kBeforeNonWord = 1,  // a non-word byte, or none (the subject start)
+    kBeforeWord = 2,     // a word byte
 };
 
 // A start set of at most this many bytes is searched for by the any-of-a-set
@@ -70,7 +76,7 @@ struct StartFilter {
     Zef32s literalLength;  // bytes at `literal`
     const Zef8u* literal;
     Zef8u byte;
-    Zef32s listLength;  // a small zefStartSet: its bytes, else 0
+    Zef32s listLength;  // a small kStartSet: its bytes, else 0
     Zef8u list[kStartList];
     Zef8u set[256];
 };
@@ -114,13 +120,13 @@ struct MatchContext {
     const Zef8u* subjectStart;         // the whole subject as the caller passed it
     const ZefRegExpState* object;      // for the bytes of string tokens
     const ZefRegExpToken* tokens;
-    ZefRegExpCapture* captures;
+    CaptureRecord* captures;
     ZefRegExpGroupRecord* groups;
     StackBound stack;
     // 1 when the subject is long enough for the per-search tables below (the
     // driver decides); without them the engine works as on short subjects.
     Zef32s tables;
-    StartFilter start;  // zefStartAny until prepareScan has looked
+    StartFilter start;  // kStartAny until prepareScan has looked
     Zef32s asciiSetCount;
     AsciiItemSet asciiSets[kAsciiItemSets];
     Zef32s continuationCount;

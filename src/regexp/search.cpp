@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "frame/checks.h"
+#include "regexp/candidates.h"
 #include "regexp/engine.h"
 #include "regexp/literal.h"
 #include "regexp/object.h"
@@ -39,7 +40,7 @@ struct Literal {
 Literal literalOf(const ZefRegExpState* s, const ZefRegExpToken& t) {
     Literal l;
     if (t.kind == zefTokString) {
-        l.bytes = zef::re::stringBytes(s, t);
+        l.bytes = stringBytes(s, t);
         l.length = t.arg2;
         l.single = 0;
     } else {
@@ -55,7 +56,7 @@ inline const Zef8u* literalBytes(const Literal& l) { return l.bytes ? l.bytes : 
 void copyRecords(const MatchContext* c, const Zef8u* subject, Zef32s first, Zef32s count,
                  ZefRegExpMatch* out) {
     for (Zef32s k = 0; k < count; ++k) {
-        const ZefRegExpCapture cap = c->captures[first + k];
+        const CaptureRecord cap = c->captures[first + k];
         if (cap.length < 0) {
             out[k].start = nullptr;
             out[k].length = -1;
@@ -69,7 +70,7 @@ void copyRecords(const MatchContext* c, const Zef8u* subject, Zef32s first, Zef3
 }  // namespace
 
 ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
-                       ZefRegExpMatch* pMatches, Zef32s* pCount, int callerFlag) {
+                       ZefRegExpMatch* pMatches, Zef32s* pCount, int callerFlag, StartCandidates* candidates) {
     ZEF_REQUIRE_POINTERS(pSrc, pPattern, pMatches, pCount);
     ZEF_REQUIRE_LENGTHS(len);
     if (*pCount < 1) return zefStatusBadSize;
@@ -89,7 +90,7 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
     // No match can end after the last occurrence of the literal every match
     // ends with, so no match starts after it either.
     if (pPattern->lastLiteral >= 0 && pPattern->lastLiteral < tokenCount &&
-        zef::re::isLiteral(tokens[pPattern->lastLiteral].kind)) {
+        isLiteral(tokens[pPattern->lastLiteral].kind)) {
         const ZefRegExpToken& t = tokens[pPattern->lastLiteral];
         const Literal l = literalOf(pPattern, t);
         const Zef32s q = findLiteralRev(pSrc, len, literalBytes(l), l.length, (t.arg3 & zefRegExpIgnoreCase) != 0);
@@ -107,7 +108,7 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         Zef32s best = -1;
         Zef32s bestLength = 0;
         for (Zef32s k = 0; k < tokenCount; k += 2) {
-            if (!zef::re::isLiteral(tokens[k].kind)) continue;
+            if (!isLiteral(tokens[k].kind)) continue;
             const Literal l = literalOf(pPattern, tokens[k]);
             // Only an earlier occurrence can win, so search just that far.
             const Zef32s span = best < 0 ? len : (best + l.length - 1 < len ? best + l.length - 1 : len);
@@ -152,7 +153,7 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
     }
 
     if (pPattern->prefilter == zefPrefilterLeadingLiteral && tokenCount > 0 &&
-        zef::re::isLiteral(tokens[0].kind)) {
+        isLiteral(tokens[0].kind)) {
         const Literal l = literalOf(pPattern, tokens[0]);
         const Zef32s span = static_cast<Zef32s>(lastStart - p) + l.length;
         Zef32s q = findLiteral(p, span < len ? span : len, literalBytes(l), l.length, fold);
@@ -178,7 +179,7 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         }
         // An anchor that may be taken zero times asserts nothing, so it
         // restricts the start positions no more under multiline than without.
-        if (tokenCount > 1 && zef::re::isRepeat(tokens[1].kind) && tokens[1].arg1 == 0) mode = zefScanAnywhere;
+        if (tokenCount > 1 && isRepeat(tokens[1].kind) && tokens[1].arg1 == 0) mode = zefScanAnywhere;
     }
 
     // Start positions the first byte rules out are passed over; for a short
@@ -190,10 +191,18 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         prepareRun(&ctx);
     }
 
+    // Starts a caller found beforehand (a set's literal pass) stand in for
+    // the scan over every position.
+    if (mode != zefScanAnywhere) candidates = nullptr;
+    auto scanFrom = [&](const Zef8u* from) {
+        return candidates ? scanCandidates(from, lastStart, end, &ctx, firstBar, candidates)
+                          : scan(from, lastStart, end, &ctx, mode, firstBar);
+    };
+
     const Zef32s captureCount = ctx.captureCount;
     if (!global) {
         if (*pCount > captureCount) *pCount = captureCount;
-        if (scan(p, lastStart, end, &ctx, mode, firstBar) != 0) {
+        if (scanFrom(p) != 0) {
             if (ctx.budget < 0) return zefStatusRegExpMatchLimit;
             *pCount = 0;
             return zefStatusOk;
@@ -215,7 +224,7 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         lastCut = n < perMatch;
     };
     while (written < capacity && p <= lastStart) {
-        if (scan(p, lastStart, end, &ctx, mode, firstBar) != 0) break;
+        if (scanFrom(p) != 0) break;
         take();
         if (ctx.budget < 0) return zefStatusRegExpMatchLimit;
         const Zef8u* s = pSrc + ctx.captures[0].offset;

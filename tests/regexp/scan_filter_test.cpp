@@ -103,7 +103,7 @@ std::string scanAll(ZefRegExpState* s, const std::string& subject, bool filter) 
     std::string out;
     for (Zef32s k = 0; k < c.captureCount; ++k) {
         if (k) out += ' ';
-        const ZefRegExpCapture cap = s->captureArea[k];
+        const zef::regexp::CaptureRecord cap = s->captureArea[k];
         out += cap.length < 0 ? "-" : std::to_string(cap.offset) + "+" + std::to_string(cap.length);
     }
     return out;
