@@ -13,6 +13,7 @@
 #include "strings/byte_rank.h"
 #include "strings/kernels/nibble_set.h"
 #include "strings/kernels/search_kernels.h"
+#include "strings/kernels/search_short.h"
 
 namespace zef::kernels {
 namespace avx2 {

@@ -8,6 +8,7 @@
 
 #include "strings/byte_rank.h"
 #include "strings/kernels/search_kernels.h"
+#include "strings/kernels/search_short.h"
 
 namespace zef::kernels {
 namespace sse2 {
