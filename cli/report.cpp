@@ -37,7 +37,7 @@ int fail(const std::string& message) {
 
 int usageError(const std::string& message, const char* usage) {
     if (!message.empty()) fail(message);
-    std::fprintf(stderr, "usage: zefs %s %s\n", gCommand, usage);
+    std::fprintf(stderr, "usage: zefs %s%s%s\n", gCommand, *usage ? " " : "", usage);
     return 2;
 }
 

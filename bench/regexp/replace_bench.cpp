@@ -12,7 +12,7 @@
 //                    pattern by pattern (interpreter and JIT); N = 10, 100 and
 //                    1000 (the 100 words ten times over, as 1000 patterns)
 //
-// Run with ZEF_CORPUS=/work/shared/bench-corpus when the build tree does not
+// Run with ZEF_CORPUS=../shared/bench-corpus when the build tree does not
 // sit beside the corpus.
 #include <benchmark/benchmark.h>
 

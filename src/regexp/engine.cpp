@@ -14,88 +14,18 @@
 // tests/regexp/stack_test.cpp and the differential test against PCRE2.
 #include "regexp/engine.h"
 
-#include <pthread.h>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <sys/resource.h>
 
 #include "regexp/literal.h"
 #include "unicode/ucd.h"
 #include "zef_impl.h"
 
-// The main thread's stack top as the dynamic loader recorded it; weak so that a
-// C library without it simply leaves it null.
-extern "C" __attribute__((weak)) void* __libc_stack_end;
-
 namespace zef::regexp {
 
 namespace {
-
-// ---- Stack bound ------------------------------------------------------------
-
-// Room every search may take below the driver's frame before the real limits
-// are looked up; deep enough for ordinary patterns, small enough for any thread.
-constexpr std::uintptr_t kProvisionalStack = 16 * 1024;
-// Kept free below the deepest frame for signal handlers, sanitizer runtimes and
-// the library calls a routine makes (at least; an eighth of a large stack).
-constexpr std::uintptr_t kMinReserve = 32 * 1024;
-// Assumed size of a main-thread stack whose limit is unlimited.
-constexpr std::uintptr_t kUnlimitedMainStack = 8u * 1024 * 1024;
-
-inline std::uintptr_t frameAddress() {
-    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-}
-
-std::uintptr_t reserveFor(std::uintptr_t size) {
-    const std::uintptr_t r = size / 8;
-    return r > kMinReserve ? r : kMinReserve;
-}
-
-// The lowest frame address the matcher may use on this thread. The main thread
-// is recognised by the loader's stack top and sized by RLIMIT_STACK (reading
-// its bounds through pthread_getattr_np would read /proc); any other thread's
-// stack comes from its attributes, which glibc keeps in memory.
-std::uintptr_t realStackLimit(std::uintptr_t here) {
-    const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(&__libc_stack_end ? __libc_stack_end : nullptr);
-    if (top != 0 && here <= top) {
-        struct rlimit rl;
-        std::uintptr_t size = kUnlimitedMainStack;
-        if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) size = rl.rlim_cur;
-        if (top - here < size) {
-            // The environment and arguments above the recorded top count
-            // towards the limit as well; the reserve covers them.
-            const std::uintptr_t low = top - size;
-            return low + reserveFor(size);
-        }
-    }
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-        void* addr = nullptr;
-        size_t size = 0;
-        const int got = pthread_attr_getstack(&attr, &addr, &size);
-        pthread_attr_destroy(&attr);
-        const std::uintptr_t low = reinterpret_cast<std::uintptr_t>(addr);
-        if (got == 0 && here > low && here - low <= size) return low + reserveFor(size);
-    }
-    // A stack we cannot identify: stay close to where the search began.
-    return here > 4 * kProvisionalStack ? here - 4 * kProvisionalStack : here;
-}
-
-// True when the frame at `here` is too deep: the path must fail.
-__attribute__((noinline)) bool stackExhaustedSlow(StackBound* b, std::uintptr_t here) {
-    if (!b->exact) {
-        b->exact = 1;
-        b->limit = realStackLimit(here);
-    }
-    return here < b->limit;
-}
-
-inline bool stackExhausted(StackBound* b) {
-    const std::uintptr_t here = frameAddress();
-    return here < b->limit && stackExhaustedSlow(b, here);
-}
 
 // ---- Group records ---------------------------------------------------------------
 
@@ -689,10 +619,13 @@ inline void restoreCaptures(MatchContext* c, CaptureRange r, const CaptureRecord
     for (Zef32s k = 0; k < r.count; ++k) c->captures[r.first + k] = from[k];
 }
 
-// Snapshot storage on the stack, sized by the body's capture count.
+// Snapshot storage on the stack, sized by the body's capture count (up to
+// 8000 bytes, so the stack bound is asked for that much first).
+inline size_t snapshotBytes(CaptureRange r) {
+    return sizeof(CaptureRecord) * static_cast<size_t>(r.count > 0 ? r.count : 1);
+}
 #define ZEF_CAPTURE_SNAPSHOT(name, range) \
-    CaptureRecord* name = static_cast<CaptureRecord*>( \
-        __builtin_alloca(sizeof(CaptureRecord) * static_cast<size_t>((range).count > 0 ? (range).count : 1)))
+    CaptureRecord* name = static_cast<CaptureRecord*>(__builtin_alloca(snapshotBytes(range)))
 
 // ---- Alternatives --------------------------------------------------------------------------
 
@@ -775,6 +708,7 @@ bool assertionHolds(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c, Capt
 __attribute__((noinline)) int lookaround(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c) {
     const Zef32s e = o + c->tokens[o].arg2 + 1;
     const CaptureRange r = capturesWithin(c, o + 1, e);
+    if (stackExhausted(&c->stack, snapshotBytes(r))) return 1;
     ZEF_CAPTURE_SNAPSHOT(snapshot, r);
     saveCaptures(c, r, snapshot);
     if (!assertionHolds(o, p, left, c, r, snapshot)) return 1;
@@ -788,7 +722,7 @@ __attribute__((noinline)) int lookaround(Zef32s o, const Zef8u* p, Zef32s left, 
 int atomicGreedy(Zef32s o, Zef32s e, Zef32s after, Zef32s m, Zef32s x, const Zef8u* p, Zef32s left,
                  MatchContext* c, CaptureRange r) {
     if (x < 1) return goOn(after, p, left, c);
-    if (stackExhausted(&c->stack)) return 1;
+    if (stackExhausted(&c->stack, snapshotBytes(r))) return 1;
     ZEF_CAPTURE_SNAPSHOT(snapshot, r);
     saveCaptures(c, r, snapshot);
     const Zef32s k = runWindow(o, e, p, left, c);
@@ -819,6 +753,7 @@ __attribute__((noinline)) int atomic(Zef32s o, const Zef8u* p, Zef32s left, Matc
     }
     const CaptureRange r = capturesWithin(c, o + 1, e);
     if (!lazy) return atomicGreedy(o, e, after, m, x, p, left, c, r);
+    if (stackExhausted(&c->stack, snapshotBytes(r))) return 1;
     ZEF_CAPTURE_SNAPSHOT(snapshot, r);
     saveCaptures(c, r, snapshot);
     for (;;) {
@@ -856,7 +791,8 @@ inline GroupRepeat groupRepeat(const MatchContext* c, Zef32s e) {
 }
 
 // The first token of the branch a conditional at `o` takes at `p`, with flags
-// set for it; the end token when the chosen branch is empty.
+// set for it; the end token when the chosen branch is empty; -1 when the
+// stack has no room to test the condition.
 __attribute__((noinline)) Zef32s conditionalBranch(Zef32s o, Zef32s e, const Zef8u* p, Zef32s left, MatchContext* c) {
     const Zef32s id = c->tokens[o].arg1;
     const ZefRegExpToken& cond = c->tokens[o + 1];
@@ -868,6 +804,9 @@ __attribute__((noinline)) Zef32s conditionalBranch(Zef32s o, Zef32s e, const Zef
     } else if (isLookaround(cond.kind)) {
         const Zef32s ce = o + 1 + cond.arg2 + 1;
         const CaptureRange r = capturesWithin(c, o + 2, ce);
+        // Too deep for the snapshot: the iteration fails, as it would
+        // once its matcher call found the stack exhausted.
+        if (stackExhausted(&c->stack, snapshotBytes(r))) return -1;
         ZEF_CAPTURE_SNAPSHOT(snapshot, r);
         saveCaptures(c, r, snapshot);
         holds = assertionHolds(o + 1, p, left, c, r, snapshot);
@@ -972,7 +911,7 @@ int groupEntry(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c, GroupReco
     }
     Zef32s first = o + 1;
     if (open.kind == zefTokConditional) first = conditionalBranch(o, e, p, left, c);
-    if (groupIteration(o, e, first, p, left, c, rec) == 0) return 0;
+    if (first >= 0 && groupIteration(o, e, first, p, left, c, rec) == 0) return 0;
     c->flags = bodyFlags;
     if (capturing) c->captures[open.arg3] = saved;
     if (q.min >= 1 || q.lazy) {
@@ -1040,7 +979,7 @@ __attribute__((noinline)) int groupEnd(Zef32s id, const Zef8u* p, Zef32s left, M
     if (q.lazy && rec->maxLeft < 1) return giveUp();
     Zef32s first = o + 1;
     if (open.kind == zefTokConditional) first = conditionalBranch(o, e, p, left, c);
-    if (groupIteration(o, e, first, p, left, c, rec) == 0) return 0;
+    if (first >= 0 && groupIteration(o, e, first, p, left, c, rec) == 0) return 0;
     if (capturing) c->captures[rec->captureIndex] = kept;
     if (rec->minLeft >= 1 || q.lazy) return giveUp();
     if (end.arg3 == -1) rec->maxLeft = 1;
@@ -1566,18 +1505,6 @@ void prepareScan(MatchContext* c) {
             for (Zef32s b = 0; b < 256; ++b)
                 if (f.set[b]) f.list[f.listLength++] = static_cast<Zef8u>(b);
     }
-}
-
-std::uintptr_t stackRoom() {
-    const std::uintptr_t here = frameAddress();
-    const std::uintptr_t limit = realStackLimit(here);
-    return here > limit ? here - limit : 0;
-}
-
-void initStackBound(StackBound* b) {
-    const std::uintptr_t here = frameAddress();
-    b->limit = here > kProvisionalStack ? here - kProvisionalStack : 0;
-    b->exact = 0;
 }
 
 void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {

@@ -7,7 +7,7 @@
 // pattern; a failure returns to the caller, which tries its next choice. The
 // only storage is the context below (on the driver's stack), the pattern
 // object's groupArea and captureArea, and the C stack itself, whose use is
-// bounded by the real stack limits of the running thread (see StackBound).
+// bounded by the real stack limits of the running thread (stack.h).
 //
 // Used only by the search driver (search.cpp). Tested through it by
 // tests/regexp/engine_test.cpp, groups_test.cpp and search_test.cpp.
@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "regexp/object.h"
+#include "regexp/stack.h"
 #include "regexp/tokens.h"
 #include "zefch.h"
 
@@ -27,25 +28,6 @@ enum ScanMode : Zef32s {
     zefScanLineStarts = 1,
     zefScanStartOnly = 2,
 };
-
-// Where the C stack of the running thread ends, so that deep backtracking fails
-// the path (like an exhausted budget) instead of overflowing. Starts with a
-// provisional bound a little below the driver's frame, which almost every search
-// stays above; only a search that nests deeper asks the system once for the
-// thread's real stack limits.
-struct StackBound {
-    std::uintptr_t limit;  // frames below this address are refused (after refinement)
-    int exact;             // 1 once `limit` comes from the thread's real stack bounds
-};
-
-// Initialises `b` from the caller's current frame.
-void initStackBound(StackBound* b);
-
-// Bytes of the running thread's stack below the caller's frame that frames
-// may still take (the reserve kept free below the deepest frame left out).
-// Asks the system for the thread's stack limits: for a caller about to take
-// a large frame, not for every search.
-std::uintptr_t stackRoom();
 
 // Where the scan may start matches, worked out once per search by prepareScan:
 // positions it rules out are passed over without running the matcher, which
