@@ -19,8 +19,9 @@
 #include "reference/strings_ref.h"
 #include "strings/byte_rank.h"
 #include "strings/kernels/cpu.h"
-#include "strings/kernels/nibble_set.h"
+#include "strings/kernels/set_tables.h"
 #include "strings/kernels/search_kernels.h"
+#include "strings/kernels/set_kernels.h"
 #include "support/argcheck.h"
 #include "support/guard.h"
 #include "zef_impl.h"
@@ -651,15 +652,15 @@ TEST(NibbleSets, TablesClassifyEveryByteAsThePlainTest) {
     for (const std::vector<Zef8u>& s : sets) {
         bool member[256] = {};
         for (Zef8u b : s) member[b] = true;
-        zef::kernels::NibbleTables t;
-        if (zef::kernels::exactNibbleTables(s.data(), s.size(), t)) {
+        zef::kernels::SetTables t;
+        if (zef::kernels::exactSetTables(s.data(), s.size(), t)) {
             ++exact;
             for (int b = 0; b < 256; ++b)
                 ASSERT_EQ((t.loAt(b & 15) & t.hiAt(b >> 4)) != 0, member[b]) << "exact form, byte " << b << ", set of " << s.size();
         } else {
             ++split;
         }
-        zef::kernels::splitNibbleTables(s.data(), s.size(), t);
+        zef::kernels::splitSetTables(s.data(), s.size(), t);
         for (int b = 0; b < 256; ++b) {
             const Zef8u row = b < 0x80 ? t.loAt(b & 15) : t.hiAt(b & 15);
             ASSERT_EQ((row >> ((b >> 4) & 7) & 1) != 0, member[b]) << "split form, byte " << b << ", set of " << s.size();
@@ -693,6 +694,70 @@ TEST(NibbleSets, SetSearchesEveryTier) {
                         << t.name << " set of " << m << " n " << n << " rot " << rot;
                 }
             }
+        }
+}
+
+// The scans behind the set searches and the trimming of large sets, on every
+// tier with a byte shuffle, against an unmapped page at either end: the
+// first and last member and non-member of strings of members and others.
+struct SetScanTier {
+    const char* name;
+    std::size_t width;
+    Zef32s (*firstMember)(const Zef8u*, std::size_t, const Zef8u*, std::size_t);
+    Zef32s (*lastMember)(const Zef8u*, std::size_t, const Zef8u*, std::size_t);
+    Zef32s (*firstOutside)(const Zef8u*, std::size_t, const Zef8u*, std::size_t);
+    Zef32s (*lastOutside)(const Zef8u*, std::size_t, const Zef8u*, std::size_t);
+};
+
+std::vector<SetScanTier> setScanTiers() {
+    namespace k = zef::kernels;
+    std::vector<SetScanTier> t;
+    if (zef::cpu::hasSsse3())
+        t.push_back({"ssse3", k::ssse3::kSsse3Width, k::ssse3::firstMember, k::ssse3::lastMember, k::ssse3::firstOutside,
+                     k::ssse3::lastOutside});
+    if (zef::cpu::hasAvx2())
+        t.push_back({"avx2", k::avx2::kAvx2Width, k::avx2::firstMember, k::avx2::lastMember, k::avx2::firstOutside,
+                     k::avx2::lastOutside});
+    return t;
+}
+
+TEST(NibbleSets, ScansAgainstGuardPagesEveryTier) {
+    GuardedBuffer g(4096), gs(4096);
+    for (const SetScanTier& t : setScanTiers())
+        for (const std::vector<Zef8u>& set : nibbleShapedSets()) {
+            bool member[256] = {};
+            for (Zef8u b : set) member[b] = true;
+            std::vector<Zef8u> in, out;
+            for (int b = 0; b < 256; ++b) (member[b] ? in : out).push_back(static_cast<Zef8u>(b));
+            if (out.empty()) out.push_back(0);  // the set of every byte: no non-member to plant
+            const Zef8u* s = zef::test::place(gs, set, Edge::Head, 3);
+            const std::size_t m = set.size();
+            for (Zef32s n : sweepLengths(static_cast<Zef32s>(t.width)))
+                for (unsigned align : {0u, 1u, 15u})
+                    for (Edge edge : kEdges)
+                        for (int kind = 0; kind < 2; ++kind) {
+                            // Mostly members with one other, or the reverse.
+                            std::vector<Zef8u> text = textOf<Zef8u>(n, kind ? in : out, static_cast<std::uint32_t>(n + align));
+                            const std::vector<Zef8u>& odd = kind ? out : in;
+                            for (Zef32s i : positions(n, align, 5)) {
+                                std::vector<Zef8u> x = text;
+                                x[static_cast<std::size_t>(i)] = odd[static_cast<std::size_t>(i) % odd.size()];
+                                const Zef8u* p = zef::test::place(g, x, edge, align);
+                                Zef32s fm = -1, lm = -1, fo = -1, lo = -1;
+                                for (Zef32s j = 0; j < n; ++j) {
+                                    const bool isMember = member[x[static_cast<std::size_t>(j)]];
+                                    if (isMember && fm < 0) fm = j;
+                                    if (!isMember && fo < 0) fo = j;
+                                    if (isMember) lm = j;
+                                    else lo = j;
+                                }
+                                const std::size_t un = static_cast<std::size_t>(n);
+                                ASSERT_EQ(t.firstMember(p, un, s, m), fm) << t.name << " n " << n << " at " << i;
+                                ASSERT_EQ(t.lastMember(p, un, s, m), lm) << t.name << " n " << n << " at " << i;
+                                ASSERT_EQ(t.firstOutside(p, un, s, m), fo) << t.name << " n " << n << " at " << i;
+                                ASSERT_EQ(t.lastOutside(p, un, s, m), lo) << t.name << " n " << n << " at " << i;
+                            }
+                        }
         }
 }
 

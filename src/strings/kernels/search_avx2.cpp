@@ -3,7 +3,7 @@
 // cpu::hasAvx2(); strings shorter than one vector go to the SSE2 kernels.
 //
 // Byte sets of more than four elements are classified with two nibble tables
-// (nibble_set.h, nibble_scan.inc): a handful of shuffles per vector, whatever
+// (set_kernels.h): a handful of shuffles per vector, whatever
 // the size of the set.
 #include <immintrin.h>
 
@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "strings/byte_rank.h"
-#include "strings/kernels/nibble_set.h"
+#include "strings/kernels/set_kernels.h"
 #include "strings/kernels/search_kernels.h"
 #include "strings/kernels/search_short.h"
 
@@ -32,20 +32,9 @@ struct V {
     static T andv(T a, T b) { return _mm256_and_si256(a, b); }
     static T orv(T a, T b) { return _mm256_or_si256(a, b); }
     static std::uint32_t mask(T v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
-    // For the nibble tables.
-    static T zero() { return _mm256_setzero_si256(); }
-    static T table(std::uint64_t w0, std::uint64_t w1) {
-        return _mm256_set_epi64x(static_cast<long long>(w1), static_cast<long long>(w0), static_cast<long long>(w1),
-                                 static_cast<long long>(w0));
-    }
-    static T shuffle(T table, T index) { return _mm256_shuffle_epi8(table, index); }
-    static T xorv(T a, T b) { return _mm256_xor_si256(a, b); }
-    static T minu8(T a, T b) { return _mm256_min_epu8(a, b); }
-    static T srli16(T a) { return _mm256_srli_epi16(a, 4); }
 };
 
 #include "strings/kernels/search_body.inc"
-#include "strings/kernels/nibble_scan.inc"
 
 // Up to this many elements a byte set is compared element by element.
 constexpr std::size_t kSplatBytes = 4;
@@ -55,7 +44,7 @@ Zef32s findCAny8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) {
     if (un < kW) return kSse2Search.findCAny_8u(p, n, s, m);
     if (m == 1) return findCT<Zef8u>(p, n, s[0]);
     if (um <= kSplatBytes) return splatFindCAny(p, un, s, um);
-    return nibbleFirstOf<true>(p, un, s, um);
+    return firstMember(p, un, s, um);
 }
 
 Zef32s findRevCAny8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) {
@@ -63,7 +52,7 @@ Zef32s findRevCAny8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) {
     if (un < kW) return kSse2Search.findRevCAny_8u(p, n, s, m);
     if (m == 1) return findRevCT<Zef8u>(p, n, s[0]);
     if (um <= kSplatBytes) return splatFindRevCAny(p, un, s, um);
-    return nibbleLastOf<true>(p, un, s, um);
+    return lastMember(p, un, s, um);
 }
 
 }  // namespace
