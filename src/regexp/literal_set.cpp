@@ -116,9 +116,10 @@ std::size_t literalSetRoom(const SetLiteral* lits, Zef32s n) {
 
 std::size_t automatonRoom(Zef32s count, Zef32s totalBytes, Zef32s classes) {
     const std::size_t states = static_cast<std::size_t>(totalBytes) + 1;
+    // A transition holds its target's row offset in 16 bits.
+    if (states * static_cast<std::size_t>(classes) > 0xFFFF) return static_cast<std::size_t>(-1);
     return padded(states * static_cast<std::size_t>(classes) * 2)  // delta
            + 5 * padded(states * 2)                                // own, suffix, fail, queue, counts
-           + padded(states)                                        // reports
            + padded(static_cast<std::size_t>(count) * 2);          // sameEnd
 }
 
@@ -136,10 +137,12 @@ bool buildLiteralSet(const SetLiteral* lits, Zef32s n, void* room, std::size_t r
     for (Zef32s b = 0; b < 256; ++b) classOfUpper[b] = 0;
     Zef32s classes = 1;
     Zef32s total = 0;
+    Zef32s longest = 0;
     for (Zef32s i = 0; i < n; ++i) {
         if (lits[i].length < 1 || lits[i].length > 0xFFFF) return false;
         total += lits[i].length;
         if (total >= 0xFFFF) return false;
+        if (lits[i].length > longest) longest = lits[i].length;
         for (Zef32s k = 0; k < lits[i].length; ++k) {
             const Zef8u u = upper(lits[i].bytes[k]);
             if (classOfUpper[u] == 0) classOfUpper[u] = static_cast<std::int16_t>(classes++);
@@ -161,12 +164,11 @@ bool buildLiteralSet(const SetLiteral* lits, Zef32s n, void* room, std::size_t r
     Zef16u* fail = reinterpret_cast<Zef16u*>(take(maxStates * 2));
     Zef16u* queue = reinterpret_cast<Zef16u*>(take(maxStates * 2));
     Zef16u* counts = reinterpret_cast<Zef16u*>(take(maxStates * 2));
-    Zef8u* reports = take(maxStates);
     Zef16u* sameEnd = reinterpret_cast<Zef16u*>(take(static_cast<std::size_t>(n) * 2));
     const std::size_t C = static_cast<std::size_t>(classes);
 
     // The trie of the folded literals.
-    Zef32s states = 1;
+    std::size_t states = 1;
     for (std::size_t k = 0; k < C; ++k) delta[k] = kNone;
     own[0] = kNone;
     for (Zef32s i = 0; i < n; ++i) {
@@ -174,7 +176,7 @@ bool buildLiteralSet(const SetLiteral* lits, Zef32s n, void* room, std::size_t r
         for (Zef32s k = 0; k < lits[i].length; ++k) {
             const std::size_t c = static_cast<std::size_t>(classOfUpper[upper(lits[i].bytes[k])]);
             if (delta[s * C + c] == kNone) {
-                const std::size_t t = static_cast<std::size_t>(states++);
+                const std::size_t t = states++;
                 for (std::size_t x = 0; x < C; ++x) delta[t * C + x] = kNone;
                 own[t] = kNone;
                 delta[s * C + c] = static_cast<Zef16u>(t);
@@ -221,43 +223,124 @@ bool buildLiteralSet(const SetLiteral* lits, Zef32s n, void* room, std::size_t r
         for (Zef32s i = own[s]; i != kNone; i = sameEnd[i]) ++k;
         const Zef32s viaSuffix = suffix[s] == kNone ? 0 : counts[suffix[s]];
         counts[s] = static_cast<Zef16u>(k + viaSuffix);
-        reports[s] = counts[s] != 0;
         if (counts[s] > most) most = counts[s];
     }
+
+    // Renumber the states so that those with literals to report come last:
+    // then one compare of the next state tells the scan to look, and the
+    // transitions hold row offsets, so a step is one add and one load.
+    Zef16u* newId = fail;   // the failure links are no longer needed
+    Zef16u* oldId = queue;  // nor the queue
+    Zef32s quiet = 0;
+    for (std::size_t s = 0; s < states; ++s)
+        if (counts[s] == 0) newId[s] = static_cast<Zef16u>(quiet++);
+    Zef32s loud = quiet;
+    for (std::size_t s = 0; s < states; ++s)
+        if (counts[s] != 0) newId[s] = static_cast<Zef16u>(loud++);
+    for (std::size_t s = 0; s < states; ++s) oldId[newId[s]] = static_cast<Zef16u>(s);
+    Zef16u* scratch = counts;
+    for (std::size_t s = 0; s < states; ++s) scratch[s] = own[s];
+    for (std::size_t s = 0; s < states; ++s) own[newId[s]] = scratch[s];
+    for (std::size_t s = 0; s < states; ++s) scratch[s] = suffix[s];
+    for (std::size_t s = 0; s < states; ++s) suffix[newId[s]] = scratch[s] == kNone ? kNone : newId[scratch[s]];
+    // Rows move along the cycles of the renumbering; `scratch` marks the
+    // places already filled.
+    for (std::size_t s = 0; s < states; ++s) scratch[s] = 0;
+    Zef16u row[256];
+    for (std::size_t p = 0; p < states; ++p) {
+        if (scratch[p]) continue;
+        std::memcpy(row, delta + p * C, C * 2);
+        for (std::size_t q = p;;) {
+            scratch[q] = 1;
+            const std::size_t from = oldId[q];
+            if (from == p) {
+                std::memcpy(delta + q * C, row, C * 2);
+                break;
+            }
+            std::memcpy(delta + q * C, delta + from * C, C * 2);
+            q = from;
+        }
+    }
+    for (std::size_t k = 0; k < states * C; ++k) delta[k] = static_cast<Zef16u>(newId[delta[k]] * C);
+
     set->kind = zefLiteralAutomaton;
     set->maxPerPosition = most > 0 ? most : 1;
+    set->longest = longest;
     set->classes = classes;
-    set->states = states;
+    set->states = static_cast<Zef32s>(states);
+    set->reportFrom = static_cast<Zef32s>(static_cast<std::size_t>(quiet) * C);
     set->delta = delta;
     set->own = own;
     set->suffix = suffix;
     set->sameEnd = sameEnd;
-    set->reports = reports;
     return true;
 }
+
+namespace {
+
+// Writes the literals ending at `i` in the state whose row offset is `t`
+// (one with something to report) to out, returns how many.
+inline Zef32s report(const LiteralSet* set, const Zef8u* src, std::size_t t, Zef32s i, LiteralHit* out) {
+    Zef32s count = 0;
+    const Zef16u state = static_cast<Zef16u>(t / static_cast<std::size_t>(set->classes));
+    for (Zef16u q = set->own[state] != kNone ? state : set->suffix[state]; q != kNone; q = set->suffix[q])
+        for (Zef16u l = set->own[q]; l != kNone; l = set->sameEnd[l]) {
+            const SetLiteral& lit = set->literals[l];
+            const Zef32s start = i - lit.length + 1;
+            if (lit.fold || std::memcmp(src + start, lit.bytes, static_cast<size_t>(lit.length)) == 0)
+                out[count++] = {start, l};
+        }
+    return count;
+}
+
+// Pieces of the subject the automaton reads as two interleaved streams: the
+// second starts afresh `longest` bytes before its piece (no literal state is
+// longer), so it reaches the state the first would have had there, and the
+// two chains of dependent loads overlap.
+constexpr Zef32s kLeastPiece = 64;
+constexpr Zef32s kMostPiece = 4096;
+
+}  // namespace
 
 Zef32s scanLiteralSet(const LiteralSet* set, const Zef8u* src, Zef32s len, LiteralCursor* cur, LiteralHit* out,
                       Zef32s cap) {
     if (set->kind == zefLiteralNibbles) return scanNibbles(set, src, len, cur, out, cap);
-    const std::size_t C = static_cast<std::size_t>(set->classes);
     const Zef16u* delta = set->delta;
     const Zef8u* classOf = set->classOf;
-    const Zef8u* reports = set->reports;
+    const std::size_t loud = static_cast<std::size_t>(set->reportFrom);
+    const Zef32s most = set->maxPerPosition;
     std::size_t s = static_cast<std::size_t>(cur->state);
     Zef32s i = cur->at;
     Zef32s count = 0;
+    for (;;) {
+        Zef32s piece = (cap - count) / (2 * most);
+        if (piece > (len - i) / 2) piece = (len - i) / 2;
+        if (piece > kMostPiece) piece = kMostPiece;
+        if (piece < kLeastPiece || piece < 2 * set->longest) break;
+        std::size_t b = 0;
+        for (Zef32s j = i + piece - set->longest; j < i + piece; ++j) b = delta[b + classOf[src[j]]];
+        LiteralHit* second = out + count + piece * most;  // the second stream's hits, moved down after
+        Zef32s firstCount = 0, secondCount = 0;
+        const Zef8u* pa = src + i;
+        const Zef8u* pb = src + i + piece;
+        for (Zef32s j = 0; j < piece; ++j) {
+            const std::size_t ta = delta[s + classOf[pa[j]]];
+            const std::size_t tb = delta[b + classOf[pb[j]]];
+            if (ta >= loud) firstCount += report(set, src, ta, i + j, out + count + firstCount);
+            if (tb >= loud) secondCount += report(set, src, tb, i + piece + j, second + secondCount);
+            s = ta;
+            b = tb;
+        }
+        std::memmove(out + count + firstCount, second, static_cast<size_t>(secondCount) * sizeof(LiteralHit));
+        count += firstCount + secondCount;
+        s = b;
+        i += 2 * piece;
+    }
     for (; i < len; ++i) {
-        const std::size_t t = delta[s * C + classOf[src[i]]];
-        if (reports[t]) {
-            if (cap - count < set->maxPerPosition) break;  // this byte again next time
-            for (Zef16u q = set->own[t] != kNone ? static_cast<Zef16u>(t) : set->suffix[t]; q != kNone;
-                 q = set->suffix[q])
-                for (Zef16u l = set->own[q]; l != kNone; l = set->sameEnd[l]) {
-                    const SetLiteral& lit = set->literals[l];
-                    const Zef32s start = i - lit.length + 1;
-                    if (lit.fold || std::memcmp(src + start, lit.bytes, static_cast<size_t>(lit.length)) == 0)
-                        out[count++] = {start, l};
-                }
+        const std::size_t t = delta[s + classOf[src[i]]];
+        if (t >= loud) {
+            if (cap - count < most) break;  // this byte again next time
+            count += report(set, src, t, i, out + count);
         }
         s = t;
     }

@@ -54,25 +54,30 @@ struct LiteralSet {
     zef::kernels::NibbleTables tables;
     std::int16_t bucketFirst[8];          // first literal of each bucket, -1 none
     std::int16_t bucketNext[kNibbleLiterals];
-    // Automaton, in the lent memory.
+    // Automaton, in the lent memory. States are numbered so that those with
+    // literals to report come last; a transition holds the row offset
+    // (state x classes) of its target.
     Zef32s classes;
     Zef32s states;
-    const Zef16u* delta;     // states x classes, the next state
-    const Zef16u* own;       // first literal ending exactly at a state, or kNone
-    const Zef16u* suffix;    // nearest proper suffix state with literals, or kNone
-    const Zef16u* sameEnd;   // next literal ending at the same state, or kNone
-    const Zef8u* reports;    // 1 for a state with any literal to report
+    Zef32s longest;          // the longest literal
+    Zef32s reportFrom;       // row offsets from here on have literals to report
+    const Zef16u* delta;     // states x classes
+    const Zef16u* own;       // per state: first literal ending exactly there, or 0xFFFF
+    const Zef16u* suffix;    // nearest proper suffix state with literals, or 0xFFFF
+    const Zef16u* sameEnd;   // per literal: next literal ending at the same state, or 0xFFFF
     Zef8u classOf[256];
 };
 
-// Where a scan goes on: the next subject position and the automaton's state.
+// Where a scan goes on: the next subject position and the automaton's state
+// (its row offset).
 struct LiteralCursor {
     Zef32s at;
     Zef32s state;
 };
 
 // Memory the automaton needs for literals of `totalBytes` bytes in all with
-// `classes` byte classes (distinct upper-cased bytes + 1), at most.
+// `classes` byte classes (distinct upper-cased bytes + 1), at most; SIZE_MAX
+// when states x classes would not fit the 16-bit row offsets.
 std::size_t automatonRoom(Zef32s count, Zef32s totalBytes, Zef32s classes);
 
 // The memory buildLiteralSet needs for lits[0..n): 0 for the nibble filter.

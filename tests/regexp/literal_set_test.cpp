@@ -90,8 +90,10 @@ TEST(LiteralSet, EveryOccurrenceAsTheNaiveSearchFindsIt) {
                     lits.push_back({reinterpret_cast<const Zef8u*>(words[static_cast<size_t>(i)].data()),
                                     static_cast<Zef32s>(words[static_cast<size_t>(i)].size()),
                                     static_cast<Zef32s>(rng() % 2)});
+                // Long enough, now and then, for several pieces of the
+                // automaton's two interleaved streams.
                 std::string text;
-                const size_t n = rng() % 700;
+                const size_t n = round == 2 ? 9000 + rng() % 9000 : rng() % 700;
                 for (size_t k = 0; k < n; ++k) text += alpha[rng() % alpha.size()];
                 Built b;
                 ASSERT_TRUE(build(lits, &b)) << count;
