@@ -63,7 +63,11 @@ TEST(Cpu, TheLoadTimeAnswerIsTheQuerysAnswer) {
 TEST(Cpu, EveryFamilyRunsTheBestRunnableTier) {
     const zef::test::Tier t = zef::test::runnableTiers().back();
     EXPECT_STREQ(t.name, zef::cpu::hasAvx2() ? "avx2" : "sse2");
-    EXPECT_TRUE(sameTable(zef::kernels::search(), *t.search)) << t.name;
+    // The search also has an SSSE3 table, taken without AVX2.
+    const zef::kernels::SearchKernels& search = zef::cpu::hasAvx2()    ? zef::kernels::kAvx2Search
+                                                : zef::cpu::hasSsse3() ? zef::kernels::kSsse3Search
+                                                                       : zef::kernels::kSse2Search;
+    EXPECT_TRUE(sameTable(zef::kernels::search(), search));
     EXPECT_TRUE(sameTable(zef::kernels::compare(), *t.compare)) << t.name;
     EXPECT_TRUE(sameTable(zef::kernels::hash(), *t.hash)) << t.name;
     EXPECT_TRUE(sameTable(zef::kernels::caseMapping(), *t.caseMapping)) << t.name;
@@ -71,7 +75,7 @@ TEST(Cpu, EveryFamilyRunsTheBestRunnableTier) {
     EXPECT_TRUE(sameTable(zef::kernels::edit(), *t.edit)) << t.name;
     EXPECT_TRUE(sameTable(zef::kernels::utf(), *t.utf)) << t.name;
     EXPECT_TRUE(sameTable(zef::kernels::bytes(), *t.bytes)) << t.name;
-    // The nibble filter has a tier between the two.
+    // So has the nibble filter.
     const zef::kernels::NibbleKernels& nibble = zef::cpu::hasAvx2()    ? zef::kernels::kAvx2Nibble
                                                 : zef::cpu::hasSsse3() ? zef::kernels::kSsse3Nibble
                                                                        : zef::kernels::kSse2Nibble;

@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "strings/byte_rank.h"
 #include "strings/kernels/search_kernels.h"
+#include "strings/kernels/search_short.h"
 #include "strings/kernels/select.h"
 
 namespace zef::sse2 {
 
 using kernels::kSse2Search;
+using kernels::shortFindC;
+using kernels::shortFindRevC;
 
 namespace {
 

@@ -104,7 +104,10 @@ __attribute__((constructor)) void chooseKernels() {
         gStreamAt = {f.largestCacheBytes / 2, f.largestCacheBytes};
     }
     if (!f.avx2) {
-        if (f.ssse3) gNibble = kSsse3Nibble;
+        if (f.ssse3) {
+            gSearch = kSsse3Search;
+            gNibble = kSsse3Nibble;
+        }
         return;
     }
     gSearch = kAvx2Search;

@@ -14,14 +14,14 @@
 //
 // Which kernel each operation runs, by tier (a tier's table may hold the
 // kernels of a lower tier where that tier has nothing better). The tiers are
-// SSE2 and AVX2; the nibble filter alone also has an SSSE3 kernel, taken on
-// processors with SSSE3 but not AVX2:
+// SSE2 and AVX2; the search and the nibble filter also have SSSE3 tables,
+// taken on processors with SSSE3 but not AVX2:
 //
 //   family   table member                         sse2   avx2
 //   search   findC_8u findRevC_8u                 sse2   avx2 (below 32 bytes: sse2)
 //            findC_16u findRevC_16u               sse2   avx2 (below 32 bytes: sse2)
 //            find_8u findRev_8u find_16u ...      sse2   avx2 (below 32 bytes: sse2)
-//            findCAny_8u findRevCAny_8u           sse2   avx2 nibble tables
+//            findCAny_8u findRevCAny_8u           sse2   avx2 nibble tables (ssse3: nibble tables)
 //            findCAny_16u findRevCAny_16u         sse2   avx2
 //   compare  mismatch                             sse2   avx2 (below 32 bytes: sse2)
 //            mismatchLatin_8u mismatchLatin_16u   sse2   avx2
@@ -29,7 +29,9 @@
 //   case     latin_8u latin_16u                   sse2   avx2
 //            full_16u                             sse2   sse2
 //   trim     leadingRun trailingRun (8u, 16u)     sse2   sse2
-//            leadingMembers trailingMembers       sse2   sse2
+//            leadingMembers trailingMembers       sse2   sse2 (8-bit sets of more than 16 members:
+//                                                        trim.cpp takes set_kernels.h's ssse3 or
+//                                                        avx2 scans by its own test of the processor)
 //   edit     replaceC_8u replaceC_16u             sse2   sse2
 //   utf      to16 to8                             sse2   avx2
 //   nibble   scan                                 sse2   avx2 (without AVX2 but with SSSE3: ssse3)
