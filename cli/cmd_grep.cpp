@@ -154,6 +154,7 @@ struct Piece {
     unsigned long long count = 0;
     bool selected = false;
     bool stop = false;   // the file's search ended here: later pieces are dropped
+    bool parted = false;  // its first group is written (after a separator, if due)
     bool error = false;
 };
 
@@ -185,7 +186,7 @@ public:
         std::lock_guard<std::mutex> lock(writer_);
         Piece& p = pieces_[k];
         // Every piece before this one is written: dropped_ is this file's.
-        if (p.firstOfFile || !dropped_) std::fwrite(p.out.data(), 1, p.out.size(), stdout);
+        if (p.firstOfFile || !dropped_) emit(p);
         p.out.clear();
     }
 
@@ -221,6 +222,21 @@ public:
     bool anyError() const { return anyError_; }
 
 private:
+    // Writes a piece's lines. With context, "--" also parts the groups of
+    // two files, as it parts two groups of one file.
+    void emit(Piece& p) {
+        if (p.out.empty()) return;
+        if (o_.context() && p.firstOfFile && !p.parted && printedLines_) {
+            if (o_.colour) std::fputs(kSepColour, stdout);
+            std::fputs("--", stdout);
+            if (o_.colour) std::fputs(kEndColour, stdout);
+            std::fputc('\n', stdout);
+        }
+        p.parted = true;
+        printedLines_ = true;
+        std::fwrite(p.out.data(), 1, p.out.size(), stdout);
+    }
+
     void writePiece(size_t k) {
         if (k > quit_.load()) return;  // after the line that ended -q
         Piece& p = pieces_[k];
@@ -232,14 +248,14 @@ private:
         if (!p.err.empty()) zefs::fileError(inputs_[p.input].shown, p.err);
         if (p.error) anyError_ = true;
         if (!dropped_) {
-            std::fwrite(p.out.data(), 1, p.out.size(), stdout);
+            emit(p);
             fileCount_ += p.count;
             fileSelected_ = fileSelected_ || p.selected;
             if (p.stop) dropped_ = true;
         }
         p.out.clear();
         p.out.shrink_to_fit();
-        if (p.lastOfFile && !p.error) {
+        if (p.lastOfFile && !p.error && !o_.quiet) {
             const std::string& name = inputs_[p.input].shown;
             const auto coloured = [&](const std::string& s, const char* colour) {
                 return o_.colour ? colour + s + kEndColour : s;
@@ -261,6 +277,7 @@ private:
     std::mutex waitLock_;  // for cv_
     std::condition_variable cv_;
     int waiting_ = 0;
+    bool printedLines_ = false;  // a line of some file is written
     std::atomic<size_t> head_{0};  // the first piece not written yet
     std::atomic<size_t> quit_{static_cast<size_t>(-1)};  // -q: the piece that selected a line
     bool dropped_ = false, fileSelected_ = false, anySelected_ = false, anyError_ = false;
@@ -957,7 +974,9 @@ int cmdGrep(int argc, char** argv) {
             return 2;
         }
     }
-    if (o.maxCount == 0) return 1;  // grep reads nothing then
+    // grep reads nothing when nothing can be selected: -m 0, or no pattern
+    // at all (an empty -f) without -v.
+    if (o.maxCount == 0 || (o.typed.empty() && !o.invert)) return 1;
 
     std::vector<Input> inputs;
     Walker walker{o, &inputs, {}, {}, false};
