@@ -300,14 +300,17 @@ public:
             if (fd < 0) return fail(std::strerror(errno));
         }
         struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        const bool known = fstat(fd, &st) == 0;
+        if (known && S_ISDIR(st.st_mode)) {
             if (fd != 0) ::close(fd);
             return fail("Is a directory");
         }
         binary_ = in_.binary;
+        // A regular file's size saves the read that would only say "end".
+        if (known && S_ISREG(st.st_mode)) size_ = st.st_size;
         // A large file is searched where it lies, mapped, without copying it;
         // small files, pipes and what cannot be mapped are read.
-        if (S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(kBlock) && searchMapped(fd, st.st_size)) {
+        if (size_ > static_cast<long long>(kBlock) && searchMapped(fd, size_)) {
             if (fd != 0) ::close(fd);
             return;
         }
@@ -420,7 +423,7 @@ private:
             while (!eof && fill < buf_.size()) {
                 const ssize_t got = readAt(fd, buf_.data() + fill, buf_.size() - fill);
                 if (got < 0) return fail(std::strerror(errno));
-                if (got == 0) eof = true;
+                if (got == 0 || (!split_ && size_ >= 0 && offset_ >= size_)) eof = true;
                 fill += static_cast<size_t>(got > 0 ? got : 0);
                 if (!first || fill >= kBinaryWindow) break;
             }
@@ -651,6 +654,7 @@ private:
     bool withName_;
     std::vector<Zef8u>& buf_;
     long long offset_ = 0;
+    long long size_ = -1;  // a regular file's size when it was opened
     bool split_ = false;
     bool binary_ = false;
     bool stop_ = false;
