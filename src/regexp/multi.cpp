@@ -117,15 +117,36 @@ bool leadingLiteral(const ZefRegExpState* s, Zef8u* bytes, Zef32s cap, Zef32s* p
         }
     }
     Zef32s length = 0;
-    const Zef32s fold = (flags & zefRegExpIgnoreCase) ? 1 : 0;
+    Zef32s fold = -1;  // the case setting of the literal's first byte
     while (k < n && length < cap) {
         const ZefRegExpToken& tok = t[k];
         if (tok.kind == zefTokSetFlags) {
-            if (((tok.arg1 & zefRegExpIgnoreCase) ? 1 : 0) != fold) break;
+            flags = tok.arg1;
+            ++k;
+            continue;
+        }
+        if (tok.kind == zefTokCapture || tok.kind == zefTokGroup || tok.kind == zefTokFlagGroup) {
+            // A group taken exactly once, without alternatives of its own,
+            // reads on into its body and on after it.
+            const Zef32s e = k + tok.arg2 + 1;
+            if (e >= n || (e + 1 < n && zef::regexp::isRepeat(t[e + 1].kind))) break;
+            bool alternatives = false;
+            for (Zef32s j = k + 1; j < e; ++j)
+                alternatives = alternatives || (t[j].kind == zefTokAlternative && t[j].arg1 == tok.arg1);
+            if (alternatives) break;
+            if (tok.kind == zefTokFlagGroup) flags = tok.arg3;
+            ++k;
+            continue;
+        }
+        if (tok.kind == zefTokGroupEnd) {  // of a group entered above
+            flags = tok.arg2;
             ++k;
             continue;
         }
         if (!zef::regexp::isLiteral(tok.kind)) break;
+        const Zef32s f = (flags & zefRegExpIgnoreCase) ? 1 : 0;
+        if (fold < 0) fold = f;
+        if (f != fold) break;
         const bool repeated = k + 1 < n && zef::regexp::isRepeat(t[k + 1].kind);
         if (tok.kind == zefTokChar) {
             // A character repeated at least once still leads with one copy.

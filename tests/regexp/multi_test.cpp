@@ -431,6 +431,7 @@ const char* const kLed[] = {
     "^ab",        "zzz",         "qa\\b",       "a(?i)B",     "bb*",        "\\bcab\\b", "(a)\\1",
     "\\x{e9}a",   "\xc3\xa9",    "\xa9",        "a*",         "",           "(?m)^b",   "\\Gab",
     "ba?c",       "(?i:b)a",     "(?!b)a",      "a(?=c)",     "cc",         "\\bb",     "ca(?i)b",
+    "(ab)c",      "(a(b))",      "(?:ab|b)a",   "(ab)+",      "(?i:a)b",    "(b)(?i)A", "\\b(ab)\\b",
 };
 
 Member memberOf(std::mt19937& rng, const std::string& re) {
@@ -529,7 +530,17 @@ TEST(MultiFind, LeadingLiteralOfEachPattern) {
         {"\\Aabc", "", 1, nullptr, 0},
         {"\\Gabc", "", 1, nullptr, 0},
         {"abc|abd", "", 1, nullptr, 0},          // no one literal leads
-        {"(abc)", "", 1, nullptr, 0},
+        {"(abc)", "", 1, "abc", 0},
+        {"(foo)bar", "", 1, "foobar", 0},       // through a group taken once
+        {"((a)b)c", "", 1, "abc", 0},
+        {"(?:foo|x)bar", "", 1, nullptr, 0},    // the group's alternatives lead
+        {"a(?:b|c)", "", 1, "a", 0},
+        {"(foo)+bar", "", 1, nullptr, 0},       // a repeated group is not read into
+        {"(foo)?bar", "", 1, nullptr, 0},
+        {"(?i:ab)c", "", 1, "ab", 1},           // the case setting ends with the group
+        {"x(?i:ab)", "", 1, "x", 0},
+        {"(?i)x(?-i:ab)", "", 1, "x", 1},
+        {"(a)\\1", "", 1, "a", 0},
         {"a?bc", "", 1, nullptr, 0},
         {".*abc", "", 1, nullptr, 0},
         {"", "", 1, nullptr, 0},
