@@ -4,6 +4,7 @@
 // This program supplies its own zefMalloc/zefFree, which the library calls
 // instead of the core library's, to count allocations and to make one fail.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <climits>
@@ -505,6 +506,30 @@ TEST(MultiFind, LiteralsBeyondTheListsRoomAsTheirOwnSearches) {
     for (int k = 0; k < 60000; ++k) text += k % 7 ? "ab " : "c ";
     text += "zz";
     expectOwnSearches(members, text, "frequent literals");
+}
+
+// On a thread whose stack has no room for the shared pass's frame, the set is
+// searched pattern by pattern, with the same results.
+TEST(MultiFind, SmallStackSearchesPatternByPattern) {
+    struct Job {
+        std::vector<Member> members;
+        std::string text;
+    } job;
+    std::mt19937 rng(3);
+    for (int i = 0; i < 12; ++i) job.members.push_back(memberOf(rng, kLed[rng() % std::size(kLed)]));
+    job.text = subjectOf(rng, 2000);
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void* p) -> void* {
+        Job* j = static_cast<Job*>(p);
+        expectOwnSearches(j->members, j->text, "256 KiB stack");
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
 }
 
 TEST(MultiFind, LeadingLiteralOfEachPattern) {
