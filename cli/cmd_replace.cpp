@@ -14,8 +14,11 @@
 // search (two or three when it is long and full of matches), so the time
 // stays linear in the line's length, and memory within a few times the
 // longest line. A line that does not match passes through without a copy.
-// Only a line whose subject or output would not fit a call (2 GiB) is
-// replaced in pieces, with a warning.
+// Only a line whose subject or output would not fit a call (2 GiB), or
+// whose matches would need records of more than 256 MB and four times its
+// size, is replaced in pieces; a pattern that may look back before a match
+// (an anchor, a word boundary, a look-behind) then gets a warning, since a
+// piece's start looks like a line start to it.
 // Exit status 0, or 2 for a bad pattern, template, file or option.
 // Tested by tests/cli/replace.sh.
 #include <cstdio>
@@ -72,6 +75,23 @@ Zef32s templateFault(const char* t) {
     return static_cast<Zef32s>(std::strlen(t));
 }
 
+// Whether a match of the pattern may depend on text before its start: an
+// anchor (any '^', even one that negates a class), a word boundary, \A or
+// \G, or a look-behind (any "(?<"). Only such a pattern gives other matches
+// in a subject that starts in the middle of a line; the test errs on the
+// side of yes.
+bool mayLookBack(const char* re) {
+    for (const char* p = re; *p; ++p) {
+        if (*p == '^') return true;
+        if (p[0] == '(' && p[1] == '?' && p[2] == '<') return true;
+        if (*p == '\\' && p[1]) {
+            ++p;
+            if (*p == 'b' || *p == 'B' || *p == 'A' || *p == 'G') return true;
+        }
+    }
+    return false;
+}
+
 // A byte buffer whose growth does not touch memory it never uses.
 struct Buffer {
     std::unique_ptr<Zef8u[]> data;
@@ -85,8 +105,8 @@ struct Buffer {
 
 class Replacer {
 public:
-    Replacer(ZefRegExpState* pattern, ZefRegExpReplaceState* tmpl, bool global)
-        : pattern_(pattern), tmpl_(tmpl), global_(global) {
+    Replacer(ZefRegExpState* pattern, ZefRegExpReplaceState* tmpl, bool global, bool looksBack)
+        : pattern_(pattern), tmpl_(tmpl), global_(global), looksBack_(looksBack) {
         dst_.reserve(1 << 16);
         records_.resize(kFirstRecords);
     }
@@ -116,7 +136,7 @@ public:
                 const double want = part > 0 ? count * part * 1.25 : 0;
                 std::size_t next = records_.size() * 2;
                 if (want > next) next = static_cast<std::size_t>(want);
-                if (next > kMostPerCall / 2) return inPieces(p, n);
+                if (next > mostRecords(n)) return inPieces(p, n);
                 records_.resize(next);
             }
             if (!recordsFull || 2 * static_cast<std::size_t>(dstLen) >= dst_.size) {
@@ -130,14 +150,26 @@ public:
     }
 
 private:
+    // The record array may take 256 MB, or four times a longer line; a long
+    // line whose matches are denser than that (every empty match of `x*`,
+    // a match every other byte) is replaced in pieces rather than with a
+    // record array many times its size.
+    static std::size_t mostRecords(std::size_t n) {
+        constexpr std::size_t kAnyLine = (std::size_t{1} << 28) / sizeof(ZefRegExpMatch);
+        std::size_t most = 4 * (n / sizeof(ZefRegExpMatch));
+        if (most < kAnyLine) most = kAnyLine;
+        return most < kMostPerCall / 2 ? most : kMostPerCall / 2;
+    }
+
     // The way for a line too long for one call: pieces of the line, each
     // continued where the library stopped. A continued subject begins in the
     // middle of the line, which anchors and look-behind then take for a
-    // line start; the warning says so.
+    // line start; for a pattern that may look back, the warning says so.
     bool inPieces(const Zef8u* p, std::size_t len) {
-        if (!warned_) {
-            zefs::warn("a line or its replacement is 2 GiB or longer: it is replaced in pieces, and "
-                       "'^', '\\b' and look-behind take each piece's start for a line start");
+        if (!warned_ && looksBack_) {
+            zefs::warn("a line is replaced in pieces (it, its replacement or the records of its matches "
+                       "would not fit one call): '^', '\\b' and look-behind take each piece's start for a "
+                       "line start");
             warned_ = true;
         }
         bool replaced = false;  // without -g: the line's one replacement is done
@@ -150,6 +182,13 @@ private:
             const Zef32s given = static_cast<Zef32s>(len < kPiece ? len : kPiece);
             Zef32s srcLen, dstLen, count;
             if (!replace(p, given, &srcLen, &dstLen, &count)) return false;
+            if (count == 0) {
+                // Nothing matches in the rest of the piece.
+                std::fwrite(p, 1, static_cast<std::size_t>(given), stdout);
+                p += given;
+                len -= static_cast<std::size_t>(given);
+                continue;
+            }
             std::fwrite(dst_.data.get(), 1, static_cast<std::size_t>(dstLen), stdout);
             if (srcLen == 0) {
                 // Not even the first piece of output fitted.
@@ -188,6 +227,7 @@ private:
     ZefRegExpState* pattern_;
     ZefRegExpReplaceState* tmpl_;
     bool global_;
+    bool looksBack_;
     bool warned_ = false;
     Buffer dst_;
     std::vector<ZefRegExpMatch> records_;
@@ -232,7 +272,7 @@ int cmdReplace(int argc, char** argv) {
         return 2;
     }
 
-    Replacer r(pattern, state, options.find('g') != std::string::npos);
+    Replacer r(pattern, state, options.find('g') != std::string::npos, mayLookBack(re));
     int status = 0;
     for (int f = i + 2; f < argc; ++f) {
         std::FILE* in = zefs::openInput(argv[f]);

@@ -27,6 +27,18 @@ Zef32s saturatingAdd(Zef32s a, Zef32s b) {
     return sum > zefRepeatInfinite ? zefRepeatInfinite : static_cast<Zef32s>(sum);
 }
 
+// The bytes that may begin something other than a literal outside a class
+// (white space and '#' also do in extended mode).
+bool isSyntax(Zef8u c) {
+    switch (c) {
+        case '.': case '^': case '$': case '|': case '(': case ')': case '*': case '+': case '?':
+        case '{': case '[': case '\\':
+            return true;
+        default:
+            return false;
+    }
+}
+
 // a + b for lengths (b >= 0), saturating at kCap.
 Zef32s addLength(Zef32s a, int64_t b) {
     const int64_t sum = a + b;
@@ -237,7 +249,17 @@ bool TokenPass::quantifierAt(Zef32s i) const {
 
 ZefStatus TokenPass::run() {
     ZefStatus st = zefStatusOk;
-    while (pos_ < b_.len && st == zefStatusOk) st = step(b_.p[pos_]);
+    while (pos_ < b_.len && st == zefStatusOk) {
+        const Zef8u c = b_.p[pos_];
+        // Most bytes of most patterns are plain literals: they only extend
+        // the pending run, without the call.
+        if (!isSyntax(c) && !(extended() && (isSpace(c) || c == '#'))) {
+            ++run_;
+            ++pos_;
+            continue;
+        }
+        st = step(c);
+    }
     if (st != zefStatusOk) return st;
     // The structure pass balanced the parentheses; this only guards against
     // the two readings ever disagreeing.

@@ -14,6 +14,9 @@ build=$1 mode=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+    command -v "$tool" >/dev/null || { echo "skipped: no $tool (Debian: dpkg-dev)"; exit 77; }
+done
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >/dev/null 2>&1) || fail "cpack"
 deb=$(ls "$work"/zefch_*.deb)

@@ -19,7 +19,7 @@
 #include "regexp/multi.h"
 #include "frame/memory.h"
 #include "regexp/object.h"
-#include "support/compiled.h"
+#include "support/regexp_harness.h"
 #include "zef_impl.h"
 
 namespace {
@@ -315,7 +315,7 @@ TEST(MultiFind, EachFailureStaysInItsOwnRecord) {
     EXPECT_EQ(res[2].status, zefStatusBadSize);
 }
 
-using Compiled = zef::test::CompiledPattern;
+using Compiled = zef::test::Pattern;
 
 // Each slot's record holds what a plain search with that pattern gives.
 TEST(MultiFind, EveryPatternAsItsOwnSearch) {

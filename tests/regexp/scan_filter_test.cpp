@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "support/regexp_harness.h"
 #include "regexp/engine.h"
 #include "regexp/object.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../support/guard.h"
-#include "harness.h"
+#include "support/regexp_harness.h"
 #include "regexp/literal.h"
 #include "regexp/object.h"
 #include "regexp/search.h"

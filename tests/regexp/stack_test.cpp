@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
 #include "regexp/stack.h"
+#include "support/regexp_harness.h"
 
 extern char** environ;
 

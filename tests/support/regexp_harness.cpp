@@ -1,21 +1,21 @@
-// tests/support/regexp_harness.cpp: see tests/regexp/harness.h.
-#include "../regexp/harness.h"
+// tests/support/regexp_harness.cpp: see regexp_harness.h.
+#include "support/regexp_harness.h"
 
 #include <gtest/gtest.h>
 
 namespace zef::test {
 
 Pattern::Pattern(const std::string& pattern, const char* options) {
-    status = zefsRegExpInitAlloc(pattern.c_str(), options, &state, &errorOffset);
-    if (status != zefStatusOk) {
-        ADD_FAILURE() << "pattern " << pattern << " does not compile: status " << status << " at "
-                      << errorOffset;
-        state = nullptr;
+    Zef32s size = 0;
+    status = zefsRegExpGetSize(pattern.c_str(), &size);
+    if (status == zefStatusOk) {
+        mem.resize(static_cast<size_t>(size));
+        auto* object = reinterpret_cast<ZefRegExpState*>(mem.data());
+        status = zefsRegExpInit(pattern.c_str(), options, object, &errorOffset);
+        if (status == zefStatusOk) state = object;
     }
-}
-
-Pattern::~Pattern() {
-    if (state) zefsRegExpFree(state);
+    if (status != zefStatusOk)
+        ADD_FAILURE() << "pattern " << pattern << " does not compile: status " << status << " at " << errorOffset;
 }
 
 std::string render(const Zef8u* subject, const ZefRegExpMatch* records, Zef32s count, ZefStatus status) {
