@@ -169,7 +169,8 @@ int toUtf8(std::FILE* in, Checking& check, std::size_t chunk, bool swap) {
     }
     const int rc = check.finish(false, 0, "UTF-16");
     if (have == 1) {
-        zefs::warn(zefs::displayName(check.file) + ": the input has an odd number of bytes; the last byte is not a unit");
+        zefs::warn(zefs::displayName(check.file) +
+                   ": the input has an odd number of bytes; the last byte is not a unit");
         return rc ? rc : 1;
     }
     return rc;
@@ -211,7 +212,8 @@ int cmdConvert(int argc, char** argv) {
     Checking check{file, strict, {}};
     // The library's flag means "the other byte order than the machine's".
     const bool host = hostIsBigEndian();
-    const int rc = mode == To16 ? toUtf16(in, check, chunk, bigEndian != host) : toUtf8(in, check, chunk, fromBig != host);
+    const int rc =
+        mode == To16 ? toUtf16(in, check, chunk, bigEndian != host) : toUtf8(in, check, chunk, fromBig != host);
     zefs::closeInput(in);
     if (std::fflush(stdout) != 0) return fail("write error");
     return rc;

@@ -18,16 +18,19 @@
 //
 // Exit status as grep's: 0 when a line was selected, 1 when none was, 2 on
 // an error (bad options or pattern, a file that cannot be read), except that
-// -q exits 0 at the first selected line whatever happened before.
+// -q ends the search at the first selected line and exits 0, whatever went
+// wrong in the files before it.
 // Tested by tests/cli/grep.txt (through tests/cli/transcript.py),
 // tests/cli/grep.sh, grep_patterns.sh and grep_threads.sh.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -114,6 +117,9 @@ struct GrepOptions {
 
 // The read block; a longer line makes it grow.
 constexpr size_t kBlock = 1 << 20;
+// The block of a mapped file: small enough to stay in the nearest caches
+// while each pattern of a list looks through it in turn.
+constexpr size_t kMappedBlock = 1 << 18;
 // A NUL byte in a file's first bytes makes it binary.
 constexpr size_t kBinaryWindow = 32768;
 // Files at least this large are cut into pieces for the threads.
@@ -134,6 +140,7 @@ struct Input {
     std::string path;  // "-": standard input
     std::string shown;
     bool binary = false;  // known binary before splitting
+    bool inTree = false;  // found under a directory: searched whole, the tree's files share the threads
 };
 
 // A part of a file: the lines that start in [begin, end) (end -1: to the end).
@@ -148,7 +155,6 @@ struct Piece {
     bool selected = false;
     bool stop = false;   // the file's search ended here: later pieces are dropped
     bool error = false;
-    bool done = false;
 };
 
 using zefs::countLines;
@@ -159,39 +165,65 @@ using zefs::findByteRev;
 class OrderedOutput {
 public:
     OrderedOutput(const GrepOptions& o, const std::vector<Input>& inputs, std::vector<Piece>& pieces, bool withName)
-        : o_(o), inputs_(inputs), pieces_(pieces), withName_(withName) {}
+        : o_(o), inputs_(inputs), pieces_(pieces), done_(new std::atomic<bool>[pieces.size()]), withName_(withName) {
+        for (size_t k = 0; k < pieces.size(); ++k) done_[k] = false;
+    }
 
-    // Blocks until piece k may start (a bounded number of pieces wait).
+    // Blocks until piece k may start: at most `window` pieces wait to be
+    // written, which bounds the memory their output holds.
     void admit(size_t k, size_t window) {
-        std::unique_lock<std::mutex> lock(m_);
-        cv_.wait(lock, [&] { return k < head_ + window; });
+        if (k < head_.load() + window) return;
+        std::unique_lock<std::mutex> lock(waitLock_);
+        ++waiting_;
+        cv_.wait(lock, [&] { return k < head_.load() + window; });
+        --waiting_;
     }
 
     // Writes what piece k has buffered when it is the piece whose turn it is.
     void flush(size_t k) {
-        std::lock_guard<std::mutex> lock(m_);
-        if (k != head_) return;
+        if (k != head_.load()) return;
+        std::lock_guard<std::mutex> lock(writer_);
         Piece& p = pieces_[k];
         // Every piece before this one is written: dropped_ is this file's.
         if (p.firstOfFile || !dropped_) std::fwrite(p.out.data(), 1, p.out.size(), stdout);
         p.out.clear();
     }
 
+    // Piece k is searched. Whichever thread holds the writer writes every
+    // finished piece from the head on; a thread that finds the writer taken
+    // leaves its piece to the holder, who looks at the head again after
+    // letting go, so no finished piece is left behind.
     void finish(size_t k) {
-        std::lock_guard<std::mutex> lock(m_);
-        pieces_[k].done = true;
-        while (head_ < pieces_.size() && pieces_[head_].done) {
-            writePiece(pieces_[head_]);
-            ++head_;
+        done_[k].store(true);
+        for (;;) {
+            if (!writer_.try_lock()) break;
+            size_t h = head_.load();
+            while (h < pieces_.size() && done_[h].load()) {
+                writePiece(h);
+                head_.store(++h);
+            }
+            writer_.unlock();
+            if (h >= pieces_.size() || !done_[h].load()) break;
         }
-        cv_.notify_all();
+        std::lock_guard<std::mutex> lock(waitLock_);
+        if (waiting_ > 0) cv_.notify_all();
     }
+
+    // -q: piece k selected a line; the search ends there.
+    void quitAt(size_t k) {
+        for (size_t q = quit_.load(); k < q && !quit_.compare_exchange_weak(q, k);) {
+        }
+    }
+    // Whether piece k comes after the line that ended the search.
+    bool quitBefore(size_t k) const { return k > quit_.load(); }
 
     bool anySelected() const { return anySelected_; }
     bool anyError() const { return anyError_; }
 
 private:
-    void writePiece(Piece& p) {
+    void writePiece(size_t k) {
+        if (k > quit_.load()) return;  // after the line that ended -q
+        Piece& p = pieces_[k];
         if (p.firstOfFile) {
             dropped_ = false;
             fileCount_ = 0;
@@ -224,9 +256,13 @@ private:
     const GrepOptions& o_;
     const std::vector<Input>& inputs_;
     std::vector<Piece>& pieces_;
-    std::mutex m_;
+    std::unique_ptr<std::atomic<bool>[]> done_;
+    std::mutex writer_;    // held while pieces are written
+    std::mutex waitLock_;  // for cv_
     std::condition_variable cv_;
-    size_t head_ = 0;
+    int waiting_ = 0;
+    std::atomic<size_t> head_{0};  // the first piece not written yet
+    std::atomic<size_t> quit_{static_cast<size_t>(-1)};  // -q: the piece that selected a line
     bool dropped_ = false, fileSelected_ = false, anySelected_ = false, anyError_ = false;
     unsigned long long fileCount_ = 0;
     bool withName_;
@@ -235,9 +271,10 @@ private:
 // Searches one piece with one thread's Matcher.
 class PieceSearch {
 public:
+    // `buf` is the thread's read buffer, kept from piece to piece.
     PieceSearch(const GrepOptions& o, const Input& in, Piece& piece, Matcher& m, OrderedOutput& output, size_t index,
-                bool withName)
-        : o_(o), in_(in), piece_(piece), m_(m), output_(output), index_(index), withName_(withName) {}
+                bool withName, std::vector<Zef8u>& buf)
+        : o_(o), in_(in), piece_(piece), m_(m), output_(output), index_(index), withName_(withName), buf_(buf) {}
 
     void run() {
         int fd = 0;
@@ -251,6 +288,12 @@ public:
             return fail("Is a directory");
         }
         binary_ = in_.binary;
+        // A large file is searched where it lies, mapped, without copying it;
+        // small files, pipes and what cannot be mapped are read.
+        if (S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(kBlock) && searchMapped(fd, st.st_size)) {
+            if (fd != 0) ::close(fd);
+            return;
+        }
         searchFile(fd);
         if (fd != 0) ::close(fd);
         // Trailing output of a line without its line feed is complete now.
@@ -273,9 +316,57 @@ private:
         return got;
     }
 
+    // The first byte c at or after p[0] in [p, p + n), n of any size; -1 if none.
+    static long long findFar(const Zef8u* p, long long n, Zef8u c) {
+        constexpr long long kStep = 1ll << 30;
+        for (long long at = 0; at < n; at += kStep) {
+            const Zef32s k = findByte(p + at, static_cast<size_t>(std::min(kStep, n - at)), c);
+            if (k >= 0) return at + k;
+        }
+        return -1;
+    }
+
+    // The end of the line that holds p[at] (after its line feed), or n.
+    static long long lineEndAfter(const Zef8u* p, long long n, long long at) {
+        const long long nl = findFar(p + at, n - at, '\n');
+        return nl < 0 ? n : at + nl + 1;
+    }
+
+    // Searches the piece's lines in the mapped file; false when it cannot be
+    // mapped (nothing was searched then).
+    bool searchMapped(int fd, long long size) {
+        void* m = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (m == MAP_FAILED) return false;
+        ::madvise(m, static_cast<size_t>(size), MADV_SEQUENTIAL);
+        const Zef8u* base = static_cast<const Zef8u*>(m);
+        // The piece holds the lines that start in [begin, end).
+        long long pos = piece_.begin > 0 ? lineEndAfter(base, size, piece_.begin - 1) : 0;
+        const long long stop = piece_.end < 0 ? size : piece_.end;
+        if (piece_.begin == 0)
+            binary_ = findByte(base, static_cast<size_t>(std::min<long long>(size, kBinaryWindow)), 0) >= 0;
+        while (pos < stop && !stop_) {
+            // Blocks of about kMappedBlock bytes, cut after a line feed.
+            long long end = size;
+            if (pos + static_cast<long long>(kMappedBlock) < size) {
+                const Zef32s nl = findByteRev(base + pos, kMappedBlock, '\n');
+                end = nl >= 0 ? pos + nl + 1 : lineEndAfter(base, size, pos + static_cast<long long>(kMappedBlock));
+            }
+            if (end > stop) end = lineEndAfter(base, size, stop - 1);
+            if (end - pos > static_cast<long long>(kLongestLine)) {
+                fail("a line too long to search");
+                break;
+            }
+            if (output_.quitBefore(index_) || !searchBlock(base + pos, static_cast<size_t>(end - pos))) break;
+            pos = end;
+            if (piece_.out.size() >= kFlushAt) output_.flush(index_);
+        }
+        ::munmap(m, static_cast<size_t>(size));
+        return true;
+    }
+
     void searchFile(int fd) {
         split_ = piece_.begin > 0 || piece_.end >= 0;
-        buf_.resize(kBlock);
+        if (buf_.size() < kBlock) buf_.resize(kBlock);
         offset_ = piece_.begin;
         size_t fill = 0;
         long long blockOffset = piece_.begin;  // file offset of buf_[0]
@@ -335,7 +426,7 @@ private:
                 last = true;
             }
             if (complete > kLongestLine) return fail("a line too long to search");
-            if (!searchBlock(buf_.data(), complete)) return;
+            if (output_.quitBefore(index_) || !searchBlock(buf_.data(), complete)) return;
             if (last || eof) break;
             std::memmove(buf_.data(), buf_.data() + complete, fill - complete);
             fill -= complete;
@@ -428,8 +519,12 @@ private:
         piece_.selected = true;
         ++piece_.count;
         if (o_.quiet) {
-            std::fflush(stdout);
-            std::_Exit(0);
+            // Nothing after this line counts: the pieces before it still
+            // finish (their errors are reported, as a search in order would
+            // have), the ones after it are dropped.
+            output_.quitAt(index_);
+            stop_ = piece_.stop = true;
+            return true;
         }
         if (o_.filesWithMatches || o_.filesWithout) {
             stop_ = piece_.stop = true;
@@ -537,7 +632,7 @@ private:
     OrderedOutput& output_;
     size_t index_;
     bool withName_;
-    std::vector<Zef8u> buf_;
+    std::vector<Zef8u>& buf_;
     long long offset_ = 0;
     bool split_ = false;
     bool binary_ = false;
@@ -567,7 +662,7 @@ struct Walker {
             walk(path, shown, st);
             return;
         }
-        inputs->push_back({path, path == "-" ? "(standard input)" : shown, false});
+        inputs->push_back({path, path == "-" ? "(standard input)" : shown, false, false});
     }
 
     void walk(const std::string& dir, const std::string& shown, const struct stat& st) {
@@ -578,26 +673,32 @@ struct Walker {
             errors.emplace_back(shown, std::strerror(errno));
             return;
         }
-        std::vector<std::string> names;
+        std::vector<std::pair<std::string, unsigned char>> names;
         while (const dirent* e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.emplace_back(e->d_name, e->d_type);
         ::closedir(d);
         std::sort(names.begin(), names.end());
         const std::string sep = !dir.empty() && dir.back() == '/' ? "" : "/";
-        for (const std::string& name : names) {
+        for (const auto& [name, type] : names) {
             const std::string path = dir + sep + name;
             const std::string show = shown.empty() ? name : shown + sep + name;
+            // Inside a tree, symbolic links are not followed (no loops, no
+            // file found twice) and devices, pipes and sockets are skipped.
+            // The directory entry's type saves a stat where it is known.
+            if (type == DT_REG) {
+                inputs->push_back({path, show, false, true});
+                continue;
+            }
+            if (type != DT_DIR && type != DT_UNKNOWN) continue;
             struct stat es;
             if (::lstat(path.c_str(), &es) != 0) {
                 errors.emplace_back(show, std::strerror(errno));
                 continue;
             }
-            // Inside a tree, symbolic links are not followed (no loops, no
-            // file found twice) and devices, pipes and sockets are skipped.
             if (S_ISDIR(es.st_mode)) {
                 walk(path, show, es);
             } else if (S_ISREG(es.st_mode)) {
-                inputs->push_back({path, show, false});
+                inputs->push_back({path, show, false, true});
             }
         }
         seen.erase({st.st_dev, st.st_ino});
@@ -879,7 +980,8 @@ int cmdGrep(int argc, char** argv) {
     for (size_t i = 0; i < inputs.size(); ++i) {
         struct stat st;
         long long size = 0;
-        if (splittable && inputs[i].path != "-" && ::stat(inputs[i].path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        if (splittable && !inputs[i].inTree && inputs[i].path != "-" && ::stat(inputs[i].path.c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode))
             size = st.st_size;
         if (size < kSplitAt) {
             Piece p;
@@ -906,7 +1008,10 @@ int cmdGrep(int argc, char** argv) {
     OrderedOutput output(o, inputs, pieces, withName);
     std::atomic<size_t> next{0};
     std::atomic<bool> compileFailed{false};
-    const size_t window = 4 * static_cast<size_t>(jobs);
+    // Pieces of a large file may hold much output: few of them wait to be
+    // written. Whole files are small (or searched alone): let many wait,
+    // so that one slow file does not hold up the threads behind it.
+    const size_t window = 256 * static_cast<size_t>(jobs);
     const auto worker = [&] {
         Matcher m;
         zefs::grep::CompileError error;
@@ -914,9 +1019,10 @@ int cmdGrep(int argc, char** argv) {
             compileFailed = true;  // out of memory: the check above compiled the same
             return;
         }
+        std::vector<Zef8u> buf;
         for (size_t k; (k = next++) < pieces.size();) {
-            output.admit(k, window);
-            PieceSearch(o, inputs[pieces[k].input], pieces[k], m, output, k, withName).run();
+            output.admit(k, pieces[k].begin > 0 || pieces[k].end >= 0 ? 4 * static_cast<size_t>(jobs) : window);
+            if (!output.quitBefore(k)) PieceSearch(o, inputs[pieces[k].input], pieces[k], m, output, k, withName, buf).run();
             output.finish(k);
         }
     };
@@ -928,6 +1034,7 @@ int cmdGrep(int argc, char** argv) {
     if (compileFailed) {
         return zefs::fail("out of memory");
     }
+    if (o.quiet && output.anySelected()) return 0;  // whatever went wrong before
     if (!walker.errors.empty() || output.anyError()) return 2;
     return output.anySelected() ? 0 : 1;
 }

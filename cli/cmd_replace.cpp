@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -92,16 +93,30 @@ bool mayLookBack(const char* re) {
     return false;
 }
 
-// A byte buffer whose growth does not touch memory it never uses.
+// A byte buffer whose growth does not touch memory it never uses. A size
+// the machine cannot give leaves the buffer as it was and says so.
 struct Buffer {
     std::unique_ptr<Zef8u[]> data;
     std::size_t size = 0;
-    void reserve(std::size_t n) {
-        if (n <= size) return;
-        data.reset(new Zef8u[n]);
+    bool reserve(std::size_t n) {
+        if (n <= size) return true;
+        Zef8u* more = new (std::nothrow) Zef8u[n];
+        if (!more) return false;
+        data.reset(more);
         size = n;
+        return true;
     }
 };
+
+// Resizes a record array; false when the machine cannot give the memory.
+bool resizeRecords(std::vector<ZefRegExpMatch>& records, std::size_t n) {
+    try {
+        records.resize(n);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 class Replacer {
 public:
@@ -136,15 +151,13 @@ public:
                 const double want = part > 0 ? count * part * 1.25 : 0;
                 std::size_t next = records_.size() * 2;
                 if (want > next) next = static_cast<std::size_t>(want);
-                if (next > mostRecords(n)) return inPieces(p, n);
-                records_.resize(next);
+                if (next > mostRecords(n) || !resizeRecords(records_, next)) return inPieces(p, n);
             }
             if (!recordsFull || 2 * static_cast<std::size_t>(dstLen) >= dst_.size) {
                 const double want = part > 0 ? dstLen * part * 1.25 + 4096 : static_cast<double>(n) + 4096;
                 std::size_t next = dst_.size * 2;
                 if (want > next) next = want < 2.0 * kMostPerCall ? static_cast<std::size_t>(want) : 2 * kMostPerCall;
-                if (dst_.size >= kMostPerCall) return inPieces(p, n);
-                dst_.reserve(next);
+                if (dst_.size >= kMostPerCall || !dst_.reserve(next)) return inPieces(p, n);
             }
         }
     }
@@ -173,7 +186,7 @@ private:
             warned_ = true;
         }
         bool replaced = false;  // without -g: the line's one replacement is done
-        dst_.reserve(1 << 26);
+        dst_.reserve(1 << 26);  // more room saves calls; without it the room there is serves
         while (len > 0) {
             if (replaced) {
                 std::fwrite(p, 1, len, stdout);
@@ -192,8 +205,11 @@ private:
             std::fwrite(dst_.data.get(), 1, static_cast<std::size_t>(dstLen), stdout);
             if (srcLen == 0) {
                 // Not even the first piece of output fitted.
-                if (dst_.size >= kMostPerCall) return searchFailed(zefStatusBadSize);
-                dst_.reserve(dst_.size * 2 < kMostPerCall ? dst_.size * 2 : kMostPerCall);
+                const std::size_t more = dst_.size * 2 < kMostPerCall ? dst_.size * 2 : kMostPerCall;
+                if (dst_.size >= kMostPerCall || !dst_.reserve(more)) {
+                    zefs::fail("out of memory for the replacement of a line");
+                    return false;
+                }
                 continue;
             }
             if (!global_ && count > 0) {

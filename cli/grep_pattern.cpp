@@ -152,18 +152,18 @@ int PatternText::typedOffset(int offset) const {
     return origin[static_cast<size_t>(offset)];
 }
 
-std::string quoteLiteral(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (isSpecial(static_cast<unsigned char>(c))) out += '\\';
-        out += c;
+bool literalOf(const std::string& text, std::string* literal) {
+    literal->clear();
+    for (size_t k = 0; k < text.size(); ++k) {
+        unsigned char c = static_cast<unsigned char>(text[k]);
+        if (c == '\\') {
+            if (k + 1 == text.size() || !isSpecial(static_cast<unsigned char>(text[k + 1]))) return false;
+            c = static_cast<unsigned char>(text[++k]);
+        } else if (isSpecial(c)) {
+            return false;
+        }
+        *literal += static_cast<char>(c);
     }
-    return out;
-}
-
-bool isPlainLiteral(const std::string& text) {
-    for (const char c : text)
-        if (isSpecial(static_cast<unsigned char>(c))) return false;
     return true;
 }
 
@@ -195,6 +195,95 @@ PatternText rewrite(const std::string& typed, const Rewrite& how) {
         p = w;
     }
     return p;
+}
+
+namespace {
+
+// The end of the group that opens at s[k] == '(', past its ')'.
+size_t groupEnd(const std::string& s, size_t k) {
+    int depth = 0;
+    for (size_t i = k; i < s.size();) {
+        if (s[i] == '\\') {
+            i = escapeEnd(s, i);
+        } else if (s[i] == '[') {
+            i = classEnd(s, i);
+        } else {
+            if (s[i] == '(') ++depth;
+            if (s[i] == ')' && --depth == 0) return i + 1;
+            ++i;
+        }
+    }
+    return s.size();
+}
+
+}  // namespace
+
+std::string requiredLiteral(const std::string& s) {
+    // An alternative anywhere could leave out any run: give up.
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '|') return "";
+        if (s[i] == '\\') {
+            i = escapeEnd(s, i);
+        } else if (s[i] == '[') {
+            i = classEnd(s, i);
+        } else {
+            ++i;
+        }
+    }
+    std::string best, run;
+    const auto endRun = [&] {
+        if (run.size() > best.size()) best = run;
+        run.clear();
+    };
+    for (size_t k = 0; k < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[k]);
+        size_t end = k + 1;
+        bool literal = false;
+        char byte = static_cast<char>(c);
+        if (c == '\\') {
+            end = escapeEnd(s, k);
+            if (end == k + 2 && isSpecial(static_cast<unsigned char>(s[k + 1]))) {
+                literal = true;
+                byte = s[k + 1];
+            } else if (end == k + 2 && (s[k + 1] == 'b' || s[k + 1] == 'B')) {
+                k = end;  // a word boundary takes no bytes: the run goes on
+                continue;
+            }
+        } else if (c == '[') {
+            end = classEnd(s, k);
+        } else if (c == '(') {
+            end = groupEnd(s, k);
+        } else if (c == '^' || c == '$') {
+            k = end;
+            continue;
+        } else if (!isSpecial(c)) {
+            literal = true;
+        }
+        const char next = end < s.size() ? s[end] : 0;
+        if (!literal) {
+            endRun();
+        } else if (next == '?' || next == '*' || next == '{') {
+            endRun();  // the byte may be left out
+        } else if (next == '+') {
+            run += byte;  // the byte is there, but what follows may not be next to it
+            endRun();
+        } else {
+            run += byte;
+        }
+        k = end;
+        // Skip the quantifier and its lazy or possessive mark.
+        if (k < s.size() && (s[k] == '?' || s[k] == '*' || s[k] == '+')) {
+            ++k;
+        } else if (k < s.size() && s[k] == '{') {
+            const size_t close = s.find('}', k);
+            k = close == std::string::npos ? s.size() : close + 1;
+        } else {
+            continue;
+        }
+        if (k < s.size() && (s[k] == '?' || s[k] == '+')) ++k;
+    }
+    endRun();
+    return best;
 }
 
 // A block search runs the pattern once over many complete lines (the

@@ -37,12 +37,15 @@ struct Rewrite {
 // The typed pattern, rewritten as `how` says.
 PatternText rewrite(const std::string& typed, const Rewrite& how);
 
-// Whether the typed pattern (after -F quoting) is a run of bytes that match
-// themselves: no special byte, no escape.
-bool isPlainLiteral(const std::string& text);
+// Whether the pattern is a run of bytes that match themselves: no special
+// byte but those quoted with a backslash (as -F quotes them), no other
+// escape. The bytes go to *literal.
+bool literalOf(const std::string& text, std::string* literal);
 
-// -F quoting: a backslash before every byte the engine treats specially.
-std::string quoteLiteral(const std::string& text);
+// A run of bytes that every match of the pattern holds (the longest such
+// run that is easy to prove: a literal stretch of the pattern's top level,
+// with no alternation anywhere), or "" when there is none.
+std::string requiredLiteral(const std::string& text);
 
 // Whether the pattern (a PatternText's `core`) may be searched over a block of many lines instead of
 // one line at a time, with the same lines found. See the definition for the

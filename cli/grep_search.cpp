@@ -43,6 +43,7 @@ struct Matcher::Compiled {
     std::string opts;
     std::string literal;  // a plain literal, searched with the substring search
     bool isLiteral = false;
+    bool required = false;  // not a literal, but every match holds `literal`
     bool folded = false;  // -i: `literal` is in lower case and so is what it is looked for in
     std::vector<Zef8u> lowered;  // a line in lower case, for a folded literal
     Zef32s captureCount = 1;
@@ -162,11 +163,20 @@ bool Matcher::compile(const std::vector<PatternText>& patterns, const MatchSetti
         // with a continuation byte, where the engine would never start a
         // match; under a match limit of the user's the engine decides, since
         // a limit of 0 lets nothing match.
+        std::string literal;
         const unsigned char lead = t.text.empty() ? 0 : static_cast<unsigned char>(t.text[0]);
-        c->isLiteral = settings.matchLimit < 0 && !t.text.empty() && t.text == t.core && isPlainLiteral(t.text) &&
-                       (settings.byteFormat || lead < 0x80 || lead >= 0xC0);
-        if (c->isLiteral) {
-            c->literal = t.text;
+        c->isLiteral = settings.matchLimit < 0 && t.text == t.core && literalOf(t.text, &literal) &&
+                       !literal.empty() && (settings.byteFormat || lead < 0x80 || lead >= 0xC0);
+        if (!c->isLiteral && blockSearch_) {
+            // A pattern that every match of holds a literal has its
+            // candidates where the literal is: the substring search skips the
+            // lines without it, and the line of each occurrence gets the exact
+            // search. A literal of one byte would make too many candidates.
+            literal = requiredLiteral(t.core);
+            if (literal.size() >= 2) c->required = true;
+        }
+        if (c->isLiteral || c->required) {
+            c->literal = literal;
             c->folded = settings.ignoreCase;
             if (c->folded) {
                 Zef8u* l = reinterpret_cast<Zef8u*>(&c->literal[0]);
@@ -218,7 +228,7 @@ size_t Matcher::nextCandidate(const Zef8u* p, size_t n, size_t from, bool* faile
     const Zef32s rest = static_cast<Zef32s>(n - from);
     if (patterns_.size() == 1) {
         Compiled& c = *patterns_[0];
-        if (c.isLiteral) return findLiteral(c, p, n, from);
+        if (c.isLiteral || c.required) return findLiteral(c, p, n, from);
         ZefRegExpMatch m;
         Zef32s count = 1;
         const ZefStatus s = zefsRegExpFind_8u(p + from, rest, c.forBlock(), &m, &count);
@@ -241,7 +251,7 @@ size_t Matcher::nextCandidate(const Zef8u* p, size_t n, size_t from, bool* faile
     for (size_t i = 0; i < patterns_.size(); ++i) {
         Compiled& c = *patterns_[i];
         const bool stale = !c.known || (c.next != kNoCandidate && c.next < from);
-        if (c.isLiteral) {
+        if (c.isLiteral || c.required) {
             if (stale) {
                 c.next = findLiteral(c, p, n, from);
                 c.known = true;

@@ -50,7 +50,10 @@ bool LineReader::next(const Zef8u** line, std::size_t* len) {
         fill_ -= pos_;
         scanned_ -= pos_;
         pos_ = 0;
-        if (buf_.size() - fill_ < block_) buf_.resize(buf_.size() * 2 > fill_ + block_ ? buf_.size() * 2 : fill_ + block_);
+        if (buf_.size() - fill_ < block_) {
+            const std::size_t twice = buf_.size() * 2;
+            buf_.resize(twice > fill_ + block_ ? twice : fill_ + block_);
+        }
         const std::size_t got = std::fread(buf_.data() + fill_, 1, buf_.size() - fill_, f_);
         fill_ += got;
         if (got == 0) {
