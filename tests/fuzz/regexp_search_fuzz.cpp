@@ -151,9 +151,26 @@ Result slowSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s forma
     return r;
 }
 
+// One character of a UTF-8 subject, from the encoding's rules: a lead byte
+// and its continuation bytes in shortest form, else the byte alone.
+Zef32s sequenceLength(const Zef8u* p, const Zef8u* end) {
+    const Zef8u b = p[0];
+    Zef32s n = 0;
+    while (n < 8 && (b & (0x80 >> n))) ++n;
+    if (n < 2 || n > 6 || end - p < n) return 1;
+    std::uint64_t value = b & (0xFF >> (n + 1));
+    for (Zef32s k = 1; k < n; ++k) {
+        if ((p[k] & 0xC0) != 0x80) return 1;
+        value = value << 6 | (p[k] & 0x3F);
+    }
+    const std::uint64_t least[] = {0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
+    return value >= least[n] ? n : 1;
+}
+
 // A global search worked out the slow way: the bare scan once per match,
 // continuing after each match, and after an empty match first retrying at the
-// same place on a one-byte subject that rejects an empty match.
+// same place for a non-empty match of one character (a whole sequence in
+// UTF-8 format) whose assertions see the whole subject.
 Result slowGlobalSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity) {
     check(zefsRegExpSetFormat(format, re) == zefStatusOk);
     zef::regexp::MatchContext ctx;
@@ -181,13 +198,16 @@ Result slowGlobalSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s
             p = s + length;
             continue;
         }
+        const Zef32s step = format == zefRegExpFormatUtf8 && s < end ? sequenceLength(s, end) : 1;
         if (r.count < capacity && s < end) {
             ctx.rejectEmpty = 1;
-            const int found = zef::regexp::scan(s, s, s + 1, &ctx, zef::regexp::zefScanStartOnly, 0);
+            ctx.assertEnd = end;
+            const int found = zef::regexp::scan(s, s, s + step, &ctx, zef::regexp::zefScanStartOnly, 0);
             ctx.rejectEmpty = 0;
+            ctx.assertEnd = nullptr;
             if (found == 0) take();
         }
-        p = s + 1;
+        p = s + step;
     }
     r.status = cut ? zefStatusRegExpTruncated : zefStatusOk;
     return r;

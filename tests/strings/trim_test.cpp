@@ -247,7 +247,11 @@ TYPED_TEST(Trimming, ArgumentChecks) {
     };
     const std::pair<const char*, decltype(Ops<T>::any)> setForms[] = {
         {"trimCAny", Ops<T>::any}, {"trimStartCAny", Ops<T>::start}, {"trimEndCAny", Ops<T>::end}};
-    for (auto [name, op] : setForms) {
+    for (const auto& form : setForms) {
+        // Named copies, not structured bindings: lambdas may capture those
+        // only from C++20 on.
+        const char* const name = form.first;
+        const auto op = form.second;
         auto add = [&](const char* what, std::function<ZefStatus()> call, ZefStatus want) {
             cases.push_back({std::string(name) + " " + what, std::move(call), want});
         };
