@@ -176,7 +176,7 @@ Zef32s sequenceLength(const Zef8u* p, const Zef8u* end) {
 // goes on one character after s. The bare matcher asked for the first
 // non-empty path at s, free to consume the whole subject, finds that very
 // path when it is one character long or less: every path before it was empty
-// or failed, and a cap on what may be consumed only takes paths away. When it
+// or failed, and a bound on where the match may end only refuses paths. When it
 // is longer, a later and shorter path may be the one wanted, which this way
 // cannot tell: the result is undecided.
 Result slowGlobalSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity) {
