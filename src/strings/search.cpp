@@ -17,6 +17,7 @@
 #include "frame/checks.h"
 #include "strings/kernels/cpu.h"
 #include "strings/kernels/search_kernels.h"
+#include "strings/kernels/search_short.h"
 #include "zef_impl.h"
 
 namespace zef::kernels {
@@ -81,9 +82,18 @@ ZefStatus substring(const E* pSrc, Zef32s len, const E* pSub, Zef32s subLen, Zef
     return zefStatusOk;
 }
 
-template <typename E>
+// Strings of fewer than 32 bytes are searched here, in SSE2 and without a
+// loop: for them the tier's kernel would cost more to reach than to run.
+template <typename E, bool kReverse>
 ZefStatus element(const E* pSrc, Zef32s len, E ch, Zef32s* pIndex, UnitKernel<E> kernel) {
     ZEF_REQUIRE_POINTERS(pSrc, pIndex);
+    // A negative length, seen unsigned, is above any short one: one test
+    // serves both, and the length check still follows the pointer checks.
+    if (static_cast<Zef32u>(len) < 32 / sizeof(E)) {
+        const std::size_t n = static_cast<std::size_t>(len);
+        *pIndex = kReverse ? kernels::shortFindRevC(pSrc, n, ch) : kernels::shortFindC(pSrc, n, ch);
+        return zefStatusOk;
+    }
     ZEF_REQUIRE_LENGTHS(len);
     *pIndex = (k().*kernel)(pSrc, len, ch);
     return zefStatusOk;
@@ -143,19 +153,19 @@ ZefStatus zefsFind_Z_16u(const Zef16u* pSrc, const Zef16u* pSub, Zef32s* pIndex)
 }
 
 ZefStatus zefsFindC_8u(const Zef8u* pSrc, Zef32s len, Zef8u ch, Zef32s* pIndex) {
-    return element(pSrc, len, ch, pIndex, &K::findC_8u);
+    return element<Zef8u, false>(pSrc, len, ch, pIndex, &K::findC_8u);
 }
 
 ZefStatus zefsFindC_16u(const Zef16u* pSrc, Zef32s len, Zef16u ch, Zef32s* pIndex) {
-    return element(pSrc, len, ch, pIndex, &K::findC_16u);
+    return element<Zef16u, false>(pSrc, len, ch, pIndex, &K::findC_16u);
 }
 
 ZefStatus zefsFindRevC_8u(const Zef8u* pSrc, Zef32s len, Zef8u ch, Zef32s* pIndex) {
-    return element(pSrc, len, ch, pIndex, &K::findRevC_8u);
+    return element<Zef8u, true>(pSrc, len, ch, pIndex, &K::findRevC_8u);
 }
 
 ZefStatus zefsFindRevC_16u(const Zef16u* pSrc, Zef32s len, Zef16u ch, Zef32s* pIndex) {
-    return element(pSrc, len, ch, pIndex, &K::findRevC_16u);
+    return element<Zef16u, true>(pSrc, len, ch, pIndex, &K::findRevC_16u);
 }
 
 ZefStatus zefsFindC_Z_8u(const Zef8u* pSrc, Zef8u ch, Zef32s* pIndex) { return terminatedElement(pSrc, ch, pIndex); }

@@ -36,6 +36,9 @@ struct SearchKernels {
 
 // The baseline, always present: 16-byte vectors.
 extern const SearchKernels kSse2Search;
+// SSE2 but for byte sets of more than four members, which are classified by
+// nibble tables; only where cpu::hasSsse3().
+extern const SearchKernels kSsse3Search;
 // 32-byte vectors and a nibble-table set test; only where cpu::hasAvx2().
 // Strings shorter than one 32-byte vector go to the SSE2 kernels.
 extern const SearchKernels kAvx2Search;

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "strings/byte_rank.h"
 #include "strings/kernels/search_kernels.h"
+#include "strings/kernels/search_short.h"
 
 namespace zef::kernels {
 namespace sse2 {
