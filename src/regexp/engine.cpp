@@ -690,7 +690,6 @@ bool assertionHolds(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c, Capt
     const bool behind = t.kind == zefTokLookbehind || t.kind == zefTokNegLookbehind;
     const bool negative = t.kind == zefTokNegLookbehind || t.kind == zefTokNegLookahead;
     bool matched;
-    if (c->assertEnd != nullptr) left = static_cast<Zef32s>(c->assertEnd - p);  // the body sees the whole subject
     if (behind) {
         const Zef32s n = t.arg3;
         if (n < 0 || p - c->subjectStart < n) {
@@ -990,7 +989,6 @@ __attribute__((noinline)) int groupEnd(Zef32s id, const Zef8u* p, Zef32s left, M
 // ---- Anchors ---------------------------------------------------------------------------------
 
 bool anchorHolds(Zef32s what, const Zef8u* p, Zef32s left, const MatchContext* c) {
-    if (c->assertEnd != nullptr) left = static_cast<Zef32s>(c->assertEnd - p);
     const bool atStart = p == c->subjectStart;
     const bool multiline = (c->flags & zefRegExpMultiline) != 0;
     switch (what) {
@@ -1016,11 +1014,13 @@ bool anchorHolds(Zef32s what, const Zef8u* p, Zef32s left, const MatchContext* c
 // The end of a window: the top-level pattern, a lookaround or atomic body, or
 // a bar that ends the last alternative of such a window.
 // While the search retries after an empty match, only the end of the whole
-// pattern refuses an empty match: a lookaround or atomic body that ends at the
-// match start (a leading lookbehind always does) has not made the match empty.
+// pattern judges the match, refusing an empty one and one that ends past
+// retryEnd: a lookaround or atomic body that ends at the match start (a
+// leading lookbehind always does) has not made the match empty.
 inline int windowEnd(const Zef8u* p, MatchContext* c) {
     const Zef8u* start = matchStart(c);
-    if (c->rejectEmpty && p == start && c->endToken == c->tokenCount) return 1;
+    if (c->endToken == c->tokenCount && ((c->rejectEmpty && p == start) || (c->retryEnd && p > c->retryEnd)))
+        return 1;
     c->captures[0].length = static_cast<Zef32s>(p - start);
     return 0;
 }
@@ -1523,7 +1523,7 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     c->tokenCount = s->tokenCount;
     c->headerFlags = s->flags;
     c->subjectStart = subject;
-    c->assertEnd = nullptr;
+    c->retryEnd = nullptr;
     c->object = s;
     c->tokens = tokens(s);
     c->captures = s->captureArea;
