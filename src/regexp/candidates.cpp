@@ -13,7 +13,9 @@ namespace {
 Zef32s firstFrom(CandidateCursor* c, Zef32s from) {
     while (c->block != nullptr) {
         if (c->index == kCandidateBlock) {
-            std::memcpy(&c->block, c->block, sizeof c->block);
+            const Zef32s* next = nullptr;
+            std::memcpy(&next, reinterpret_cast<const unsigned char*>(c->block), sizeof next);
+            c->block = next;
             c->index = kCandidateFirst;
             continue;
         }

@@ -376,9 +376,9 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
                 Zef32s* block = reinterpret_cast<Zef32s*>(f.chunk[chunkAt]);
                 f.chunk[chunkAt] += kBlockBytes;
                 const Zef32s* none = nullptr;
-                std::memcpy(block, &none, sizeof none);
+                std::memcpy(reinterpret_cast<unsigned char*>(block), &none, sizeof none);
                 for (Zef32s w = kCandidateFirst; w < kCandidateBlock; ++w) block[w] = -1;
-                if (f.tail[l] != nullptr) std::memcpy(f.tail[l], &block, sizeof block);
+                if (f.tail[l] != nullptr) std::memcpy(reinterpret_cast<unsigned char*>(f.tail[l]), &block, sizeof block);
                 else f.head[l] = block;
                 f.tail[l] = block;
                 f.fill[l] = kCandidateFirst;
