@@ -89,6 +89,7 @@ const char kGrepHelp[] =
     "Files:\n"
     "  -r, -R, --recursive       search directories; links inside them are not\n"
     "                            followed, devices and pipes inside them are skipped\n"
+    "  -I                        take binary files for files without a match\n"
     "  -j, --jobs=N              search with N threads (default: every core)\n"
     "A file with a NUL byte in its first 32 KiB is binary: a match prints\n"
     "\"Binary file NAME matches\" instead of the line (so does a selected line\n"
@@ -106,7 +107,7 @@ struct GrepOptions {
     bool ignoreCase = false, invert = false, word = false, line = false, fixed = false;
     bool filesWithMatches = false, filesWithout = false, countOnly = false, onlyMatching = false;
     bool lineNumbers = false, quiet = false, noMessages = false, recursive = false;
-    bool byteFormat = false, colour = false;
+    bool byteFormat = false, colour = false, skipBinary = false;
     Names names = Names::Default;
     long long after = 0, before = 0, maxCount = -1, matchLimit = -1;
     unsigned jobs = 0;  // 0: the machine's cores
@@ -590,6 +591,12 @@ private:
             stop_ = true;
             return true;
         }
+        if (o_.skipBinary && (binary_ || std::memchr(s, 0, static_cast<size_t>(e - s)))) {
+            // -I: a binary file holds no match; in a text file the search
+            // ends at the first binary line that would be selected.
+            stop_ = piece_.stop = true;
+            return true;
+        }
         piece_.selected = true;
         ++piece_.count;
         if (o_.quiet) {
@@ -871,7 +878,7 @@ const LongOption kLong[] = {
 };
 
 constexpr const char* kShortWithArg = "efmABCj";
-constexpr const char* kShortFlags = "FiwxEPvclLonHhqsrR";
+constexpr const char* kShortFlags = "FiwxEPvclLonHhqsrRI";
 
 // Applies one option; returns -1 to go on, else the exit status.
 int apply(char c, const char* longName, const char* value, GrepOptions* o) {
@@ -903,6 +910,7 @@ int apply(char c, const char* longName, const char* value, GrepOptions* o) {
         case 'q': o->quiet = true; return -1;
         case 's': o->noMessages = true; return -1;
         case 'r': case 'R': o->recursive = true; return -1;
+        case 'I': o->skipBinary = true; return -1;
         case 'm': return number(1ll << 62, &o->maxCount) ? -1 : 2;
         case 'A': return number(1ll << 62, &o->after) ? -1 : 2;
         case 'B': return number(1ll << 62, &o->before) ? -1 : 2;
