@@ -26,4 +26,11 @@ namespace zef::regexp {
 ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
                        ZefRegExpMatch* pMatches, Zef32s* pCount, int callerFlag);
 
+struct StartSource;
+
+// The same search with the matcher tried only at the candidates `source`
+// names (start.h StartSource); null gives searchDriver.
+ZefStatus searchDriverFrom(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern, ZefRegExpMatch* pMatches,
+                           Zef32s* pCount, int callerFlag, const StartSource* source);
+
 }  // namespace zef::regexp
