@@ -23,9 +23,23 @@
 #include <string>
 #include <vector>
 
+#include "byte_search.h"
 #include "commands.h"
 #include "files.h"
+#include "report.h"
 #include "zefch.h"
+
+const char kFindHelp[] =
+    "usage: zefs find [-c] [-n] [-o] [-s] NEEDLE [FILE...]\n"
+    "Prints the lines of the FILEs (or standard input, also for \"-\") that hold the\n"
+    "bytes NEEDLE (no pattern: every byte stands for itself).\n"
+    "  -c  print only the number of such lines of each file\n"
+    "  -n  put the line number before each line\n"
+    "  -o  print NEEDLE once for each occurrence (left to right, not overlapping)\n"
+    "  -s  say nothing about files that cannot be read\n"
+    "  --  the next argument is the NEEDLE, even when it begins with '-'\n"
+    "With more than one FILE each line starts with its file name. Exit status 0\n"
+    "when a line was found, 1 when none was, 2 after an error.\n";
 
 namespace {
 
@@ -40,34 +54,10 @@ struct FindOptions {
 constexpr size_t kChunk = 1 << 16;
 constexpr size_t kMaxSearch = 0x7FFFFFFF;
 
-Zef32s findIn(const Zef8u* p, size_t n, const std::string& needle) {
-    Zef32s at = -1;
-    zefsFind_8u(p, static_cast<Zef32s>(n), reinterpret_cast<const Zef8u*>(needle.data()),
-                static_cast<Zef32s>(needle.size()), &at);
-    return at;
-}
-
-Zef32s findByte(const Zef8u* p, size_t n, Zef8u c) {
-    Zef32s at = -1;
-    zefsFindC_8u(p, static_cast<Zef32s>(n), c, &at);
-    return at;
-}
-
-Zef32s findByteRev(const Zef8u* p, size_t n, Zef8u c) {
-    Zef32s at = -1;
-    zefsFindRevC_8u(p, static_cast<Zef32s>(n), c, &at);
-    return at;
-}
-
-// Line feeds in [p, p + n).
-unsigned long long countLines(const Zef8u* p, size_t n) {
-    unsigned long long lines = 0;
-    for (Zef32s at; n > 0 && (at = findByte(p, n, '\n')) >= 0; ++lines) {
-        p += at + 1;
-        n -= static_cast<size_t>(at) + 1;
-    }
-    return lines;
-}
+using zefs::countLines;
+using zefs::findByte;
+using zefs::findByteRev;
+using zefs::findIn;
 
 class FileSearch {
 public:
@@ -83,7 +73,7 @@ public:
             const size_t got = std::fread(buf.data() + fill, 1, buf.size() - fill, f);
             if (got == 0) {
                 if (std::ferror(f)) {
-                    std::fprintf(stderr, "zefs find: %s: %s\n", name_.c_str(), std::strerror(errno));
+                    zefs::fileErrno(name_, errno);
                     return 2;
                 }
                 // The last line, without a line feed.
@@ -112,7 +102,7 @@ public:
 
 private:
     int tooLong() {
-        std::fprintf(stderr, "zefs find: %s: a line longer than %zu bytes\n", name_.c_str(), kMaxSearch);
+        zefs::fileError(name_, "a line longer than " + std::to_string(kMaxSearch) + " bytes");
         return 2;
     }
 
@@ -167,10 +157,7 @@ private:
     unsigned long long hits_ = 0;
 };
 
-int usage() {
-    std::fprintf(stderr, "usage: zefs find [-c] [-n] [-o] NEEDLE [FILE...]\n");
-    return 2;
-}
+constexpr const char* kUsage = "[-c] [-n] [-o] [-s] NEEDLE [FILE...]";
 
 // Returns -1 to go on, else the exit status.
 int parseArguments(int argc, char** argv, FindOptions* o) {
@@ -187,9 +174,8 @@ int parseArguments(int argc, char** argv, FindOptions* o) {
                     case 'c': o->countOnly = true; break;
                     case 'n': o->lineNumbers = true; break;
                     case 'o': o->onlyMatching = true; break;
-                    default:
-                        std::fprintf(stderr, "zefs find: unknown option '%s'\n", a);
-                        return usage();
+                    case 's': zefs::silenceFileErrors(true); break;
+                    default: return zefs::usageError(std::string("unknown option '-") + *c + "'", kUsage);
                 }
             }
             continue;
@@ -201,15 +187,10 @@ int parseArguments(int argc, char** argv, FindOptions* o) {
             o->files.push_back(a);
         }
     }
-    if (!haveNeedle) return usage();
-    if (o->needle.empty()) {
-        std::fprintf(stderr, "zefs find: the NEEDLE is empty\n");
-        return 2;
-    }
-    if (o->needle.find('\n') != std::string::npos) {
-        std::fprintf(stderr, "zefs find: the NEEDLE holds a line feed; lines are searched one at a time\n");
-        return 2;
-    }
+    if (!haveNeedle) return zefs::usageError("no NEEDLE", kUsage);
+    if (o->needle.empty()) return zefs::fail("the NEEDLE is empty");
+    if (o->needle.find('\n') != std::string::npos)
+        return zefs::fail("the NEEDLE holds a line feed; lines are searched one at a time");
     return -1;
 }
 

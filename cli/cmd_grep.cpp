@@ -1,420 +1,933 @@
-// cli/cmd_grep.cpp: zefs grep, line-oriented regular-expression search.
+// cli/cmd_grep.cpp: zefs grep, line-oriented regular-expression search with
+// the options of grep that people type every day (zefs grep --help lists
+// them). The pattern language is the library's (Perl style) whatever -E or
+// -P says.
 //
-//   zefs grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]
-//   zefs grep [options] -e PATTERN [-e PATTERN...] [FILE...]
+// How a file is searched: it is read in blocks of whole lines. Each block is
+// searched at once for a candidate (the substring search for a literal, the
+// engine over the whole block for a pattern, the multi-pattern set for a
+// list), and only the line that holds a candidate is tested with the exact
+// search of that line alone, which defines what matches. The lines between
+// two candidates are counted with the element search on '\n', never byte by
+// byte. Patterns that a block search could miss a line with are tested line
+// by line instead; grep_pattern.cpp (blockSafe) says which and why.
 //
-// With -e, a line matches when any of the patterns matches it; the patterns
-// are searched together as one multi-pattern set, and -o prints the matches
-// of all of them in the order they occur (where two overlap, the earlier one,
-// or at one place the longer one).
-// Prints the lines that match (or, with -o, every match on its own line; with
-// -c, the number of matching lines per file), prefixed with the file name when
-// more than one file is searched and with the line number under -n. Without a
-// FILE, or for "-", it reads standard input. Exit status as grep's: 0 when a
-// line matched, 1 when none did, 2 on an error (a bad pattern, reported with
-// its offset and a caret under the pattern; an unreadable file; bad options).
-// Files are read in blocks, so their size does not matter; one line must fit
-// in a search call (below 2 GiB).
+// Files are searched on all cores (-j N), a large file cut into pieces at
+// line boundaries; every piece writes into its own buffer and the buffers go
+// out in file order, so the output is byte for byte that of -j 1.
 //
-// The search itself is one Searcher per pattern (compile, then test a line or
-// list its matches), so more patterns can be combined without touching the
-// file loop. Tested by tests/cli/grep.sh.
+// Exit status as grep's: 0 when a line was selected, 1 when none was, 2 on
+// an error (bad options or pattern, a file that cannot be read), except that
+// -q ends the search at the first selected line and exits 0, whatever went
+// wrong in the files before it.
+// Tested by tests/cli/grep.txt (through tests/cli/transcript.py),
+// tests/cli/grep.sh, grep_patterns.sh and grep_threads.sh.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "byte_search.h"
 #include "commands.h"
-#include "files.h"
+#include "grep_pattern.h"
+#include "grep_search.h"
+#include "report.h"
 #include "zefch.h"
+
+const char kGrepHelp[] =
+    "usage: zefs grep [OPTION]... PATTERN [FILE]...\n"
+    "       zefs grep [OPTION]... -e PATTERN... [-f FILE]... [FILE]...\n"
+    "Print the lines of each FILE (standard input for none or \"-\"; the current\n"
+    "directory under -r) that match PATTERN, a Perl-style regular expression of\n"
+    "the zefCH library. A pattern holding line feeds, and every -e and -f, give one\n"
+    "pattern per line; a line matches when any of them does.\n"
+    "\n"
+    "Patterns:\n"
+    "  -e, --regexp=PATTERN      a pattern (also one that begins with '-')\n"
+    "  -f, --file=FILE           the patterns in FILE, one per line\n"
+    "  -F, --fixed-strings       patterns are plain strings, not expressions\n"
+    "  -i, --ignore-case         ignore case (every letter of the case table)\n"
+    "  -w, --word-regexp         match only whole words\n"
+    "  -x, --line-regexp         match only whole lines\n"
+    "  -E, -P                    accepted; the pattern language is always the library's\n"
+    "      --byte                the subject is bytes, not UTF-8 characters\n"
+    "      --match-limit=N       the engine's nesting limit per match (0 to 2147483647)\n"
+    "Selection and output:\n"
+    "  -v, --invert-match        select the lines that do not match\n"
+    "  -c, --count               print only the number of selected lines per file\n"
+    "  -l, --files-with-matches  print only the names of files with a selected line\n"
+    "  -L, --files-without-match print only the names of files without one\n"
+    "  -o, --only-matching       print only the matches, each on its own line\n"
+    "  -m, --max-count=N         stop a file after N selected lines\n"
+    "  -n, --line-number         prefix each line with its number\n"
+    "  -H, --with-filename       prefix each line with the file name\n"
+    "  -h, --no-filename         never prefix the file name\n"
+    "  -A, --after-context=N     print N lines after each selected line\n"
+    "  -B, --before-context=N    print N lines before each selected line\n"
+    "  -C, --context=N           print N lines around each selected line\n"
+    "      --color[=WHEN]        colour matches and names: never, always or auto\n"
+    "                            (auto, the default of --color: only on a terminal)\n"
+    "  -q, --quiet, --silent     print nothing; exit 0 at the first selected line\n"
+    "  -s, --no-messages         say nothing about files that cannot be read\n"
+    "Files:\n"
+    "  -r, -R, --recursive       search directories; links inside them are not\n"
+    "                            followed, devices and pipes inside them are skipped\n"
+    "  -j, --jobs=N              search with N threads (default: every core)\n"
+    "A file with a NUL byte in its first 32 KiB is binary: a match prints\n"
+    "\"Binary file NAME matches\" instead of the line (so does a selected line\n"
+    "holding a NUL byte). Exit status: 0 a line was selected, 1 none, 2 an error\n"
+    "(-q: 0 as soon as a line is selected, whatever else happened).\n";
 
 namespace {
 
+using zefs::grep::Matcher;
+using zefs::grep::PatternText;
+
+enum class Names { Default, Always, Never };
+
 struct GrepOptions {
-    bool ignoreCase = false;
-    bool onlyMatching = false;
-    bool countOnly = false;
-    bool lineNumbers = false;
-    bool byteFormat = false;
-    long long matchLimit = -1;  // -1: the library's default
-    std::vector<std::string> patterns;
-    bool explicitPatterns = false;  // given with -e: every operand is a file
+    bool ignoreCase = false, invert = false, word = false, line = false, fixed = false;
+    bool filesWithMatches = false, filesWithout = false, countOnly = false, onlyMatching = false;
+    bool lineNumbers = false, quiet = false, noMessages = false, recursive = false;
+    bool byteFormat = false, colour = false;
+    Names names = Names::Default;
+    long long after = 0, before = 0, maxCount = -1, matchLimit = -1;
+    unsigned jobs = 0;  // 0: the machine's cores
+    std::vector<std::string> typed;  // the patterns, one per line of every -e, -f or the operand
+    bool explicitPatterns = false;   // -e or -f: every operand is a file
     std::vector<std::string> files;
+    bool context() const { return after > 0 || before > 0; }
 };
 
-const char* statusName(ZefStatus s) {
-    switch (s) {
-        case zefStatusRegExpBadEscape: return "bad escape";
-        case zefStatusRegExpBadClass: return "bad character class";
-        case zefStatusRegExpBadBackref: return "bad back reference";
-        case zefStatusRegExpBadGroup: return "bad group";
-        case zefStatusRegExpBadQuantifier: return "bad quantifier";
-        case zefStatusRegExpBadOption: return "bad option";
-        case zefStatusNullPointer: return "out of memory";
-        default: return "error";
-    }
-}
+// The read block; a longer line makes it grow.
+constexpr size_t kBlock = 1 << 20;
+// The block of a mapped file: small enough to stay in the nearest caches
+// while each pattern of a list looks through it in turn.
+constexpr size_t kMappedBlock = 1 << 18;
+// A NUL byte in a file's first bytes makes it binary.
+constexpr size_t kBinaryWindow = 32768;
+// Files at least this large are cut into pieces for the threads.
+constexpr long long kSplitAt = 8ll << 20;
+constexpr size_t kLongestLine = 0x7FFFFFFE;
+// A piece's buffered output is written out beyond this, once it is its turn.
+constexpr size_t kFlushAt = 1 << 20;
 
-// One compiled pattern and the work arrays its searches use.
-class Searcher {
+// Colours as grep's defaults: file names, separators, line numbers, matches.
+constexpr const char* kFileColour = "\33[35m\33[K";
+constexpr const char* kSepColour = "\33[36m\33[K";
+constexpr const char* kNumberColour = "\33[32m\33[K";
+constexpr const char* kMatchColour = "\33[01;31m\33[K";
+constexpr const char* kEndColour = "\33[m\33[K";
+
+// One file to search, named as the output shows it.
+struct Input {
+    std::string path;  // "-": standard input
+    std::string shown;
+    bool binary = false;  // known binary before splitting
+    bool inTree = false;  // found under a directory: searched whole, the tree's files share the threads
+};
+
+// A part of a file: the lines that start in [begin, end) (end -1: to the end).
+struct Piece {
+    size_t input = 0;
+    long long begin = 0, end = -1;
+    bool firstOfFile = true, lastOfFile = true;
+    // Results.
+    std::string out;
+    std::string err;  // why the file could not be searched
+    unsigned long long count = 0;
+    bool selected = false;
+    bool stop = false;   // the file's search ended here: later pieces are dropped
+    bool error = false;
+};
+
+using zefs::countLines;
+using zefs::findByte;
+using zefs::findByteRev;
+
+// Writes the pieces' output in order, whichever thread finishes first.
+class OrderedOutput {
 public:
-    Searcher() = default;
-    Searcher(const Searcher&) = delete;
-    Searcher& operator=(const Searcher&) = delete;
-    ~Searcher() {
-        if (pattern_) zefsRegExpFree(pattern_);
-        if (global_) zefsRegExpFree(global_);
+    OrderedOutput(const GrepOptions& o, const std::vector<Input>& inputs, std::vector<Piece>& pieces, bool withName)
+        : o_(o), inputs_(inputs), pieces_(pieces), done_(new std::atomic<bool>[pieces.size()]), withName_(withName) {
+        for (size_t k = 0; k < pieces.size(); ++k) done_[k] = false;
     }
 
-    // Compiles `text`; on failure prints the error with a caret and returns false.
-    bool compile(const std::string& text, const GrepOptions& o) {
-        const std::string opts = o.ignoreCase ? "i" : "";
-        if (!compileOne(text, opts, &pattern_, o)) return false;
-        return !o.onlyMatching || compileOne(text, opts + "g", &global_, o);
+    // Blocks until piece k may start: at most `window` pieces wait to be
+    // written, which bounds the memory their output holds.
+    void admit(size_t k, size_t window) {
+        if (k < head_.load() + window) return;
+        std::unique_lock<std::mutex> lock(waitLock_);
+        ++waiting_;
+        cv_.wait(lock, [&] { return k < head_.load() + window; });
+        --waiting_;
     }
 
-    // Whether the line matches anywhere; -1 when the search failed.
-    int matches(const Zef8u* line, Zef32s len) {
-        // With room for every record, a match reports how many the pattern has.
-        Zef32s count = static_cast<Zef32s>(first_.size());
-        const ZefStatus s = zefsRegExpFind_8u(line, len, pattern_, first_.data(), &count);
-        if (s < 0) return searchFailed(s);
-        if (count > 0) captureCount_ = count;
-        return count > 0;
+    // Writes what piece k has buffered when it is the piece whose turn it is.
+    void flush(size_t k) {
+        if (k != head_.load()) return;
+        std::lock_guard<std::mutex> lock(writer_);
+        Piece& p = pieces_[k];
+        // Every piece before this one is written: dropped_ is this file's.
+        if (p.firstOfFile || !dropped_) std::fwrite(p.out.data(), 1, p.out.size(), stdout);
+        p.out.clear();
     }
 
-    // After matches() returned 1 for the line: the whole-match records of
-    // every match in it, in order. False when a search failed.
-    bool listMatches(const Zef8u* line, Zef32s len, std::vector<ZefRegExpMatch>* out) {
-        out->clear();
-        // At most two matches per byte and one more: an empty match and the
-        // one-byte retry at each position, and an empty match at the end.
-        const size_t most = 2 * static_cast<size_t>(len) + 2;
-        if (captureCount_ == 1 || len == 0) {
-            // Without groups a global search reports each match's record 0; an
-            // empty line holds a single empty match.
-            if (len == 0) {
-                out->push_back(first_[0]);
-                return true;
+    // Piece k is searched. Whichever thread holds the writer writes every
+    // finished piece from the head on; a thread that finds the writer taken
+    // leaves its piece to the holder, who looks at the head again after
+    // letting go, so no finished piece is left behind.
+    void finish(size_t k) {
+        done_[k].store(true);
+        for (;;) {
+            if (!writer_.try_lock()) break;
+            size_t h = head_.load();
+            while (h < pieces_.size() && done_[h].load()) {
+                writePiece(h);
+                head_.store(++h);
             }
-            records_.resize(most);
-            Zef32s count = static_cast<Zef32s>(most);
-            const ZefStatus s = zefsRegExpFind_8u(line, len, global_, records_.data(), &count);
-            if (s < 0) return searchFailed(s) == 0;
-            out->assign(records_.begin(), records_.begin() + count);
-            return true;
+            writer_.unlock();
+            if (h >= pieces_.size() || !done_[h].load()) break;
         }
-        // With groups a global search reports only the groups, but
-        // replacement keeps every match's record 0 in its work array: replace
-        // each match by nothing and read the records.
-        if (!templateReady()) return false;
-        records_.resize(most * static_cast<size_t>(captureCount_));
-        dst_.resize(static_cast<size_t>(len) + 1);
-        Zef32s srcLen = len;
-        Zef32s dstLen = len + 1;
-        Zef32s count = static_cast<Zef32s>(records_.size());
-        const ZefStatus s = zefsRegExpReplace_8u(line, &srcLen, dst_.data(), &dstLen, records_.data(), &count,
-                                                 global_, templateState());
-        if (s < 0) return searchFailed(s) == 0;
-        for (Zef32s k = 0; k + captureCount_ <= count; k += captureCount_)
-            out->push_back(records_[static_cast<size_t>(k)]);
-        return true;
+        std::lock_guard<std::mutex> lock(waitLock_);
+        if (waiting_ > 0) cv_.notify_all();
     }
 
-    // The compiled pattern (without the global option).
-    ZefRegExpState* pattern() const { return pattern_; }
+    // -q: piece k selected a line; the search ends there.
+    void quitAt(size_t k) {
+        for (size_t q = quit_.load(); k < q && !quit_.compare_exchange_weak(q, k);) {
+        }
+    }
+    // Whether piece k comes after the line that ended the search.
+    bool quitBefore(size_t k) const { return k > quit_.load(); }
+
+    bool anySelected() const { return anySelected_; }
+    bool anyError() const { return anyError_; }
 
 private:
-    bool compileOne(const std::string& text, const std::string& opts, ZefRegExpState** out, const GrepOptions& o) {
-        Zef32s offset = 0;
-        const ZefStatus s = zefsRegExpInitAlloc(text.c_str(),
-                                                opts.c_str(), out, &offset);
-        if (s != zefStatusOk) {
-            std::fprintf(stderr, "zefs grep: %s at offset %d of the pattern\n  %s\n  %*s^\n", statusName(s),
-                         static_cast<int>(offset), text.c_str(), static_cast<int>(offset), "");
-            return false;
+    void writePiece(size_t k) {
+        if (k > quit_.load()) return;  // after the line that ended -q
+        Piece& p = pieces_[k];
+        if (p.firstOfFile) {
+            dropped_ = false;
+            fileCount_ = 0;
+            fileSelected_ = false;
         }
-        if (o.byteFormat) zefsRegExpSetFormat(zefRegExpFormatByte, *out);
-        if (o.matchLimit >= 0) zefsRegExpSetMatchLimit(static_cast<Zef32s>(o.matchLimit), *out);
-        return true;
+        if (!p.err.empty()) zefs::fileError(inputs_[p.input].shown, p.err);
+        if (p.error) anyError_ = true;
+        if (!dropped_) {
+            std::fwrite(p.out.data(), 1, p.out.size(), stdout);
+            fileCount_ += p.count;
+            fileSelected_ = fileSelected_ || p.selected;
+            if (p.stop) dropped_ = true;
+        }
+        p.out.clear();
+        p.out.shrink_to_fit();
+        if (p.lastOfFile && !p.error) {
+            const std::string& name = inputs_[p.input].shown;
+            const auto coloured = [&](const std::string& s, const char* colour) {
+                return o_.colour ? colour + s + kEndColour : s;
+            };
+            if (o_.filesWithMatches || o_.filesWithout) {
+                if (fileSelected_ == o_.filesWithMatches) std::printf("%s\n", coloured(name, kFileColour).c_str());
+            } else if (o_.countOnly) {
+                if (withName_) std::printf("%s%s", coloured(name, kFileColour).c_str(), coloured(":", kSepColour).c_str());
+                std::printf("%llu\n", fileCount_);
+            }
+        }
+        if (fileSelected_) anySelected_ = true;
+    }
+    const GrepOptions& o_;
+    const std::vector<Input>& inputs_;
+    std::vector<Piece>& pieces_;
+    std::unique_ptr<std::atomic<bool>[]> done_;
+    std::mutex writer_;    // held while pieces are written
+    std::mutex waitLock_;  // for cv_
+    std::condition_variable cv_;
+    int waiting_ = 0;
+    std::atomic<size_t> head_{0};  // the first piece not written yet
+    std::atomic<size_t> quit_{static_cast<size_t>(-1)};  // -q: the piece that selected a line
+    bool dropped_ = false, fileSelected_ = false, anySelected_ = false, anyError_ = false;
+    unsigned long long fileCount_ = 0;
+    bool withName_;
+};
+
+// Searches one piece with one thread's Matcher.
+class PieceSearch {
+public:
+    // `buf` is the thread's read buffer, kept from piece to piece.
+    PieceSearch(const GrepOptions& o, const Input& in, Piece& piece, Matcher& m, OrderedOutput& output, size_t index,
+                bool withName, std::vector<Zef8u>& buf)
+        : o_(o), in_(in), piece_(piece), m_(m), output_(output), index_(index), withName_(withName), buf_(buf) {}
+
+    void run() {
+        int fd = 0;
+        if (in_.path != "-") {
+            fd = ::open(in_.path.c_str(), O_RDONLY);
+            if (fd < 0) return fail(std::strerror(errno));
+        }
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (fd != 0) ::close(fd);
+            return fail("Is a directory");
+        }
+        binary_ = in_.binary;
+        // A large file is searched where it lies, mapped, without copying it;
+        // small files, pipes and what cannot be mapped are read.
+        if (S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(kBlock) && searchMapped(fd, st.st_size)) {
+            if (fd != 0) ::close(fd);
+            return;
+        }
+        searchFile(fd);
+        if (fd != 0) ::close(fd);
+        // Trailing output of a line without its line feed is complete now.
     }
 
-    static int searchFailed(ZefStatus s) {
-        std::fprintf(stderr, "zefs grep: search failed (status %d)\n", static_cast<int>(s));
+private:
+    void fail(const char* reason) {
+        piece_.err = reason;
+        piece_.error = true;
+    }
+
+    // Reads at the piece's offsets (pread) or, for a whole file or a pipe,
+    // in order (read).
+    ssize_t readAt(int fd, Zef8u* p, size_t n) {
+        ssize_t got;
+        do {
+            got = split_ ? ::pread(fd, p, n, static_cast<off_t>(offset_)) : ::read(fd, p, n);
+        } while (got < 0 && errno == EINTR);
+        if (got > 0) offset_ += got;
+        return got;
+    }
+
+    // The first byte c at or after p[0] in [p, p + n), n of any size; -1 if none.
+    static long long findFar(const Zef8u* p, long long n, Zef8u c) {
+        constexpr long long kStep = 1ll << 30;
+        for (long long at = 0; at < n; at += kStep) {
+            const Zef32s k = findByte(p + at, static_cast<size_t>(std::min(kStep, n - at)), c);
+            if (k >= 0) return at + k;
+        }
         return -1;
     }
 
-    bool templateReady() {
-        if (!templateState_.empty()) return true;
-        Zef32s size = 0;
-        if (zefsRegExpReplaceGetSize(nullptr, &size) < 0) return false;
-        // Doubles give the state the alignment of its pointer fields.
-        templateState_.resize(static_cast<size_t>(size) / sizeof(double) + 1);
-        if (zefsRegExpReplaceInit(nullptr, templateState()) < 0) {
-            templateState_.clear();
-            return false;
-        }
-        return true;
-    }
-    ZefRegExpReplaceState* templateState() {
-        return reinterpret_cast<ZefRegExpReplaceState*>(templateState_.data());
+    // The end of the line that holds p[at] (after its line feed), or n.
+    static long long lineEndAfter(const Zef8u* p, long long n, long long at) {
+        const long long nl = findFar(p + at, n - at, '\n');
+        return nl < 0 ? n : at + nl + 1;
     }
 
-    ZefRegExpState* pattern_ = nullptr;
-    ZefRegExpState* global_ = nullptr;
-    Zef32s captureCount_ = 1;
-    std::vector<ZefRegExpMatch> first_ = std::vector<ZefRegExpMatch>(1000);  // the most records a pattern has
-    std::vector<ZefRegExpMatch> records_;
-    std::vector<Zef8u> dst_;
-    std::vector<double> templateState_;
-};
-
-// The patterns of one grep: a single Searcher, or several searched together
-// through a multi-pattern set.
-class Patterns {
-public:
-    Patterns() = default;
-    Patterns(const Patterns&) = delete;
-    Patterns& operator=(const Patterns&) = delete;
-    ~Patterns() {
-        if (set_) zefsRegExpMultiFree(set_);
-    }
-
-    bool compile(const GrepOptions& o) {
-        for (const std::string& text : o.patterns) {
-            searchers_.push_back(std::make_unique<Searcher>());
-            if (!searchers_.back()->compile(text, o)) return false;
-        }
-        if (searchers_.size() == 1) return true;
-        const Zef32u n = static_cast<Zef32u>(searchers_.size());
-        if (zefsRegExpMultiInitAlloc(&set_, n) != zefStatusOk) {
-            std::fprintf(stderr, "zefs grep: out of memory\n");
-            return false;
-        }
-        for (Zef32u i = 0; i < n; ++i)
-            if (zefsRegExpMultiAdd(searchers_[i]->pattern(), static_cast<Zef32s>(i + 1), set_) != zefStatusOk)
-                return false;
-        results_.resize(n);
-        records_.resize(static_cast<size_t>(n) * kRecordsPerPattern);
-        return true;
-    }
-
-    // Whether any pattern matches the line; -1 when a search failed.
-    int matches(const Zef8u* line, Zef32s len) {
-        if (!set_ || len == 0) {
-            // A set cannot search an empty line: ask each pattern.
-            for (const auto& s : searchers_) {
-                const int m = s->matches(line, len);
-                if (m != 0) return m;
+    // Searches the piece's lines in the mapped file; false when it cannot be
+    // mapped (nothing was searched then).
+    bool searchMapped(int fd, long long size) {
+        void* m = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (m == MAP_FAILED) return false;
+        ::madvise(m, static_cast<size_t>(size), MADV_SEQUENTIAL);
+        const Zef8u* base = static_cast<const Zef8u*>(m);
+        // The piece holds the lines that start in [begin, end).
+        long long pos = piece_.begin > 0 ? lineEndAfter(base, size, piece_.begin - 1) : 0;
+        const long long stop = piece_.end < 0 ? size : piece_.end;
+        if (piece_.begin == 0)
+            binary_ = findByte(base, static_cast<size_t>(std::min<long long>(size, kBinaryWindow)), 0) >= 0;
+        while (pos < stop && !stop_) {
+            // Blocks of about kMappedBlock bytes, cut after a line feed.
+            long long end = size;
+            if (pos + static_cast<long long>(kMappedBlock) < size) {
+                const Zef32s nl = findByteRev(base + pos, kMappedBlock, '\n');
+                end = nl >= 0 ? pos + nl + 1 : lineEndAfter(base, size, pos + static_cast<long long>(kMappedBlock));
             }
-            return 0;
-        }
-        for (size_t i = 0; i < results_.size(); ++i)
-            results_[i] = {0, 0, kRecordsPerPattern, 0, records_.data() + i * kRecordsPerPattern};
-        zefsRegExpMultiFind_8u(line, len, results_.data(), set_);
-        int any = 0;
-        for (const ZefRegExpMultiResult& r : results_) {
-            if (r.status < 0) {
-                std::fprintf(stderr, "zefs grep: search failed (status %d)\n", static_cast<int>(r.status));
-                return -1;
+            if (end > stop) end = lineEndAfter(base, size, stop - 1);
+            if (end - pos > static_cast<long long>(kLongestLine)) {
+                fail("a line too long to search");
+                break;
             }
-            if (r.numFind > 0) any = 1;
+            if (output_.quitBefore(index_) || !searchBlock(base + pos, static_cast<size_t>(end - pos))) break;
+            pos = end;
+            if (piece_.out.size() >= kFlushAt) output_.flush(index_);
         }
-        return any;
+        ::munmap(m, static_cast<size_t>(size));
+        return true;
     }
 
-    // After matches() returned 1: every pattern's matches in the order they
-    // occur, without overlaps. False when a search failed.
-    bool listMatches(const Zef8u* line, Zef32s len, std::vector<ZefRegExpMatch>* out) {
-        if (searchers_.size() == 1) return searchers_[0]->listMatches(line, len, out);
-        std::vector<ZefRegExpMatch> all, one;
-        for (const auto& s : searchers_) {
-            const int m = s->matches(line, len);
-            if (m < 0) return false;
-            if (m == 0) continue;
-            if (!s->listMatches(line, len, &one)) return false;
-            all.insert(all.end(), one.begin(), one.end());
+    void searchFile(int fd) {
+        split_ = piece_.begin > 0 || piece_.end >= 0;
+        if (buf_.size() < kBlock) buf_.resize(kBlock);
+        offset_ = piece_.begin;
+        size_t fill = 0;
+        long long blockOffset = piece_.begin;  // file offset of buf_[0]
+        bool first = true;
+        if (piece_.begin > 0) {
+            // The piece starts at the first line that begins at or after
+            // `begin`: skip the rest of the line the byte before it is in.
+            offset_ = piece_.begin - 1;
+            bool found = false;
+            while (!found) {
+                const ssize_t got = readAt(fd, buf_.data(), buf_.size());
+                if (got < 0) return fail(std::strerror(errno));
+                if (got == 0) return;  // no line starts in this piece
+                const Zef32s nl = findByte(buf_.data(), static_cast<size_t>(got), '\n');
+                if (nl >= 0) {
+                    found = true;
+                    const size_t rest = static_cast<size_t>(got) - static_cast<size_t>(nl) - 1;
+                    std::memmove(buf_.data(), buf_.data() + nl + 1, rest);
+                    fill = rest;
+                    blockOffset = offset_ - static_cast<long long>(rest);
+                }
+            }
+            first = false;  // the binary test was made for the whole file
         }
-        std::sort(all.begin(), all.end(), [](const ZefRegExpMatch& a, const ZefRegExpMatch& b) {
-            return a.start != b.start ? a.start < b.start : a.length > b.length;
-        });
-        out->clear();
-        const Zef8u* free = line;  // the first byte no printed match covers
-        for (const ZefRegExpMatch& r : all) {
-            if (r.length <= 0 || r.start < free) continue;
-            out->push_back(r);
-            free = r.start + r.length;
+        bool eof = false;
+        while (!stop_) {
+            if (fill == buf_.size()) {
+                if (buf_.size() > kLongestLine) return fail("a line too long to search");
+                buf_.resize(buf_.size() * 2);
+            }
+            if (piece_.end >= 0 && blockOffset >= piece_.end) break;  // no line of ours left
+            const size_t searched = fill;
+            // The first read gathers the bytes the binary test looks at.
+            while (!eof && fill < buf_.size()) {
+                const ssize_t got = readAt(fd, buf_.data() + fill, buf_.size() - fill);
+                if (got < 0) return fail(std::strerror(errno));
+                if (got == 0) eof = true;
+                fill += static_cast<size_t>(got > 0 ? got : 0);
+                if (!first || fill >= kBinaryWindow) break;
+            }
+            if (first) {
+                binary_ = findByte(buf_.data(), std::min(fill, kBinaryWindow), 0) >= 0;
+                first = false;
+            }
+            size_t complete = fill;
+            if (!eof) {
+                const Zef32s nl = findByteRev(buf_.data() + searched, fill - searched, '\n');
+                if (nl < 0) continue;  // no line ends yet
+                complete = searched + static_cast<size_t>(nl) + 1;
+            }
+            // Lines that start at or after the piece's end belong to the next piece.
+            bool last = eof;
+            if (piece_.end >= 0 && blockOffset + static_cast<long long>(complete) > piece_.end) {
+                const size_t inside = static_cast<size_t>(piece_.end - blockOffset);  // >= 1
+                const Zef32s nl = findByte(buf_.data() + inside - 1, complete - inside + 1, '\n');
+                complete = nl < 0 ? complete : inside - 1 + static_cast<size_t>(nl) + 1;
+                last = true;
+            }
+            if (complete > kLongestLine) return fail("a line too long to search");
+            if (output_.quitBefore(index_) || !searchBlock(buf_.data(), complete)) return;
+            if (last || eof) break;
+            std::memmove(buf_.data(), buf_.data() + complete, fill - complete);
+            fill -= complete;
+            blockOffset += static_cast<long long>(complete);
+            if (piece_.out.size() >= kFlushAt) output_.flush(index_);
+        }
+    }
+
+    // The lines of [p, p + n); each ends with a line feed but the file's last.
+    bool searchBlock(const Zef8u* p, size_t n) {
+        const bool everyLine = o_.invert || o_.context();
+        m_.newBlock(p, n);
+        size_t pos = 0;
+        while (pos < n && !stop_) {
+            size_t cand = pos;
+            if (m_.blockSearch()) {
+                bool failed = false;
+                const size_t q = m_.nextCandidate(p, n, pos, &failed);
+                if (failed) return searchError();
+                if (q == zefs::grep::kNoCandidate || (q == n && p[n - 1] == '\n')) {
+                    cand = n;
+                } else {
+                    const Zef32s nl = findByteRev(p + pos, q - pos, '\n');
+                    cand = nl < 0 ? pos : pos + static_cast<size_t>(nl) + 1;
+                }
+            }
+            // The lines before the candidate hold no match.
+            if (everyLine) {
+                if (!unselectedLines(p, pos, cand)) return false;
+            } else if (needLineNumbers()) {
+                lineNo_ += countLines(p + pos, cand - pos);
+            }
+            if (cand >= n) break;
+            const Zef32s nl = findByte(p + cand, n - cand, '\n');
+            const size_t end = nl < 0 ? n : cand + static_cast<size_t>(nl);
+            const int r = m_.lineMatches(p + cand, static_cast<Zef32s>(end - cand));
+            if (r < 0) return searchError();
+            if (!line(p + cand, p + end, (r == 1) != o_.invert)) return false;
+            pos = end + 1;
         }
         return true;
     }
 
-private:
-    // A pattern has at most 1000 capture records per match.
-    static constexpr Zef32s kRecordsPerPattern = 1000;
+    bool searchError() {
+        fail("the search failed");
+        return false;
+    }
 
-    std::vector<std::unique_ptr<Searcher>> searchers_;
-    ZefRegExpMultiState* set_ = nullptr;
-    std::vector<ZefRegExpMultiResult> results_;
-    std::vector<ZefRegExpMatch> records_;
-};
+    bool needLineNumbers() const { return o_.lineNumbers; }
 
-// Reads a stream line by line in blocks; a line is handed over without its
-// line feed (a final line without one counts as a line too).
-class LineReader {
-public:
-    explicit LineReader(std::FILE* f) : f_(f), buf_(1 << 16) {}
+    // Every line of [p + a, p + b), none of which matches.
+    bool unselectedLines(const Zef8u* p, size_t a, size_t b) {
+        while (a < b && !stop_) {
+            const Zef32s nl = findByte(p + a, b - a, '\n');
+            const size_t end = nl < 0 ? b : a + static_cast<size_t>(nl);
+            if (!line(p + a, p + end, o_.invert)) return false;
+            a = end + 1;
+        }
+        return true;
+    }
 
-    // The next line, or false at the end (or on a read error: see error()).
-    bool next(const Zef8u** line, size_t* len) {
-        for (;;) {
-            if (Zef8u* nl = static_cast<Zef8u*>(std::memchr(buf_.data() + pos_, '\n', fill_ - pos_))) {
-                *line = buf_.data() + pos_;
-                *len = static_cast<size_t>(nl - *line);
-                pos_ += *len + 1;
+    // One line [s, e), selected or not.
+    bool line(const Zef8u* s, const Zef8u* e, bool selected) {
+        ++lineNo_;
+        if (!selected) {
+            if (!o_.context()) return true;
+            if (afterLeft_ > 0) {
+                --afterLeft_;
+                return printLine(s, e, '-');
+            }
+            if (maxReached_) {
+                stop_ = true;
                 return true;
             }
-            if (eof_) {
-                if (pos_ == fill_) return false;
-                *line = buf_.data() + pos_;
-                *len = fill_ - pos_;
-                pos_ = fill_;
-                return true;
+            if (o_.before > 0) {
+                before_.emplace_back(lineNo_, std::string(reinterpret_cast<const char*>(s), static_cast<size_t>(e - s)));
+                if (before_.size() > static_cast<size_t>(o_.before)) before_.erase(before_.begin());
             }
-            // Keep the partial line, make room and read more.
-            std::memmove(buf_.data(), buf_.data() + pos_, fill_ - pos_);
-            fill_ -= pos_;
-            pos_ = 0;
-            if (fill_ == buf_.size()) buf_.resize(buf_.size() * 2);
-            const size_t got = std::fread(buf_.data() + fill_, 1, buf_.size() - fill_, f_);
-            fill_ += got;
-            if (got == 0) {
-                eof_ = true;
-                error_ = std::ferror(f_) != 0;
+            return true;
+        }
+        if (maxReached_) {
+            // Past -m: only the trailing context is still printed.
+            if (afterLeft_ > 0) {
+                --afterLeft_;
+                return printLine(s, e, '-');
             }
+            stop_ = true;
+            return true;
+        }
+        piece_.selected = true;
+        ++piece_.count;
+        if (o_.quiet) {
+            // Nothing after this line counts: the pieces before it still
+            // finish (their errors are reported, as a search in order would
+            // have), the ones after it are dropped.
+            output_.quitAt(index_);
+            stop_ = piece_.stop = true;
+            return true;
+        }
+        if (o_.filesWithMatches || o_.filesWithout) {
+            stop_ = piece_.stop = true;
+            return true;
+        }
+        if (o_.maxCount >= 0 && piece_.count >= static_cast<unsigned long long>(o_.maxCount)) {
+            maxReached_ = true;
+            if (!o_.context() || o_.countOnly) stop_ = true;
+        }
+        if (o_.countOnly) return true;
+        if (binary_ || std::memchr(s, 0, static_cast<size_t>(e - s))) {
+            // Binary text goes nowhere near a terminal: say so and stop.
+            piece_.out += "Binary file " + in_.shown + " matches\n";
+            stop_ = piece_.stop = true;
+            return true;
+        }
+        if (o_.context()) {
+            const unsigned long long firstShown = before_.empty() ? lineNo_ : before_.front().first;
+            if (printed_ && firstShown > lastPrinted_ + 1) separator();
+            for (const auto& b : before_) {
+                lineNoShown_ = b.first;
+                const Zef8u* bs = reinterpret_cast<const Zef8u*>(b.second.data());
+                if (!printText(bs, bs + b.second.size(), '-')) return false;
+            }
+            before_.clear();
+            afterLeft_ = o_.after;
+        }
+        return printLine(s, e, ':');
+    }
+
+    void separator() {
+        piece_.out += o_.colour ? std::string(kSepColour) + "--" + kEndColour + "\n" : "--\n";
+    }
+
+    // Prints the current line (number lineNo_).
+    bool printLine(const Zef8u* s, const Zef8u* e, char sep) {
+        if (o_.context() && printed_ && lineNo_ > lastPrinted_ + 1 && sep == '-') separator();
+        lineNoShown_ = lineNo_;
+        return printText(s, e, sep);
+    }
+
+    void prefix(char sep) {
+        std::string& out = piece_.out;
+        const auto separatorChar = [&] {
+            if (o_.colour) out += kSepColour;
+            out += sep;
+            if (o_.colour) out += kEndColour;
+        };
+        if (withName_) {
+            if (o_.colour) out += kFileColour;
+            out += in_.shown;
+            if (o_.colour) out += kEndColour;
+            separatorChar();
+        }
+        if (o_.lineNumbers) {
+            if (o_.colour) out += kNumberColour;
+            out += std::to_string(lineNoShown_);
+            if (o_.colour) out += kEndColour;
+            separatorChar();
         }
     }
-    bool error() const { return error_; }
 
-private:
-    std::FILE* f_;
-    std::vector<Zef8u> buf_;
-    size_t pos_ = 0;
-    size_t fill_ = 0;
-    bool eof_ = false;
-    bool error_ = false;
+    bool printText(const Zef8u* s, const Zef8u* e, char sep) {
+        printed_ = true;
+        lastPrinted_ = lineNoShown_;
+        std::string& out = piece_.out;
+        const Zef32s n = static_cast<Zef32s>(e - s);
+        if (o_.onlyMatching) {
+            if (sep != ':' || o_.invert) return true;  // -o prints the matches of selected lines only
+            if (!m_.listMatches(s, n, &found_)) return searchError();
+            for (const ZefRegExpMatch& r : found_) {
+                prefix(sep);
+                if (o_.colour) out += kMatchColour;
+                out.append(reinterpret_cast<const char*>(r.start), static_cast<size_t>(r.length));
+                if (o_.colour) out += kEndColour;
+                out += '\n';
+            }
+            return true;
+        }
+        prefix(sep);
+        // Colour the matches of a line that has them: a selected line, or
+        // with -v a context line.
+        if (o_.colour && (sep == ':') != o_.invert) {
+            if (!m_.listMatches(s, n, &found_)) return searchError();
+            const Zef8u* at = s;
+            for (const ZefRegExpMatch& r : found_) {
+                out.append(reinterpret_cast<const char*>(at), static_cast<size_t>(r.start - at));
+                out += kMatchColour;
+                out.append(reinterpret_cast<const char*>(r.start), static_cast<size_t>(r.length));
+                out += kEndColour;
+                at = r.start + r.length;
+            }
+            out.append(reinterpret_cast<const char*>(at), static_cast<size_t>(e - at));
+        } else {
+            out.append(reinterpret_cast<const char*>(s), static_cast<size_t>(n));
+        }
+        out += '\n';
+        return true;
+    }
+
+    const GrepOptions& o_;
+    const Input& in_;
+    Piece& piece_;
+    Matcher& m_;
+    OrderedOutput& output_;
+    size_t index_;
+    bool withName_;
+    std::vector<Zef8u>& buf_;
+    long long offset_ = 0;
+    bool split_ = false;
+    bool binary_ = false;
+    bool stop_ = false;
+    bool maxReached_ = false;
+    unsigned long long lineNo_ = 0;       // lines passed so far, the current one included
+    unsigned long long lineNoShown_ = 0;  // the number of the line being printed
+    unsigned long long lastPrinted_ = 0;
+    bool printed_ = false;
+    long long afterLeft_ = 0;
+    std::vector<std::pair<unsigned long long, std::string>> before_;
+    std::vector<ZefRegExpMatch> found_;
 };
 
-void printPrefix(const GrepOptions& o, const std::string& name, bool withName, unsigned long long lineNo) {
-    if (withName) std::printf("%s:", name.c_str());
-    if (o.lineNumbers) std::printf("%llu:", lineNo);
+// ---- the files ----
+
+struct Walker {
+    const GrepOptions& o;
+    std::vector<Input>* inputs;
+    std::vector<std::pair<std::string, std::string>> errors;  // file, reason
+    std::set<std::pair<dev_t, ino_t>> seen;  // directories on the way: no loop
+    bool walked = false;                      // a directory was searched
+
+    void add(const std::string& path, const std::string& shown) {
+        struct stat st;
+        if (path != "-" && o.recursive && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            walk(path, shown, st);
+            return;
+        }
+        inputs->push_back({path, path == "-" ? "(standard input)" : shown, false, false});
+    }
+
+    void walk(const std::string& dir, const std::string& shown, const struct stat& st) {
+        walked = true;
+        if (!seen.insert({st.st_dev, st.st_ino}).second) return;
+        DIR* d = ::opendir(dir.c_str());
+        if (!d) {
+            errors.emplace_back(shown, std::strerror(errno));
+            return;
+        }
+        std::vector<std::pair<std::string, unsigned char>> names;
+        while (const dirent* e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.emplace_back(e->d_name, e->d_type);
+        ::closedir(d);
+        std::sort(names.begin(), names.end());
+        const std::string sep = !dir.empty() && dir.back() == '/' ? "" : "/";
+        for (const auto& [name, type] : names) {
+            const std::string path = dir + sep + name;
+            const std::string show = shown.empty() ? name : shown + sep + name;
+            // Inside a tree, symbolic links are not followed (no loops, no
+            // file found twice) and devices, pipes and sockets are skipped.
+            // The directory entry's type saves a stat where it is known.
+            if (type == DT_REG) {
+                inputs->push_back({path, show, false, true});
+                continue;
+            }
+            if (type != DT_DIR && type != DT_UNKNOWN) continue;
+            struct stat es;
+            if (::lstat(path.c_str(), &es) != 0) {
+                errors.emplace_back(show, std::strerror(errno));
+                continue;
+            }
+            if (S_ISDIR(es.st_mode)) {
+                walk(path, show, es);
+            } else if (S_ISREG(es.st_mode)) {
+                inputs->push_back({path, show, false, true});
+            }
+        }
+        seen.erase({st.st_dev, st.st_ino});
+    }
+};
+
+// Whether the file's first bytes hold a NUL byte.
+bool looksBinary(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    std::vector<Zef8u> head(kBinaryWindow);
+    size_t fill = 0;
+    while (fill < head.size()) {
+        const ssize_t got = ::read(fd, head.data() + fill, head.size() - fill);
+        if (got <= 0) break;
+        fill += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    return findByte(head.data(), fill, 0) >= 0;
 }
 
-// Searches one stream; returns 0 a line matched, 1 none, 2 an error.
-int grepStream(std::FILE* f, const std::string& name, bool withName, const GrepOptions& o, Patterns& searcher) {
-    LineReader reader(f);
-    const Zef8u* line;
-    size_t len;
-    unsigned long long lineNo = 0, hits = 0;
-    std::vector<ZefRegExpMatch> found;
-    while (reader.next(&line, &len)) {
-        ++lineNo;
-        if (len > 0x7FFFFFFE) {
-            std::fprintf(stderr, "zefs grep: %s:%llu: line too long\n", name.c_str(), lineNo);
-            return 2;
-        }
-        const Zef32s n = static_cast<Zef32s>(len);
-        const int m = searcher.matches(line, n);
-        if (m < 0) return 2;
-        if (m == 0) continue;
-        ++hits;
-        if (o.countOnly) continue;
-        if (!o.onlyMatching) {
-            printPrefix(o, name, withName, lineNo);
-            std::fwrite(line, 1, len, stdout);
-            std::fputc('\n', stdout);
-            continue;
-        }
-        if (!searcher.listMatches(line, n, &found)) return 2;
-        for (const ZefRegExpMatch& r : found) {
-            if (r.length <= 0) continue;  // grep -o prints no empty matches
-            printPrefix(o, name, withName, lineNo);
-            std::fwrite(r.start, 1, static_cast<size_t>(r.length), stdout);
-            std::fputc('\n', stdout);
-        }
-    }
-    if (reader.error()) {
-        std::fprintf(stderr, "zefs grep: %s: read error\n", name.c_str());
-        return 2;
-    }
-    if (o.countOnly) {
-        if (withName) std::printf("%s:", name.c_str());
-        std::printf("%llu\n", hits);
-    }
-    return hits > 0 ? 0 : 1;
+// ---- the options ----
+
+
+constexpr const char* kUsage = "[OPTION]... PATTERN [FILE]...   (zefs grep --help for the options)";
+
+int usageError(const std::string& message) { return zefs::usageError(message, kUsage); }
+
+bool parseCount(const char* text, long long most, long long* out) {
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text, &end, 10);
+    if (errno || *text == 0 || *end != 0 || v < 0 || v > most) return false;
+    *out = v;
+    return true;
 }
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: zefs grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]\n"
-                 "       zefs grep [options] -e PATTERN [-e PATTERN...] [FILE...]\n");
-    return 2;
+void addPatterns(const std::string& text, std::vector<std::string>* out) {
+    size_t from = 0;
+    for (size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1)
+        out->push_back(text.substr(from, nl - from));
+    out->push_back(text.substr(from));
+}
+
+bool readPatternFile(const std::string& path, std::vector<std::string>* out) {
+    std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (!f) {
+        zefs::fileErrno(path, errno);
+        return false;
+    }
+    std::string text;
+    char chunk[65536];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, got);
+    const bool bad = std::ferror(f) != 0;
+    if (f != stdin) std::fclose(f);
+    if (bad) {
+        zefs::fileError(path, "read error");
+        return false;
+    }
+    if (text.empty()) return true;  // no pattern at all: nothing matches
+    if (text.back() == '\n') text.pop_back();
+    addPatterns(text, out);
+    return true;
+}
+
+enum class Arg { None, Required, Optional };
+
+struct LongOption {
+    const char* name;
+    char shortName;  // the short option it stands for, or 0
+    Arg arg;
+};
+
+const LongOption kLong[] = {
+    {"regexp", 'e', Arg::Required},        {"file", 'f', Arg::Required},
+    {"fixed-strings", 'F', Arg::None},     {"ignore-case", 'i', Arg::None},
+    {"word-regexp", 'w', Arg::None},       {"line-regexp", 'x', Arg::None},
+    {"extended-regexp", 'E', Arg::None},   {"perl-regexp", 'P', Arg::None},
+    {"invert-match", 'v', Arg::None},      {"count", 'c', Arg::None},
+    {"files-with-matches", 'l', Arg::None}, {"files-without-match", 'L', Arg::None},
+    {"only-matching", 'o', Arg::None},     {"max-count", 'm', Arg::Required},
+    {"line-number", 'n', Arg::None},       {"with-filename", 'H', Arg::None},
+    {"no-filename", 'h', Arg::None},       {"after-context", 'A', Arg::Required},
+    {"before-context", 'B', Arg::Required}, {"context", 'C', Arg::Required},
+    {"quiet", 'q', Arg::None},             {"silent", 'q', Arg::None},
+    {"no-messages", 's', Arg::None},       {"recursive", 'r', Arg::None},
+    {"dereference-recursive", 'R', Arg::None}, {"jobs", 'j', Arg::Required},
+    {"color", 0, Arg::Optional},           {"colour", 0, Arg::Optional},
+    {"byte", 0, Arg::None},                {"match-limit", 0, Arg::Required},
+};
+
+constexpr const char* kShortWithArg = "efmABCj";
+constexpr const char* kShortFlags = "FiwxEPvclLonHhqsrR";
+
+// Applies one option; returns -1 to go on, else the exit status.
+int apply(char c, const char* longName, const char* value, GrepOptions* o) {
+    long long n = 0;
+    const std::string name = longName ? std::string("--") + longName : std::string("-") + c;
+    const auto number = [&](long long most, long long* out) {
+        if (parseCount(value, most, out)) return true;
+        zefs::fail("bad number '" + std::string(value) + "' for " + name);
+        return false;
+    };
+    switch (c) {
+        case 'e': addPatterns(value, &o->typed); o->explicitPatterns = true; return -1;
+        case 'f':
+            o->explicitPatterns = true;
+            return readPatternFile(value, &o->typed) ? -1 : 2;
+        case 'F': o->fixed = true; return -1;
+        case 'i': o->ignoreCase = true; return -1;
+        case 'w': o->word = true; return -1;
+        case 'x': o->line = true; return -1;
+        case 'E': case 'P': return -1;
+        case 'v': o->invert = true; return -1;
+        case 'c': o->countOnly = true; return -1;
+        case 'l': o->filesWithMatches = true; o->filesWithout = false; return -1;
+        case 'L': o->filesWithout = true; o->filesWithMatches = false; return -1;
+        case 'o': o->onlyMatching = true; return -1;
+        case 'n': o->lineNumbers = true; return -1;
+        case 'H': o->names = Names::Always; return -1;
+        case 'h': o->names = Names::Never; return -1;
+        case 'q': o->quiet = true; return -1;
+        case 's': o->noMessages = true; return -1;
+        case 'r': case 'R': o->recursive = true; return -1;
+        case 'm': return number(1ll << 62, &o->maxCount) ? -1 : 2;
+        case 'A': return number(1ll << 62, &o->after) ? -1 : 2;
+        case 'B': return number(1ll << 62, &o->before) ? -1 : 2;
+        case 'C':
+            if (!number(1ll << 62, &n)) return 2;
+            o->after = o->before = n;
+            return -1;
+        case 'j':
+            if (!number(1024, &n) || n == 0) {
+                if (n == 0) zefs::fail("-j needs at least 1 thread");
+                return 2;
+            }
+            o->jobs = static_cast<unsigned>(n);
+            return -1;
+        default: break;
+    }
+    const std::string l = longName ? longName : "";
+    if (l == "byte") {
+        o->byteFormat = true;
+        return -1;
+    }
+    if (l == "match-limit") {
+        if (!parseCount(value, 2147483647LL, &n)) {
+            return zefs::fail("bad match limit '" + std::string(value) + "' (0 to 2147483647)");
+        }
+        o->matchLimit = n;
+        return -1;
+    }
+    if (l == "color" || l == "colour") {
+        const std::string when = value ? value : "auto";
+        if (when == "always" || when == "yes" || when == "force") {
+            o->colour = true;
+        } else if (when == "never" || when == "no" || when == "none") {
+            o->colour = false;
+        } else if (when == "auto" || when == "tty" || when == "if-tty") {
+            const char* term = std::getenv("TERM");
+            o->colour = isatty(1) && term && std::strcmp(term, "dumb") != 0;
+        } else {
+            return usageError("bad argument '" + when + "' for --color (never, always or auto)");
+        }
+        return -1;
+    }
+    return usageError("unknown option '" + name + "'");
 }
 
 // Parses the arguments; returns -1 to go on, else the exit status.
 int parseArguments(int argc, char** argv, GrepOptions* o) {
+    std::vector<std::string> operands;
     bool optionsDone = false;
     for (int k = 0; k < argc; ++k) {
         const char* a = argv[k];
-        if (!optionsDone && a[0] == '-' && a[1] != 0) {
-            if (!std::strcmp(a, "--")) {
-                optionsDone = true;
-            } else if (!std::strcmp(a, "--byte")) {
-                o->byteFormat = true;
-            } else if (!std::strcmp(a, "--match-limit")) {
-                if (++k == argc) return usage();
-                char* endp = nullptr;
-                errno = 0;
-                const long long v = std::strtoll(argv[k], &endp, 10);
-                if (errno || *argv[k] == 0 || *endp != 0 || v < 0 || v > 2147483647LL) {
-                    std::fprintf(stderr, "zefs grep: bad match limit '%s' (0 to 2147483647)\n", argv[k]);
-                    return 2;
-                }
-                o->matchLimit = v;
-            } else if (!std::strcmp(a, "-e")) {
-                if (++k == argc) return usage();
-                o->patterns.push_back(argv[k]);
-                o->explicitPatterns = true;
-            } else if (a[1] != '-') {
-                for (const char* c = a + 1; *c; ++c) {
-                    switch (*c) {
-                        case 'i': o->ignoreCase = true; break;
-                        case 'o': o->onlyMatching = true; break;
-                        case 'c': o->countOnly = true; break;
-                        case 'n': o->lineNumbers = true; break;
-                        default:
-                            std::fprintf(stderr, "zefs grep: unknown option '-%c'\n", *c);
-                            return usage();
-                    }
-                }
-            } else {
-                std::fprintf(stderr, "zefs grep: unknown option '%s'\n", a);
-                return usage();
-            }
+        if (optionsDone || a[0] != '-' || a[1] == 0) {
+            operands.push_back(a);
             continue;
         }
-        o->files.push_back(a);
+        if (!std::strcmp(a, "--")) {
+            optionsDone = true;
+            continue;
+        }
+        int r = -1;
+        if (a[1] == '-') {
+            const char* body = a + 2;
+            const char* eq = std::strchr(body, '=');
+            const std::string name = eq ? std::string(body, eq) : std::string(body);
+            const LongOption* found = nullptr;
+            for (const LongOption& l : kLong)
+                if (name == l.name) found = &l;
+            if (!found) return usageError("unknown option '" + std::string(a) + "'");
+            const char* value = eq ? eq + 1 : nullptr;
+            if (found->arg == Arg::None && value) return usageError("option '" + name + "' takes no argument");
+            if (found->arg == Arg::Required && !value) {
+                if (++k == argc) return usageError("option '" + std::string(a) + "' needs an argument");
+                value = argv[k];
+            }
+            r = apply(found->shortName, found->name, value, o);
+        } else {
+            for (const char* c = a + 1; *c && r < 0; ++c) {
+                if (std::strchr(kShortWithArg, *c)) {
+                    const char* value = c[1] ? c + 1 : nullptr;
+                    if (!value) {
+                        if (++k == argc) return usageError(std::string("option '-") + *c + "' needs an argument");
+                        value = argv[k];
+                    }
+                    r = apply(*c, nullptr, value, o);
+                    break;
+                }
+                if (!std::strchr(kShortFlags, *c)) return usageError(std::string("unknown option '-") + *c + "'");
+                r = apply(*c, nullptr, nullptr, o);
+            }
+        }
+        if (r >= 0) return r;
     }
-    // Without -e the first operand is the pattern, wherever the options stand.
-    if (!o->explicitPatterns && !o->files.empty()) {
-        o->patterns.push_back(o->files.front());
-        o->files.erase(o->files.begin());
+    size_t first = 0;
+    if (!o->explicitPatterns) {
+        if (operands.empty()) return usageError("no pattern");
+        addPatterns(operands[0], &o->typed);
+        first = 1;
     }
-    if (o->patterns.empty()) return usage();
+    o->files.assign(operands.begin() + static_cast<long>(first), operands.end());
     return -1;
+}
+
+void reportPatternError(const zefs::grep::CompileError& e) {
+    const PatternText& p = *e.pattern;
+    zefs::patternError("pattern", p.typed, e.status, p.typedOffset(e.offset));
 }
 
 }  // namespace
@@ -423,9 +936,105 @@ int cmdGrep(int argc, char** argv) {
     GrepOptions o;
     const int parsed = parseArguments(argc, argv, &o);
     if (parsed >= 0) return parsed;
-    Patterns searcher;
-    if (!searcher.compile(o)) return 2;
-    return searchFiles("grep", o.files, [&](std::FILE* f, const std::string& name, bool withName) {
-        return grepStream(f, name, withName, o, searcher);
-    });
+
+    zefs::grep::Rewrite how;
+    how.fixed = o.fixed;
+    how.ignoreCase = o.ignoreCase;
+    how.word = o.word;
+    how.line = o.line;
+    std::vector<PatternText> patterns;
+    for (const std::string& t : o.typed) patterns.push_back(zefs::grep::rewrite(t, how));
+    zefs::grep::MatchSettings settings;
+    settings.ignoreCase = o.ignoreCase;
+    settings.byteFormat = o.byteFormat;
+    settings.matchLimit = o.matchLimit;
+    {
+        // Every thread compiles its own; a bad pattern is reported once, here.
+        Matcher check;
+        zefs::grep::CompileError error;
+        if (!check.compile(patterns, settings, &error)) {
+            reportPatternError(error);
+            return 2;
+        }
+    }
+    if (o.maxCount == 0) return 1;  // grep reads nothing then
+
+    std::vector<Input> inputs;
+    Walker walker{o, &inputs, {}, {}, false};
+    if (o.files.empty()) {
+        if (o.recursive)
+            walker.add(".", "");
+        else
+            walker.add("-", "-");
+    }
+    for (const std::string& f : o.files) walker.add(f, f);
+    const bool withName = o.names == Names::Always ||
+                          (o.names == Names::Default && (o.files.size() > 1 || walker.walked));
+
+    unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    // A file is cut into pieces only where its lines do not depend on one
+    // another: no numbers, context, -m or early end of a file.
+    const bool splittable = jobs > 1 && !o.lineNumbers && !o.context() && o.maxCount < 0 && !o.filesWithMatches &&
+                            !o.filesWithout && !o.quiet;
+    std::vector<Piece> pieces;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        struct stat st;
+        long long size = 0;
+        if (splittable && !inputs[i].inTree && inputs[i].path != "-" && ::stat(inputs[i].path.c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode))
+            size = st.st_size;
+        if (size < kSplitAt) {
+            Piece p;
+            p.input = i;
+            pieces.push_back(p);
+            continue;
+        }
+        inputs[i].binary = looksBinary(inputs[i].path);
+        const long long step = std::max(kSplitAt / 2, size / (4ll * jobs) + 1);
+        for (long long b = 0; b < size; b += step) {
+            Piece p;
+            p.input = i;
+            p.begin = b;
+            p.end = std::min(size, b + step);
+            p.firstOfFile = b == 0;
+            p.lastOfFile = b + step >= size;
+            pieces.push_back(p);
+        }
+    }
+    jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(1, pieces.size())));
+
+    zefs::silenceFileErrors(o.noMessages);
+    for (const auto& e : walker.errors) zefs::fileError(e.first, e.second);
+    OrderedOutput output(o, inputs, pieces, withName);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> compileFailed{false};
+    // Pieces of a large file may hold much output: few of them wait to be
+    // written. Whole files are small (or searched alone): let many wait,
+    // so that one slow file does not hold up the threads behind it.
+    const size_t window = 256 * static_cast<size_t>(jobs);
+    const auto worker = [&] {
+        Matcher m;
+        zefs::grep::CompileError error;
+        if (!m.compile(patterns, settings, &error)) {
+            compileFailed = true;  // out of memory: the check above compiled the same
+            return;
+        }
+        std::vector<Zef8u> buf;
+        for (size_t k; (k = next++) < pieces.size();) {
+            output.admit(k, pieces[k].begin > 0 || pieces[k].end >= 0 ? 4 * static_cast<size_t>(jobs) : window);
+            if (!output.quitBefore(k)) PieceSearch(o, inputs[pieces[k].input], pieces[k], m, output, k, withName, buf).run();
+            output.finish(k);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(worker);
+    worker();
+    for (std::thread& t : threads) t.join();
+    std::fflush(stdout);
+    if (compileFailed) {
+        return zefs::fail("out of memory");
+    }
+    if (o.quiet && output.anySelected()) return 0;  // whatever went wrong before
+    if (!walker.errors.empty() || output.anyError()) return 2;
+    return output.anySelected() ? 0 : 1;
 }

@@ -2,23 +2,38 @@
 #include "files.h"
 
 #include <cerrno>
-#include <cstring>
 
-int searchFiles(const char* command, std::vector<std::string> files,
+#include "report.h"
+
+namespace zefs {
+
+std::FILE* openInput(const std::string& name) {
+    if (name == "-") return stdin;
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) fileErrno(name, errno);
+    return f;
+}
+
+void closeInput(std::FILE* f) {
+    if (f && f != stdin) std::fclose(f);
+}
+
+}  // namespace zefs
+
+int searchFiles(const char*, std::vector<std::string> files,
                 const std::function<int(std::FILE* f, const std::string& name, bool withName)>& search) {
     if (files.empty()) files.push_back("-");
     const bool withName = files.size() > 1;
     int status = 1;
     bool error = false;
     for (const std::string& name : files) {
-        std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+        std::FILE* f = zefs::openInput(name);
         if (!f) {
-            std::fprintf(stderr, "zefs %s: %s: %s\n", command, name.c_str(), std::strerror(errno));
             error = true;
             continue;
         }
         const int r = search(f, name == "-" ? "(standard input)" : name, withName);
-        if (f != stdin) std::fclose(f);
+        zefs::closeInput(f);
         if (r == 0) status = 0;
         if (r == 2) error = true;
     }

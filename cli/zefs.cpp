@@ -1,40 +1,45 @@
 // cli/zefs.cpp: the zefs command-line tool, a thin user of the public API.
-// Usage: zefs COMMAND [ARGS...]; "zefs help" lists the commands.
-// Tested by the scripts in tests/cli/.
+// Usage: zefs COMMAND [ARGS...]; "zefs help" lists the commands, "zefs COMMAND
+// --help" explains one. Tested by the scripts in tests/cli/.
 #include <cstdio>
 #include <cstring>
 
 #include "commands.h"
+#include "report.h"
 
 namespace {
 
 struct Command {
     const char* name;
     int (*run)(int argc, char** argv);
-    const char* usage;
+    const char* help;  // its first line is the usage
+    const char* summary;
 };
 
 const Command kCommands[] = {
-    {"find", cmdFind, "find [-c] [-n] [-o] NEEDLE [FILE...]\n"
-                      "                               print the lines of FILEs (or stdin) that hold NEEDLE"},
-    {"convert", cmdConvert, "convert --to-utf16[le|be] | --to-utf8 [--from-utf16be] [--chunk N] FILE\n"
-                            "                               convert a file between UTF-8 and UTF-16 (stdout)"},
-    {"grep", cmdGrep, "grep [-i] [-o] [-c] [-n] [--byte] [--match-limit N] PATTERN [FILE...]\n"
-                      "  zefs grep [options] -e PATTERN [-e PATTERN...] [FILE...]\n"
-                      "                               print the lines of FILEs (or stdin) that match PATTERN"},
-    {"split", cmdSplit, "split -d SEP [FILE...]       print the pieces of each line, cut at SEP"},
-    {"case", cmdCase, "case --upper|--lower [--latin] FILE\n"
-                      "                               convert a UTF-8 file's case to standard output"},
-    {"hash", cmdHash, "hash [--sj2|--mscs] FILE...  print each file's hash (the whole file as one string)"},
-    {"replace", cmdReplace, "replace [-g] [-i] PATTERN TEMPLATE FILE...\n"
-                            "                               replace the first (-g every) match on each line"},
-    {"version", cmdVersion, "version                      print the library's version record"},
+    {"grep", cmdGrep, kGrepHelp, "lines that match a regular expression"},
+    {"find", cmdFind, kFindHelp, "lines that hold a substring"},
+    {"replace", cmdReplace, kReplaceHelp, "replace matches by a template"},
+    {"split", cmdSplit, kSplitHelp, "the pieces of each line, cut at a separator"},
+    {"convert", cmdConvert, kConvertHelp, "UTF-8 to UTF-16 and back"},
+    {"case", cmdCase, kCaseHelp, "upper or lower case of a UTF-8 file"},
+    {"hash", cmdHash, kHashHelp, "each file's hash"},
+    {"version", cmdVersion, kVersionHelp, "the library's version and this machine's kernels"},
 };
 
 int usage(std::FILE* out) {
-    std::fprintf(out, "usage: zefs COMMAND [ARGS...]\ncommands:\n");
-    for (const Command& c : kCommands) std::fprintf(out, "  zefs %s\n", c.usage);
+    std::fprintf(out, "usage: zefs COMMAND [ARGS...]   (zefs COMMAND --help for one command)\ncommands:\n");
+    for (const Command& c : kCommands) std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
     return out == stdout ? 0 : 2;
+}
+
+// "--help" among the options (before a "--") asks for the command's help.
+bool wantsHelp(int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--")) return false;
+        if (!std::strcmp(argv[i], "--help")) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -42,8 +47,15 @@ int usage(std::FILE* out) {
 int main(int argc, char** argv) {
     if (argc < 2) return usage(stderr);
     if (!std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "--help")) return usage(stdout);
-    for (const Command& c : kCommands)
-        if (!std::strcmp(argv[1], c.name)) return c.run(argc - 2, argv + 2);
+    for (const Command& c : kCommands) {
+        if (std::strcmp(argv[1], c.name) != 0) continue;
+        zefs::setCommand(c.name);
+        if (wantsHelp(argc - 2, argv + 2)) {
+            std::fputs(c.help, stdout);
+            return 0;
+        }
+        return c.run(argc - 2, argv + 2);
+    }
     std::fprintf(stderr, "zefs: unknown command '%s'\n", argv[1]);
     return usage(stderr);
 }

@@ -385,7 +385,24 @@ ZEF_API ZefStatus zefsRegExpInitAlloc(const char* pPattern, const char* pOptions
 ZEF_API void zefsRegExpFree(ZefRegExpState* pState);
 
 /* Sets the match limit of the object (0 accepted; negative:
- * zefStatusNegativeLength). Does not look at whether the object is compiled. */
+ * zefStatusNegativeLength). Does not look at whether the object is compiled.
+ * The limit counts nesting, not work: it bounds how deeply the matcher's steps
+ * nest on one path (about two levels per iteration of a repeated group; a
+ * repeated single character or class costs one level whatever its count). A
+ * path that would nest deeper fails there, silently, and the search reports
+ * a shorter or later match, or none, with zefStatusOk. The matcher also never
+ * nests deeper than the running thread's stack allows (see below), whatever
+ * the limit. A search can still take long: nested repetitions that fail try
+ * very many paths, each within the limit. A caller that must bound the time
+ * searches shorter pieces of the subject, writes such repetitions as atomic
+ * groups (?>...), which never give text back, or lowers the limit, which
+ * shortens every path but does not bound their number.
+ *
+ * Stack: compiling and searching need little C stack, and the matcher bounds
+ * its depth by the real stack of the running thread: the main thread's and
+ * any thread's that the C library created. On a stack the system cannot
+ * describe (a makecontext fiber, a coroutine) a call must have at least 64 KiB
+ * of stack free; the matcher then takes at most 32 KiB of it. */
 ZEF_API ZefStatus zefsRegExpSetMatchLimit(Zef32s matchLimit, ZefRegExpState* pState);
 
 /* Sets the subject format: zefRegExpFormatByte or zefRegExpFormatUtf8; any

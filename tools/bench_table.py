@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turn the JSON of bench/strings/search_bench into the tables of bench/README.md.
 
-    ZEF_CORPUS=/work/shared/bench-corpus build/bench/bench/search_bench \
+    ZEF_CORPUS=../shared/bench-corpus build/bench/bench/search_bench \
         --benchmark_repetitions=3 --benchmark_out=search.json --benchmark_out_format=json
     tools/bench_table.py search.json [glibc-sse2.json]
 

@@ -2,7 +2,8 @@
 """Generate the Unicode 5.1 tables of the regular-expression engine.
 
 Reads UnicodeData.txt, Scripts.txt and Blocks.txt of Unicode 5.1 and writes
-three C++ sources that define the tables declared in src/unicode/ucd.h:
+four C++ sources that define the tables declared in src/unicode/ucd.h and
+(the record table, which only the test kit carries) src/unicode/ucd_testkit.h:
 
   ucd_properties.cpp  character property records and the ten range records
   ucd_scripts.cpp     one range table per script, and the script directory
@@ -182,8 +183,9 @@ def hex_value(value):
 
 def write_properties(path, records, ranges):
     out = [header("Character property table of Unicode 5.1: one record per code point "
-                  "listed\n// individually, and the ranges listed as first/last pairs.",
-                  "UnicodeData.txt")]
+                  "listed\n// individually, and the ranges listed as first/last pairs. Built into the\n"
+                  "// test kit only: the engine reads the two-stage table of ucd_pages.cpp.",
+                  "UnicodeData.txt", declared_in="unicode/ucd_testkit.h")]
     out.append("// Code point, category code, uppercase mapping, lowercase mapping.\n")
     out.append("const CharRecord kCharRecords[kCharRecordCount] = {\n")
     for i in range(0, len(records), 3):

@@ -22,7 +22,7 @@
 // of a pattern with groups reports the groups only, so the back-reference
 // pattern carries a group around the whole of it to tell where matches start.
 //
-// Run with ZEF_CORPUS=/work/shared/bench-corpus when the build tree does not
+// Run with ZEF_CORPUS=../shared/bench-corpus when the build tree does not
 // sit beside the corpus.
 #include <benchmark/benchmark.h>
 

@@ -9,9 +9,10 @@
 //   Multi/*/N        every match of N word patterns (\bwords?\b) in 1 MiB of
 //                    english.txt: one zefsRegExpMultiFind_8u, one Hyperscan
 //                    scan of the N patterns compiled together, and PCRE2
-//                    pattern by pattern (interpreter and JIT)
+//                    pattern by pattern (interpreter and JIT); N = 10, 100 and
+//                    1000 (the 100 words ten times over, as 1000 patterns)
 //
-// Run with ZEF_CORPUS=/work/shared/bench-corpus when the build tree does not
+// Run with ZEF_CORPUS=../shared/bench-corpus when the build tree does not
 // sit beside the corpus.
 #include <benchmark/benchmark.h>
 
@@ -225,7 +226,7 @@ void BM_Multi_zef(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     zefsRegExpMultiFree(set);
 }
-BENCHMARK(BM_Multi_zef)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Multi_zef)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 #ifdef ZEF_HAVE_HS
 int countMatch(unsigned, unsigned long long, unsigned long long, unsigned, void* ctx) {
@@ -264,7 +265,7 @@ void BM_Multi_hs(benchmark::State& state) {
     hs_free_scratch(scratch);
     hs_free_database(db);
 }
-BENCHMARK(BM_Multi_hs)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Multi_hs)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 #endif
 
 #ifdef ZEF_HAVE_PCRE2
@@ -301,7 +302,7 @@ void BM_Multi_pcre2(benchmark::State& state) {
     pcre2_match_data_free(md);
     for (pcre2_code* c : codes) pcre2_code_free(c);
 }
-BENCHMARK(BM_Multi_pcre2)->ArgsProduct({{10, 100}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Multi_pcre2)->ArgsProduct({{10, 100, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

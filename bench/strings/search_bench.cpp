@@ -20,7 +20,7 @@
 //   FindC_16u, Find_16u, FindCAny_16u   u16string_view::find / find_first_of
 //   FindC_Z_8u        strchr                 Find_Z_8u        strstr
 //
-//   ZEF_CORPUS=/work/shared/bench-corpus build/bench/bench/search_bench --benchmark_repetitions=3
+//   ZEF_CORPUS=../shared/bench-corpus build/bench/bench/search_bench --benchmark_repetitions=3
 //
 // tools/bench_table.py turns the JSON output into the table of bench/README.md.
 #include <benchmark/benchmark.h>

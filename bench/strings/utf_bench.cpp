@@ -3,7 +3,7 @@
 // Latin-accented, Cyrillic, CJK and emoji). Both sides convert the same text
 // into a buffer with room for all of it; bytes/s count the UTF-8 bytes.
 //
-//   ZEF_CORPUS=/work/shared/bench-corpus build/bench/bench/utf_bench --benchmark_repetitions=5
+//   ZEF_CORPUS=../shared/bench-corpus build/bench/bench/utf_bench --benchmark_repetitions=5
 // peers: icu
 #include <benchmark/benchmark.h>
 

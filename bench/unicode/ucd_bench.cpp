@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/corpus.h"
-#include "unicode/ucd.h"
+#include "unicode/ucd_testkit.h"
 
 #ifdef ZEF_HAVE_ICU
 #include <unicode/uchar.h>

@@ -9,7 +9,7 @@
 #include "regexp/tokens.h"
 #include "zefch.h"
 
-namespace zef::re {
+namespace zef::regexp {
 
 struct Builder {
     const Zef8u* p = nullptr;  // the pattern
@@ -87,4 +87,4 @@ inline Zef32s simpleEscape(Zef8u c, bool inClass) {
     }
 }
 
-}  // namespace zef::re
+}  // namespace zef::regexp

@@ -13,7 +13,7 @@
 #include "regexp/builder.h"
 #include "unicode/ucd.h"
 
-namespace zef::re {
+namespace zef::regexp {
 namespace {
 
 // Decodes one UTF-8 sequence of up to six bytes at b.p[i] (shortest form
@@ -406,4 +406,4 @@ ZefStatus parseProperty(Builder& b, Zef32s& pos, Zef32s negated) {
     return zefStatusOk;
 }
 
-}  // namespace zef::re
+}  // namespace zef::regexp

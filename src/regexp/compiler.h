@@ -8,7 +8,7 @@
 #include "regexp/object.h"
 #include "zefch.h"
 
-namespace zef::re {
+namespace zef::regexp {
 
 // Longest pattern whose object size still fits in a positive Zef32s.
 constexpr Zef32s kMaxPatternLength = (0x7FFFFFFF - kObjectBaseSize) / kBytesPerPatternByte;
@@ -26,4 +26,4 @@ ZefStatus parseOptions(const char* pOptions, Zef32s* pFlags);
 ZefStatus compile(const Zef8u* pattern, Zef32s length, Zef32s flags, ZefRegExpState* obj,
                   Zef32s* pErrorOffset);
 
-}  // namespace zef::re
+}  // namespace zef::regexp

@@ -131,17 +131,17 @@ Zef32s closure(Dfa* d, const Zef16u* k, Zef32s count, bool seed, Zef32s known, Z
             d->marks[s] = gen;
             const NfaState& x = st[s];
             switch (x.kind) {
-                case zefNfaRange:
-                case zefNfaSet: d->list[n++] = s; break;
-                case zefNfaSplit:
+                case kNfaRange:
+                case kNfaSet: d->list[n++] = s; break;
+                case kNfaSplit:
                     d->stack[top++] = x.out1;
                     d->stack[top++] = x.out;
                     break;
-                case zefNfaEmpty: d->stack[top++] = x.out; break;
-                case zefNfaAssert:
+                case kNfaEmpty: d->stack[top++] = x.out; break;
+                case kNfaAssert:
                     if (x.out1 & bit) d->stack[top++] = x.out;
                     break;
-                default:  // zefNfaMatch
+                default:  // kNfaMatch
                     *matched = true;
                     if (d->leftmostFirst) {
                         // Every path after this one has a lower priority.
@@ -223,14 +223,14 @@ Zef32s dfaClasses(const Nfa* a, const Nfa* b, Zef8u* classOf, Zef8u* classSide) 
         count = next;
     };
     refine([](Zef8u v) { return v == '\n'; });
-    refine([](Zef8u v) { return sideOf(v) == zefSideWord; });
+    refine([](Zef8u v) { return sideOf(v) == kSideWord; });
     const Nfa* const both[2] = {a, b};
     for (const Nfa* n : both) {
         if (!n) continue;
         for (Zef32s i = 0; i < n->count; ++i) {
             const NfaState& s = n->states[i];
-            if (s.kind == zefNfaRange) refine([&](Zef8u v) { return v >= s.lo && v <= s.hi; });
-            else if (s.kind == zefNfaSet) refine([&](Zef8u v) { return nfaSetHas(*n, s.out1, v); });
+            if (s.kind == kNfaRange) refine([&](Zef8u v) { return v >= s.lo && v <= s.hi; });
+            else if (s.kind == kNfaSet) refine([&](Zef8u v) { return nfaSetHas(*n, s.out1, v); });
         }
     }
     for (Zef32s v = 0; v < 256; ++v) classSide[classOf[v]] = static_cast<Zef8u>(sideOf(static_cast<Zef8u>(v)));
@@ -277,10 +277,10 @@ bool dfaInit(Dfa* d, const Nfa* nfa, const Zef8u* classOf, const Zef8u* classSid
 
 DfaResult dfaForward(Dfa* d, const Zef8u* subjectStart, const Zef8u* p, const Zef8u* lastStart,
                      const Zef8u* end, const Zef8u** matchEnd) {
-    if (d->gaveUp) return zefDfaGaveUp;
-    const Zef32s side = p > subjectStart ? sideOf(p[-1]) : zefSideNone;
+    if (d->gaveUp) return kDfaGaveUp;
+    const Zef32s side = p > subjectStart ? sideOf(p[-1]) : kSideNone;
     Zef32s off = intern(d, side, 1, nullptr, 0);
-    if (off < 0) return zefDfaGaveUp;
+    if (off < 0) return kDfaGaveUp;
     const Zef8u* found = nullptr;
     const Zef8u* q = p;
     const Zef8u* const cls = d->classOf;
@@ -290,26 +290,26 @@ DfaResult dfaForward(Dfa* d, const Zef8u* subjectStart, const Zef8u* p, const Ze
             // Past lastStart no new match may begin: such transitions are
             // worked out afresh, never taken from the cache.
             t = transition(d, off, *q, q < lastStart);
-            if (t < 0) return zefDfaGaveUp;
+            if (t < 0) return kDfaGaveUp;
         }
         if (t & 1) found = q;
         off = t >> 1;
         ++d->stepsSinceFlush;
         if (dead(d, off)) break;
     }
-    if (q == end && matchesHere(d, off, zefSideNone)) found = end;
-    if (!found) return zefDfaNone;
+    if (q == end && matchesHere(d, off, kSideNone)) found = end;
+    if (!found) return kDfaNone;
     *matchEnd = found;
-    return zefDfaFound;
+    return kDfaFound;
 }
 
 DfaResult dfaReverse(Dfa* d, const Zef8u* subjectStart, const Zef8u* low, const Zef8u* from,
                      const Zef8u* end, const Zef8u** matchStart) {
-    if (d->gaveUp) return zefDfaGaveUp;
-    const Zef32s side = from < end ? sideOf(*from) : zefSideNone;
+    if (d->gaveUp) return kDfaGaveUp;
+    const Zef32s side = from < end ? sideOf(*from) : kSideNone;
     const Zef16u start = d->nfa->start;
     Zef32s off = intern(d, side, 0, &start, 1);
-    if (off < 0) return zefDfaGaveUp;
+    if (off < 0) return kDfaGaveUp;
     const Zef8u* found = nullptr;
     const Zef8u* q = from;
     const Zef8u* const cls = d->classOf;
@@ -317,18 +317,18 @@ DfaResult dfaReverse(Dfa* d, const Zef8u* subjectStart, const Zef8u* low, const 
         Zef32s t = nextOf(d, off)[cls[q[-1]]];
         if (t < 0) {
             t = transition(d, off, q[-1], false);
-            if (t < 0) return zefDfaGaveUp;
+            if (t < 0) return kDfaGaveUp;
         }
         if (t & 1) found = q;
         off = t >> 1;
         ++d->stepsSinceFlush;
         if (dead(d, off)) break;
     }
-    if (q == low && !dead(d, off) && matchesHere(d, off, low > subjectStart ? sideOf(low[-1]) : zefSideNone))
+    if (q == low && !dead(d, off) && matchesHere(d, off, low > subjectStart ? sideOf(low[-1]) : kSideNone))
         found = low;
-    if (!found) return zefDfaNone;
+    if (!found) return kDfaNone;
     *matchStart = found;
-    return zefDfaFound;
+    return kDfaFound;
 }
 
 }  // namespace zef::regexp

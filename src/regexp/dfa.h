@@ -28,9 +28,9 @@ namespace zef::regexp {
 
 // Result of a walk.
 enum DfaResult : Zef32s {
-    zefDfaNone = 0,    // no match
-    zefDfaFound = 1,   // a match, where the walk says
-    zefDfaGaveUp = 2,  // the cache thrashed: the walk's answer is unknown
+    kDfaNone = 0,    // no match
+    kDfaFound = 1,   // a match, where the walk says
+    kDfaGaveUp = 2,  // the cache thrashed: the walk's answer is unknown
 };
 
 struct Dfa {
@@ -77,7 +77,7 @@ bool dfaInit(Dfa* d, const Nfa* nfa, const Zef8u* classOf, const Zef8u* classSid
 
 // Forward walk from `p` (subject from `subjectStart` to `end`), matches
 // starting at any position from `p` up to `lastStart` (p <= lastStart <= end).
-// zefDfaFound: *matchEnd is the end of the leftmost-first match.
+// kDfaFound: *matchEnd is the end of the leftmost-first match.
 DfaResult dfaForward(Dfa* d, const Zef8u* subjectStart, const Zef8u* p, const Zef8u* lastStart,
                      const Zef8u* end, const Zef8u** matchEnd);
 

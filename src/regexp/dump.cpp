@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-namespace zef::re {
+namespace zef::regexp {
 namespace {
 
 std::string num(Zef32s v) { return std::to_string(v); }
@@ -95,4 +95,4 @@ std::string dump(const ZefRegExpState* obj) {
     return s;
 }
 
-}  // namespace zef::re
+}  // namespace zef::regexp

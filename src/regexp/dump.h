@@ -1,5 +1,7 @@
 // src/regexp/dump.h: a text listing of a compiled pattern, for tests and for
-// looking at what the compiler made of a pattern. Not exported.
+// looking at what the compiler made of a pattern. Part of the test kit
+// (zefch_testkit): it builds std::string, so libzefch, which allocates
+// nothing, does not carry it.
 //
 // The first line holds the header words, then one line per token: its index,
 // its kind without the zefTok prefix and the arguments that kind defines, e.g.
@@ -16,9 +18,9 @@
 
 #include "regexp/object.h"
 
-namespace zef::re {
+namespace zef::regexp {
 
 std::string dumpToken(const ZefRegExpState* obj, const ZefRegExpToken& t);
 std::string dump(const ZefRegExpState* obj);
 
-}  // namespace zef::re
+}  // namespace zef::regexp

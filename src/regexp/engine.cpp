@@ -14,88 +14,18 @@
 // tests/regexp/stack_test.cpp and the differential test against PCRE2.
 #include "regexp/engine.h"
 
-#include <pthread.h>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <sys/resource.h>
 
 #include "regexp/literal.h"
 #include "unicode/ucd.h"
 #include "zef_impl.h"
 
-// The main thread's stack top as the dynamic loader recorded it; weak so that a
-// C library without it simply leaves it null.
-extern "C" __attribute__((weak)) void* __libc_stack_end;
-
 namespace zef::regexp {
 
 namespace {
-
-// ---- Stack bound ------------------------------------------------------------
-
-// Room every search may take below the driver's frame before the real limits
-// are looked up; deep enough for ordinary patterns, small enough for any thread.
-constexpr std::uintptr_t kProvisionalStack = 16 * 1024;
-// Kept free below the deepest frame for signal handlers, sanitizer runtimes and
-// the library calls a routine makes (at least; an eighth of a large stack).
-constexpr std::uintptr_t kMinReserve = 32 * 1024;
-// Assumed size of a main-thread stack whose limit is unlimited.
-constexpr std::uintptr_t kUnlimitedMainStack = 8u * 1024 * 1024;
-
-inline std::uintptr_t frameAddress() {
-    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-}
-
-std::uintptr_t reserveFor(std::uintptr_t size) {
-    const std::uintptr_t r = size / 8;
-    return r > kMinReserve ? r : kMinReserve;
-}
-
-// The lowest frame address the matcher may use on this thread. The main thread
-// is recognised by the loader's stack top and sized by RLIMIT_STACK (reading
-// its bounds through pthread_getattr_np would read /proc); any other thread's
-// stack comes from its attributes, which glibc keeps in memory.
-std::uintptr_t realStackLimit(std::uintptr_t here) {
-    const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(&__libc_stack_end ? __libc_stack_end : nullptr);
-    if (top != 0 && here <= top) {
-        struct rlimit rl;
-        std::uintptr_t size = kUnlimitedMainStack;
-        if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) size = rl.rlim_cur;
-        if (top - here < size) {
-            // The environment and arguments above the recorded top count
-            // towards the limit as well; the reserve covers them.
-            const std::uintptr_t low = top - size;
-            return low + reserveFor(size);
-        }
-    }
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-        void* addr = nullptr;
-        size_t size = 0;
-        const int got = pthread_attr_getstack(&attr, &addr, &size);
-        pthread_attr_destroy(&attr);
-        const std::uintptr_t low = reinterpret_cast<std::uintptr_t>(addr);
-        if (got == 0 && here > low && here - low <= size) return low + reserveFor(size);
-    }
-    // A stack we cannot identify: stay close to where the search began.
-    return here > 4 * kProvisionalStack ? here - 4 * kProvisionalStack : here;
-}
-
-// True when the frame at `here` is too deep: the path must fail.
-__attribute__((noinline)) bool stackExhaustedSlow(StackBound* b, std::uintptr_t here) {
-    if (!b->exact) {
-        b->exact = 1;
-        b->limit = realStackLimit(here);
-    }
-    return here < b->limit;
-}
-
-inline bool stackExhausted(StackBound* b) {
-    const std::uintptr_t here = frameAddress();
-    return here < b->limit && stackExhaustedSlow(b, here);
-}
 
 // ---- Group records ---------------------------------------------------------------
 
@@ -404,9 +334,9 @@ inline int goOn(Zef32s next, const Zef8u* p, Zef32s left, MatchContext* c) {
 Zef32s continuationByte(const MatchContext* c, Zef32s cont) {
     if (c->flags & zefRegExpIgnoreCase) return -1;
     if (cont < c->endToken && c->tokens[cont].kind == zefTokString && c->tokens[cont].arg2 >= 1)
-        return zef::re::stringBytes(c->object, c->tokens[cont])[0];
+        return stringBytes(c->object, c->tokens[cont])[0];
     if (cont >= c->endToken || c->tokens[cont].kind != zefTokChar) return -1;
-    if (cont + 1 < c->tokenCount && zef::re::isRepeat(c->tokens[cont + 1].kind) && c->tokens[cont + 1].arg1 == 0)
+    if (cont + 1 < c->tokenCount && isRepeat(c->tokens[cont + 1].kind) && c->tokens[cont + 1].arg1 == 0)
         return -1;
     return static_cast<Zef8u>(c->tokens[cont].arg1);
 }
@@ -414,7 +344,7 @@ Zef32s continuationByte(const MatchContext* c, Zef32s cont) {
 // Back reference n at `p`: the bytes it consumes, or -1.
 Zef32s backrefLength(const MatchContext* c, Zef32s n, const Zef8u* p, Zef32s left) {
     if (n < 0 || n >= c->captureCount) return -1;
-    const ZefRegExpCapture cap = c->captures[n];
+    const CaptureRecord cap = c->captures[n];
     if (cap.length < 0 || cap.length > left) return -1;
     const Zef8u* src = c->subjectStart + cap.offset;
     const bool fold = (c->flags & zefRegExpIgnoreCase) != 0;
@@ -681,18 +611,21 @@ CaptureRange capturesWithin(const MatchContext* c, Zef32s from, Zef32s to) {
     return r;
 }
 
-inline void saveCaptures(const MatchContext* c, CaptureRange r, ZefRegExpCapture* to) {
+inline void saveCaptures(const MatchContext* c, CaptureRange r, CaptureRecord* to) {
     for (Zef32s k = 0; k < r.count; ++k) to[k] = c->captures[r.first + k];
 }
 
-inline void restoreCaptures(MatchContext* c, CaptureRange r, const ZefRegExpCapture* from) {
+inline void restoreCaptures(MatchContext* c, CaptureRange r, const CaptureRecord* from) {
     for (Zef32s k = 0; k < r.count; ++k) c->captures[r.first + k] = from[k];
 }
 
-// Snapshot storage on the stack, sized by the body's capture count.
+// Snapshot storage on the stack, sized by the body's capture count (up to
+// 8000 bytes, so the stack bound is asked for that much first).
+inline size_t snapshotBytes(CaptureRange r) {
+    return sizeof(CaptureRecord) * static_cast<size_t>(r.count > 0 ? r.count : 1);
+}
 #define ZEF_CAPTURE_SNAPSHOT(name, range) \
-    ZefRegExpCapture* name = static_cast<ZefRegExpCapture*>( \
-        __builtin_alloca(sizeof(ZefRegExpCapture) * static_cast<size_t>((range).count > 0 ? (range).count : 1)))
+    CaptureRecord* name = static_cast<CaptureRecord*>(__builtin_alloca(snapshotBytes(range)))
 
 // ---- Alternatives --------------------------------------------------------------------------
 
@@ -751,7 +684,7 @@ const Zef8u* lookbehindStart(const MatchContext* c, const Zef8u* p, Zef32s n) {
 // Whether the lookaround opened at `o` holds at `p`. Captures the body set stay
 // for a positive assertion that held; everything else is restored.
 bool assertionHolds(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c, CaptureRange r,
-                    const ZefRegExpCapture* snapshot) {
+                    const CaptureRecord* snapshot) {
     const ZefRegExpToken& t = c->tokens[o];
     const Zef32s e = o + t.arg2 + 1;
     const bool behind = t.kind == zefTokLookbehind || t.kind == zefTokNegLookbehind;
@@ -775,6 +708,7 @@ bool assertionHolds(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c, Capt
 __attribute__((noinline)) int lookaround(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c) {
     const Zef32s e = o + c->tokens[o].arg2 + 1;
     const CaptureRange r = capturesWithin(c, o + 1, e);
+    if (stackExhausted(&c->stack, snapshotBytes(r))) return 1;
     ZEF_CAPTURE_SNAPSHOT(snapshot, r);
     saveCaptures(c, r, snapshot);
     if (!assertionHolds(o, p, left, c, r, snapshot)) return 1;
@@ -788,7 +722,7 @@ __attribute__((noinline)) int lookaround(Zef32s o, const Zef8u* p, Zef32s left, 
 int atomicGreedy(Zef32s o, Zef32s e, Zef32s after, Zef32s m, Zef32s x, const Zef8u* p, Zef32s left,
                  MatchContext* c, CaptureRange r) {
     if (x < 1) return goOn(after, p, left, c);
-    if (stackExhausted(&c->stack)) return 1;
+    if (stackExhausted(&c->stack, snapshotBytes(r))) return 1;
     ZEF_CAPTURE_SNAPSHOT(snapshot, r);
     saveCaptures(c, r, snapshot);
     const Zef32s k = runWindow(o, e, p, left, c);
@@ -811,7 +745,7 @@ __attribute__((noinline)) int atomic(Zef32s o, const Zef8u* p, Zef32s left, Matc
     const Zef32s e = o + c->tokens[o].arg2 + 1;
     Zef32s m = 1, x = 1, after = e + 1;
     bool lazy = false;
-    if (e + 1 < c->endToken && zef::re::isRepeat(c->tokens[e + 1].kind)) {
+    if (e + 1 < c->endToken && isRepeat(c->tokens[e + 1].kind)) {
         m = c->tokens[e + 1].arg1;
         x = c->tokens[e + 1].arg2;
         lazy = c->tokens[e + 1].kind == zefTokLazyRepeat;
@@ -819,6 +753,7 @@ __attribute__((noinline)) int atomic(Zef32s o, const Zef8u* p, Zef32s left, Matc
     }
     const CaptureRange r = capturesWithin(c, o + 1, e);
     if (!lazy) return atomicGreedy(o, e, after, m, x, p, left, c, r);
+    if (stackExhausted(&c->stack, snapshotBytes(r))) return 1;
     ZEF_CAPTURE_SNAPSHOT(snapshot, r);
     saveCaptures(c, r, snapshot);
     for (;;) {
@@ -850,13 +785,14 @@ struct GroupRepeat {
 };
 
 inline GroupRepeat groupRepeat(const MatchContext* c, Zef32s e) {
-    if (e + 1 < c->endToken && zef::re::isRepeat(c->tokens[e + 1].kind))
+    if (e + 1 < c->endToken && isRepeat(c->tokens[e + 1].kind))
         return {c->tokens[e + 1].arg1, c->tokens[e + 1].arg2, c->tokens[e + 1].kind == zefTokLazyRepeat, e + 2};
     return {1, 1, false, e + 1};
 }
 
 // The first token of the branch a conditional at `o` takes at `p`, with flags
-// set for it; the end token when the chosen branch is empty.
+// set for it; the end token when the chosen branch is empty; -1 when the
+// stack has no room to test the condition.
 __attribute__((noinline)) Zef32s conditionalBranch(Zef32s o, Zef32s e, const Zef8u* p, Zef32s left, MatchContext* c) {
     const Zef32s id = c->tokens[o].arg1;
     const ZefRegExpToken& cond = c->tokens[o + 1];
@@ -865,9 +801,12 @@ __attribute__((noinline)) Zef32s conditionalBranch(Zef32s o, Zef32s e, const Zef
     if (cond.kind == zefTokBackref) {
         holds = cond.arg1 >= 0 && cond.arg1 < c->captureCount && c->captures[cond.arg1].length != -1;
         yes = o + 2;
-    } else if (zef::re::isLookaround(cond.kind)) {
+    } else if (isLookaround(cond.kind)) {
         const Zef32s ce = o + 1 + cond.arg2 + 1;
         const CaptureRange r = capturesWithin(c, o + 2, ce);
+        // Too deep for the snapshot: the iteration fails, as it would
+        // once its matcher call found the stack exhausted.
+        if (stackExhausted(&c->stack, snapshotBytes(r))) return -1;
         ZEF_CAPTURE_SNAPSHOT(snapshot, r);
         saveCaptures(c, r, snapshot);
         holds = assertionHolds(o + 1, p, left, c, r, snapshot);
@@ -919,7 +858,7 @@ __attribute__((noinline)) int groupOpen(Zef32s o, const Zef8u* p, Zef32s left, M
     const ZefRegExpToken& open = c->tokens[o];
     const Zef32s id = open.arg1;
     const Zef32s e = o + open.arg2 + 1;
-    if (id <= 0 || id >= zefRegExpGroupRecords || e >= c->tokenCount) return 1;
+    if (id <= 0 || id >= kGroupRecords || e >= c->tokenCount) return 1;
     const GroupRepeat q = groupRepeat(c, e);
     if (q.min == 0 && q.max == 0) {
         const Zef32s entryFlags = c->flags;
@@ -947,7 +886,7 @@ int groupEntry(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c, GroupReco
     c->flags = bodyFlags;
     const GroupRepeat q = groupRepeat(c, e);
     const bool capturing = open.kind == zefTokCapture && open.arg3 > 0 && open.arg3 < c->captureCount;
-    ZefRegExpCapture saved = {-1, -1};
+    CaptureRecord saved = {-1, -1};
     auto enter = [&]() {
         rec->minLeft = q.min;
         rec->maxLeft = q.max;
@@ -972,7 +911,7 @@ int groupEntry(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c, GroupReco
     }
     Zef32s first = o + 1;
     if (open.kind == zefTokConditional) first = conditionalBranch(o, e, p, left, c);
-    if (groupIteration(o, e, first, p, left, c, rec) == 0) return 0;
+    if (first >= 0 && groupIteration(o, e, first, p, left, c, rec) == 0) return 0;
     c->flags = bodyFlags;
     if (capturing) c->captures[open.arg3] = saved;
     if (q.min >= 1 || q.lazy) {
@@ -989,7 +928,7 @@ int groupEntry(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c, GroupReco
 // The group end token of group `id` (or a bar of its body, which ends the
 // alternative the same way).
 __attribute__((noinline)) int groupEnd(Zef32s id, const Zef8u* p, Zef32s left, MatchContext* c) {
-    if (id <= 0 || id >= zefRegExpGroupRecords) return 1;
+    if (id <= 0 || id >= kGroupRecords) return 1;
     GroupRecord* rec = groupRecord(c, id);
     const Zef32s o = rec->openIndex;
     if (o < 0 || o >= c->tokenCount) return 1;
@@ -1031,7 +970,7 @@ __attribute__((noinline)) int groupEnd(Zef32s id, const Zef8u* p, Zef32s left, M
 
     if (open.kind == zefTokFlagGroup) c->flags = open.arg3;
     const Zef32s bodyFlags = c->flags;
-    const ZefRegExpCapture kept = capturing ? c->captures[rec->captureIndex] : ZefRegExpCapture{-1, -1};
+    const CaptureRecord kept = capturing ? c->captures[rec->captureIndex] : CaptureRecord{-1, -1};
     if (q.lazy && rec->minLeft < 1) {
         c->flags = end.arg2;
         if (goOn(q.after, p, left, c) == 0) return 0;
@@ -1040,7 +979,7 @@ __attribute__((noinline)) int groupEnd(Zef32s id, const Zef8u* p, Zef32s left, M
     if (q.lazy && rec->maxLeft < 1) return giveUp();
     Zef32s first = o + 1;
     if (open.kind == zefTokConditional) first = conditionalBranch(o, e, p, left, c);
-    if (groupIteration(o, e, first, p, left, c, rec) == 0) return 0;
+    if (first >= 0 && groupIteration(o, e, first, p, left, c, rec) == 0) return 0;
     if (capturing) c->captures[rec->captureIndex] = kept;
     if (rec->minLeft >= 1 || q.lazy) return giveUp();
     if (end.arg3 == -1) rec->maxLeft = 1;
@@ -1087,7 +1026,7 @@ int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
     const ZefRegExpToken& t = c->tokens[i];
     if (isCharacterItem(t.kind)) {
         const Zef32s next = afterItem(c, i);
-        if (next < c->tokenCount && zef::re::isRepeat(c->tokens[next].kind)) {
+        if (next < c->tokenCount && isRepeat(c->tokens[next].kind)) {
             if (left == 0 && c->tokens[next].arg1 > 0) return 1;
             return repeatItem(i, next, p, left, c);
         }
@@ -1100,7 +1039,7 @@ int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
         case zefTokString: {
             const Zef32s n = t.arg2;
             if (n > left) return 1;
-            const Zef8u* s = zef::re::stringBytes(c->object, t);
+            const Zef8u* s = stringBytes(c->object, t);
             if (c->flags & zefRegExpIgnoreCase) {
                 for (Zef32s k = 0; k < n; ++k)
                     if (!bytesEqual(p[k], s[k], true)) return 1;
@@ -1111,7 +1050,7 @@ int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
             return goOn(i + 1, p + n, left - n, c);
         }
         case zefTokBackref: {
-            if (i + 1 < c->tokenCount && zef::re::isRepeat(c->tokens[i + 1].kind)) {
+            if (i + 1 < c->tokenCount && isRepeat(c->tokens[i + 1].kind)) {
                 if (left == 0 && c->tokens[i + 1].arg1 > 0 && backrefLength(c, t.arg1, p, left) != 0) return 1;
                 return repeatItem(i, i + 1, p, left, c);
             }
@@ -1120,7 +1059,7 @@ int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
             return goOn(i + 1, p + k, left - k, c);
         }
         case zefTokAnchor: {
-            if (i + 1 < c->tokenCount && zef::re::isRepeat(c->tokens[i + 1].kind)) {
+            if (i + 1 < c->tokenCount && isRepeat(c->tokens[i + 1].kind)) {
                 // An anchor that may be taken zero times asserts nothing; one
                 // that must be taken is tested once (repeating it changes nothing).
                 if (c->tokens[i + 1].arg1 == 0) return goOn(i + 2, p, left, c);
@@ -1225,7 +1164,7 @@ int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int d
             if (next > to) return kFirstUnknown;
             addItemBytes(c, i, flags, set);
             added = true;
-            if (next < to && zef::re::isRepeat(c->tokens[next].kind) && c->tokens[next].arg1 == 0) {
+            if (next < to && isRepeat(c->tokens[next].kind) && c->tokens[next].arg1 == 0) {
                 i = next + 1;
                 continue;
             }
@@ -1234,14 +1173,14 @@ int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int d
         switch (t.kind) {
             case zefTokString: {
                 if (t.arg2 < 1) return kFirstUnknown;
-                const Zef8u b = zef::re::stringBytes(c->object, t)[0];
+                const Zef8u b = stringBytes(c->object, t)[0];
                 set[b] = 1;
                 const Zef8u other = static_cast<Zef8u>(b ^ 0x20);
                 if ((flags & zefRegExpIgnoreCase) && isAsciiLetter(other)) set[other] = 1;
                 return kFirstConsumes;
             }
             case zefTokAnchor:
-                if (i + 1 < to && zef::re::isRepeat(c->tokens[i + 1].kind)) {
+                if (i + 1 < to && isRepeat(c->tokens[i + 1].kind)) {
                     i += 2;  // tested at most once either way; asserts nothing with minimum 0
                     continue;
                 }
@@ -1280,9 +1219,9 @@ int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int d
                     if (e >= to) return kFirstUnknown;
                 }
                 Zef32s o = i - 1;
-                while (o >= 0 && !(zef::re::isGroupOpen(c->tokens[o].kind) && c->tokens[o].arg1 == t.arg1)) --o;
+                while (o >= 0 && !(isGroupOpen(c->tokens[o].kind) && c->tokens[o].arg1 == t.arg1)) --o;
                 if (o < 0 || c->tokens[o].kind == zefTokConditional) return kFirstUnknown;
-                if (e + 1 < to && zef::re::isRepeat(c->tokens[e + 1].kind)) return kFirstUnknown;
+                if (e + 1 < to && isRepeat(c->tokens[e + 1].kind)) return kFirstUnknown;
                 flags = c->tokens[e].arg2;
                 i = e + 1;
                 continue;
@@ -1299,7 +1238,7 @@ int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int d
                 if (r == kFirstUnknown) return kFirstUnknown;
                 Zef32s min = 1;
                 Zef32s after = e + 1;
-                if (e + 1 < to && zef::re::isRepeat(c->tokens[e + 1].kind)) {
+                if (e + 1 < to && isRepeat(c->tokens[e + 1].kind)) {
                     min = c->tokens[e + 1].arg1;
                     after = e + 2;
                 }
@@ -1341,9 +1280,9 @@ int firstOfAlternatives(MatchContext* c, Zef32s from, Zef32s to, Zef32s id, Zef3
 
 // Whether a match may start at `q`, by the byte before it.
 inline bool beforeFits(const MatchContext* c, const Zef8u* q) {
-    if (c->start.before == zefBeforeAny) return true;
+    if (c->start.before == kBeforeAny) return true;
     const bool word = q > c->subjectStart && isWordByte(q[-1]);
-    return c->start.before == zefBeforeWord ? word : !word;
+    return c->start.before == kBeforeWord ? word : !word;
 }
 
 // The first position from `p` (a character start) up to `last` where a match
@@ -1430,17 +1369,17 @@ const Zef8u* nextWordStart(const MatchContext* c, const Zef8u* q, const Zef8u* l
 
 const Zef8u* nextStart(const MatchContext* c, const Zef8u* p, const Zef8u* last, const Zef8u* end) {
     const StartFilter& f = c->start;
-    if (f.kind == zefStartWord) return nextWordStart(c, p, last);
+    if (f.kind == kStartWord) return nextWordStart(c, p, last);
     const Zef8u* q = p;
     for (;;) {
         if (q > last) return nullptr;
-        if (f.kind == zefStartLiteral) {
+        if (f.kind == kStartLiteral) {
             const Zef32s span = static_cast<Zef32s>((end - q < last - q + f.literalLength) ? end - q : last - q + f.literalLength);
             const Zef32s at = f.fold ? findFoldedLiteral(q, span, f.literal, f.literalLength)
                                      : findLiteral(q, span, f.literal, f.literalLength, false);
             if (at < 0) return nullptr;
             q += at;
-        } else if (f.kind == zefStartByte) {
+        } else if (f.kind == kStartByte) {
             const void* hit = std::memchr(q, f.byte, static_cast<size_t>(last - q) + 1);
             if (!hit) return nullptr;
             q = static_cast<const Zef8u*>(hit);
@@ -1468,9 +1407,9 @@ const Zef8u* nextStart(const MatchContext* c, const Zef8u* p, const Zef8u* last,
 inline bool literalFails(const MatchContext* c, Zef32s k, const Zef8u* p, Zef32s left) {
     if (k >= c->tokenCount || (c->flags & zefRegExpIgnoreCase)) return false;
     const ZefRegExpToken& t = c->tokens[k];
-    if (t.kind == zefTokString) return t.arg2 >= 1 && (left < t.arg2 || p[0] != zef::re::stringBytes(c->object, t)[0]);
+    if (t.kind == zefTokString) return t.arg2 >= 1 && (left < t.arg2 || p[0] != stringBytes(c->object, t)[0]);
     if (t.kind != zefTokChar) return false;
-    if (k + 1 < c->tokenCount && zef::re::isRepeat(c->tokens[k + 1].kind) && c->tokens[k + 1].arg1 == 0) return false;
+    if (k + 1 < c->tokenCount && isRepeat(c->tokens[k + 1].kind) && c->tokens[k + 1].arg1 == 0) return false;
     return left == 0 || p[0] != static_cast<Zef8u>(t.arg1);
 }
 
@@ -1503,8 +1442,8 @@ void prepareRun(MatchContext* c) {
             c->tokens[1].kind == zefTokGrapheme)
             return;
         const Zef32s q = afterItem(c, 1);
-        if (q + 1 != e || !zef::re::isRepeat(c->tokens[q].kind) || c->tokens[q].arg2 != zefRepeatInfinite) return;
-        if (e + 1 < n && zef::re::isRepeat(c->tokens[e + 1].kind)) return;
+        if (q + 1 != e || !isRepeat(c->tokens[q].kind) || c->tokens[q].arg2 != zefRepeatInfinite) return;
+        if (e + 1 < n && isRepeat(c->tokens[e + 1].kind)) return;
         for (Zef32s k = e + 1; k < n; ++k)
             if (c->tokens[k].kind == zefTokBackref || c->tokens[k].kind == zefTokConditional) return;
         c->runToken = 1;
@@ -1516,7 +1455,7 @@ void prepareRun(MatchContext* c) {
     if (c->tokens[0].kind == zefTokGrapheme) return;
     const Zef32s after = afterItem(c, 0);
     if (after >= n) return;
-    if (zef::re::isRepeat(c->tokens[after].kind)) {
+    if (isRepeat(c->tokens[after].kind)) {
         if (c->tokens[after].arg2 != zefRepeatInfinite) return;
         c->runToken = 0;
         c->runLead = 0;
@@ -1524,7 +1463,7 @@ void prepareRun(MatchContext* c) {
     }
     if (!isCharacterItem(c->tokens[after].kind)) return;
     const Zef32s q = afterItem(c, after);
-    if (q >= n || !zef::re::isRepeat(c->tokens[q].kind) || c->tokens[q].arg2 != zefRepeatInfinite) return;
+    if (q >= n || !isRepeat(c->tokens[q].kind) || c->tokens[q].arg2 != zefRepeatInfinite) return;
     c->runToken = after;
     c->runLead = 1;
 }
@@ -1532,8 +1471,8 @@ void prepareRun(MatchContext* c) {
 void prepareScan(MatchContext* c) {
     prepareRun(c);
     StartFilter& f = c->start;
-    f.kind = zefStartAny;
-    f.before = zefBeforeAny;
+    f.kind = kStartAny;
+    f.before = kBeforeAny;
     for (Zef32s b = 0; b < 256; ++b) f.set[b] = 0;
     bool edge = false;
     const Zef32s flags = c->headerFlags;
@@ -1547,21 +1486,21 @@ void prepareScan(MatchContext* c) {
         if (isWordByte(static_cast<Zef8u>(b))) ++words;
     }
     if (count == 256) return;
-    if (edge && words == count) f.before = zefBeforeNonWord;
-    else if (edge && words == 0) f.before = zefBeforeWord;
+    if (edge && words == count) f.before = kBeforeNonWord;
+    else if (edge && words == 0) f.before = kBeforeWord;
     const ZefRegExpToken& t0 = c->tokens[0];
     if (t0.kind == zefTokString && t0.arg2 >= 2 && nextBar(c, 0, c->tokenCount, 0) < 0) {
-        f.kind = zefStartLiteral;
-        f.literal = zef::re::stringBytes(c->object, t0);
+        f.kind = kStartLiteral;
+        f.literal = stringBytes(c->object, t0);
         f.literalLength = t0.arg2;
         f.fold = (flags & zefRegExpIgnoreCase) != 0;
     } else if (count == 1) {
-        f.kind = zefStartByte;
+        f.kind = kStartByte;
         f.byte = static_cast<Zef8u>(last);
-    } else if (count > kStartList && f.before == zefBeforeNonWord) {
-        f.kind = zefStartWord;
+    } else if (count > kStartList && f.before == kBeforeNonWord) {
+        f.kind = kStartWord;
     } else {
-        f.kind = zefStartSet;
+        f.kind = kStartSet;
         f.listLength = 0;
         if (count <= kStartList)
             for (Zef32s b = 0; b < 256; ++b)
@@ -1572,12 +1511,6 @@ void prepareScan(MatchContext* c) {
 bool characterItemKind(Zef32u kind) { return isCharacterItem(kind); }
 
 void itemByteSet(MatchContext* c, Zef32s i, Zef32s flags, Zef8u* set) { addItemBytes(c, i, flags, set); }
-
-void initStackBound(StackBound* b) {
-    const std::uintptr_t here = frameAddress();
-    b->limit = here > kProvisionalStack ? here - kProvisionalStack : 0;
-    b->exact = 0;
-}
 
 void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     c->startToken = 0;
@@ -1591,14 +1524,14 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     c->headerFlags = s->flags;
     c->subjectStart = subject;
     c->object = s;
-    c->tokens = zef::re::tokens(s);
+    c->tokens = tokens(s);
     c->captures = s->captureArea;
     c->groups = s->groupArea;
     initStackBound(&c->stack);
     c->calls = 0;
     c->tables = 0;
-    c->start.kind = zefStartAny;
-    c->start.before = zefBeforeAny;
+    c->start.kind = kStartAny;
+    c->start.before = kBeforeAny;
     c->asciiSetCount = 0;
     c->continuationCount = 0;
     c->runToken = -1;
@@ -1612,7 +1545,7 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
     if (lastStart > end) lastStart = end;
     // Every match consumes a byte when the start filter is known, so the
     // last start it allows lies before the end.
-    const bool filtered = mode == zefScanAnywhere && c->start.kind != zefStartAny;
+    const bool filtered = mode == zefScanAnywhere && c->start.kind != kStartAny;
     // The bar after the first alternative is the same at every position.
     const Zef32s secondAlternative = nextBar(c, firstBar, c->tokenCount, 0);
     while (p <= lastStart) {

@@ -7,7 +7,7 @@
 // pattern; a failure returns to the caller, which tries its next choice. The
 // only storage is the context below (on the driver's stack), the pattern
 // object's groupArea and captureArea, and the C stack itself, whose use is
-// bounded by the real stack limits of the running thread (see StackBound).
+// bounded by the real stack limits of the running thread (stack.h).
 //
 // Used only by the search driver (search.cpp). Tested through it by
 // tests/regexp/engine_test.cpp, groups_test.cpp and search_test.cpp.
@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "regexp/object.h"
+#include "regexp/stack.h"
 #include "regexp/tokens.h"
 #include "zefch.h"
 
@@ -28,35 +29,22 @@ enum ScanMode : Zef32s {
     zefScanStartOnly = 2,
 };
 
-// Where the C stack of the running thread ends, so that deep backtracking fails
-// the path (like an exhausted budget) instead of overflowing. Starts with a
-// provisional bound a little below the driver's frame, which almost every search
-// stays above; only a search that nests deeper asks the system once for the
-// thread's real stack limits.
-struct StackBound {
-    std::uintptr_t limit;  // frames below this address are refused (after refinement)
-    int exact;             // 1 once `limit` comes from the thread's real stack bounds
-};
-
-// Initialises `b` from the caller's current frame.
-void initStackBound(StackBound* b);
-
 // Where the scan may start matches, worked out once per search by prepareScan:
 // positions it rules out are passed over without running the matcher, which
 // could not match there. Saves work only; never changes a result.
 enum StartKind : Zef32s {
-    zefStartAny = 0,      // nothing known: every position is tried
-    zefStartByte = 1,     // every match begins with `byte`
-    zefStartSet = 2,      // every match begins with a byte whose `set` entry is 1
-    zefStartLiteral = 3,  // every match begins with the literal of token 0
-    zefStartWord = 4,     // every match begins a word, with a byte of `set`
+    kStartAny = 0,      // nothing known: every position is tried
+    kStartByte = 1,     // every match begins with `byte`
+    kStartSet = 2,      // every match begins with a byte whose `set` entry is 1
+    kStartLiteral = 3,  // every match begins with the literal of token 0
+    kStartWord = 4,     // every match begins a word, with a byte of `set`
 };
 
 // What the byte before a match start must be, besides the first byte.
 enum StartBefore : Zef32s {
-    zefBeforeAny = 0,
-    zefBeforeNonWord = 1,  // a non-word byte, or none (the subject start)
-    zefBeforeWord = 2,     // a word byte
+    kBeforeAny = 0,
+    kBeforeNonWord = 1,  // a non-word byte, or none (the subject start)
+    kBeforeWord = 2,     // a word byte
 };
 
 // A start set of at most this many bytes is searched for by the any-of-a-set
@@ -70,7 +58,7 @@ struct StartFilter {
     Zef32s literalLength;  // bytes at `literal`
     const Zef8u* literal;
     Zef8u byte;
-    Zef32s listLength;  // a small zefStartSet: its bytes, else 0
+    Zef32s listLength;  // a small kStartSet: its bytes, else 0
     Zef8u list[kStartList];
     Zef8u set[256];
 };
@@ -114,7 +102,7 @@ struct MatchContext {
     const Zef8u* subjectStart;         // the whole subject as the caller passed it
     const ZefRegExpState* object;      // for the bytes of string tokens
     const ZefRegExpToken* tokens;
-    ZefRegExpCapture* captures;
+    CaptureRecord* captures;
     ZefRegExpGroupRecord* groups;
     StackBound stack;
     // Calls of the position matcher in this search, for tests that check the
@@ -123,7 +111,7 @@ struct MatchContext {
     // 1 when the subject is long enough for the per-search tables below (the
     // driver decides); without them the engine works as on short subjects.
     Zef32s tables;
-    StartFilter start;  // zefStartAny until prepareScan has looked
+    StartFilter start;  // kStartAny until prepareScan has looked
     Zef32s asciiSetCount;
     AsciiItemSet asciiSets[kAsciiItemSets];
     Zef32s continuationCount;

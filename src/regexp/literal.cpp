@@ -33,7 +33,7 @@ Zef32s foldSet(Zef8u b, Zef8u set[2]) {
 LiteralToken literalOf(const ZefRegExpState* s, const ZefRegExpToken& t) {
     LiteralToken l;
     if (t.kind == zefTokString) {
-        l.bytes = zef::re::stringBytes(s, t);
+        l.bytes = stringBytes(s, t);
         l.length = t.arg2;
         l.single = 0;
     } else {

@@ -5,8 +5,18 @@
 //
 // A set is two parallel slot arrays in one block: pattern addresses (null in a
 // free slot) and identifiers (0 in a free slot). Add takes the lowest free
-// slot; Delete and Modify act on the lowest slot with the identifier. Searching
-// a set is a plain loop of single-pattern searches; no work is shared.
+// slot; Delete and Modify act on the lowest slot with the identifier.
+//
+// Searching a set gives every slot what its pattern's own search gives. The
+// work is shared where it can be: the literal that every match of a pattern
+// begins with is read off its tokens, the literals of many patterns are
+// searched for in one pass over the subject (literal_set.h), and each of those
+// patterns' searches then tries the matcher only where its literal occurs
+// (candidates.h), through the same search driver. Patterns without such a
+// literal, or beyond the room of one pass, are searched as they are alone.
+// The pass's tables and lists live in one stack frame of fixed size, taken
+// only when the thread's stack has ample room for it; nothing is allocated
+// and nothing is kept in the pattern objects.
 //
 // Tested by tests/regexp/multi_test.cpp; timed by bench/regexp/replace_bench.cpp.
 #include "regexp/multi.h"
@@ -19,6 +29,11 @@
 
 #include "frame/checks.h"
 #include "frame/memory.h"
+#include "regexp/candidates.h"
+#include "regexp/engine.h"
+#include "regexp/literal_set.h"
+#include "regexp/object.h"
+#include "regexp/search.h"
 #include "strings/primitives.h"
 #include "zef_impl.h"
 
@@ -74,6 +89,222 @@ Zef32s lowestSlotWithId(const Zef32s* ids, Zef32s n, Zef32s id) { return lowestE
 Zef32s lowestFreeSlot(ZefRegExpState* const* patterns, Zef32s n) {
     return lowestEqual<ZefRegExpState*>(patterns, n, nullptr);
 }
+
+bool leadingLiteral(const ZefRegExpState* s, Zef8u* bytes, Zef32s cap, Zef32s* pLength, Zef32s* pFold) {
+    if (s->magic != zefRegExpMagic || s->tokenCount <= 0) return false;
+    const ZefRegExpToken* t = zef::regexp::tokens(s);
+    const Zef32s n = s->tokenCount;
+    for (Zef32s k = 0; k < n; ++k)
+        if (t[k].kind == zefTokAlternative && t[k].arg1 == 0) return false;  // no one literal leads
+    // A leading anchor that restricts the starts makes the scan cheap already.
+    if (t[0].kind == zefTokAnchor && (t[0].arg1 == '^' || t[0].arg1 == 'A' || t[0].arg1 == 'G')) return false;
+    Zef32s flags = s->flags;
+    Zef32s k = 0;
+    // Items that consume nothing leave the start where it is.
+    while (k < n) {
+        const Zef32u kind = t[k].kind;
+        if (kind == zefTokAnchor) {
+            ++k;
+            if (k < n && zef::regexp::isRepeat(t[k].kind)) ++k;
+        } else if (zef::regexp::isLookaround(kind)) {
+            k += t[k].arg2 + 2;
+            if (k < n && zef::regexp::isRepeat(t[k].kind)) return false;
+        } else if (kind == zefTokSetFlags) {
+            flags = t[k].arg1;
+            ++k;
+        } else {
+            break;
+        }
+    }
+    Zef32s length = 0;
+    const Zef32s fold = (flags & zefRegExpIgnoreCase) ? 1 : 0;
+    while (k < n && length < cap) {
+        const ZefRegExpToken& tok = t[k];
+        if (tok.kind == zefTokSetFlags) {
+            if (((tok.arg1 & zefRegExpIgnoreCase) ? 1 : 0) != fold) break;
+            ++k;
+            continue;
+        }
+        if (!zef::regexp::isLiteral(tok.kind)) break;
+        const bool repeated = k + 1 < n && zef::regexp::isRepeat(t[k + 1].kind);
+        if (tok.kind == zefTokChar) {
+            // A character repeated at least once still leads with one copy.
+            if (repeated && t[k + 1].arg1 < 1) break;
+            bytes[length++] = static_cast<Zef8u>(tok.arg1);
+        } else {
+            if (repeated) break;
+            const Zef8u* b = zef::regexp::stringBytes(s, tok);
+            for (Zef32s j = 0; j < tok.arg2 && length < cap; ++j) bytes[length++] = b[j];
+        }
+        if (repeated) break;
+        ++k;
+    }
+    if (length == 0) return false;
+    // In UTF-8 format the scan starts only at the first byte of a character.
+    if (s->format == zefRegExpFormatUtf8 && (bytes[0] & 0xC0) == 0x80) return false;
+    *pLength = length;
+    *pFold = fold;
+    return true;
+}
+
+}  // namespace zef::regexp
+
+namespace zef::regexp {
+
+namespace {
+
+constexpr Zef32s kGroupPatterns = 1024;  // patterns sharing one pass at most
+constexpr Zef32s kLiteralBytes = 16;     // a leading literal's first bytes are enough
+constexpr Zef32s kHitBuffer = 2 * kGroupPatterns;
+constexpr Zef32s kPoolWords = 64 * 1024;  // about 60000 starts
+constexpr std::size_t kAutomatonRoom = 96 * 1024;
+constexpr Zef32s kHashSlots = 2048;
+// The frame is taken only with this much stack to spare below it, so the
+// searches under it keep about what they would have without it.
+constexpr std::uintptr_t kStackToSpare = 1024 * 1024;
+
+// Everything one shared pass needs, in one frame.
+struct PassFrame {
+    SetLiteral literals[kGroupPatterns];
+    Zef8u bytes[kGroupPatterns][kLiteralBytes];
+    std::int16_t literalOf[kGroupPatterns];  // per slot of the group: its literal, or -1
+    Zef32s head[kGroupPatterns];             // per literal: its list of starts (candidates.h)
+    Zef32s tail[kGroupPatterns];             // its last block
+    Zef32s fill[kGroupPatterns];             // and the next place in that block
+    Zef32s openFrom[kGroupPatterns];         // per literal: first start the list had no room for
+    std::int16_t hashed[kHashSlots];         // literal by its bytes, to share one list
+    LiteralHit hits[kHitBuffer];
+    Zef32s pool[kPoolWords];
+    alignas(16) unsigned char room[kAutomatonRoom];
+};
+
+inline Zef8u upperByte(Zef8u b) { return (b >= 'a' && b <= 'z') ? static_cast<Zef8u>(b - 32) : b; }
+
+Zef32u hashLiteral(const Zef8u* b, Zef32s n, Zef32s fold) {
+    Zef32u h = 2166136261u ^ static_cast<Zef32u>(fold);
+    for (Zef32s k = 0; k < n; ++k) h = (h ^ b[k]) * 16777619u;
+    return h;
+}
+
+void searchSlot(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpMultiResult& r, ZefRegExpState* pattern, Zef32s id,
+                StartCandidates* candidates) {
+    r.valid = 0;
+    r.id = 0;
+    r.status = 0;
+    r.status = searchDriver(pSrc, srcLen, pattern, r.pMatches, &r.numFind, 0, candidates);
+    r.id = id;
+    r.valid = 1;
+}
+
+// Searches slots from `first` on with one shared pass for as many as fit,
+// and returns the slot after the last one searched.
+Zef32s searchGroup(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpMultiResult* pResults,
+                   const ZefRegExpMultiState* set, Zef32s first, PassFrame& f) {
+    const Zef32s capacity = set->capacity;
+    for (Zef32s h = 0; h < kHashSlots; ++h) f.hashed[h] = -1;
+    bool seen[256] = {};
+    Zef32s classes = 1, total = 0, literals = 0;
+    Zef32s last = first;  // slots first .. last - 1 belong to the group
+    for (; last < capacity && last - first < kGroupPatterns; ++last) {
+        const Zef32s g = last - first;
+        f.literalOf[g] = -1;
+        ZefRegExpState* pattern = set->patterns[last];
+        if (!pattern) continue;
+        Zef8u* b = f.bytes[literals];
+        Zef32s length = 0, fold = 0;
+        if (!leadingLiteral(pattern, b, kLiteralBytes, &length, &fold)) continue;
+        const Zef32u h0 = hashLiteral(b, length, fold) & (kHashSlots - 1);
+        Zef32u h = h0;
+        for (; f.hashed[h] >= 0; h = (h + 1) & (kHashSlots - 1)) {
+            const SetLiteral& o = f.literals[f.hashed[h]];
+            if (o.length == length && o.fold == fold && std::memcmp(o.bytes, b, static_cast<size_t>(length)) == 0)
+                break;
+        }
+        if (f.hashed[h] >= 0) {
+            f.literalOf[g] = f.hashed[h];
+            continue;
+        }
+        // A new literal: it must still fit the automaton's room.
+        Zef32s newClasses = classes;
+        bool newSeen[256];
+        std::memcpy(newSeen, seen, sizeof seen);
+        for (Zef32s k = 0; k < length; ++k) {
+            const Zef8u u = upperByte(b[k]);
+            if (!newSeen[u]) ++newClasses;
+            newSeen[u] = true;
+        }
+        if (literals + 1 > kNibbleLiterals && automatonRoom(literals + 1, total + length, newClasses) > kAutomatonRoom)
+            break;
+        std::memcpy(seen, newSeen, sizeof seen);
+        classes = newClasses;
+        total += length;
+        f.literals[literals] = {b, length, fold};
+        f.hashed[h] = static_cast<std::int16_t>(literals);
+        f.literalOf[g] = static_cast<std::int16_t>(literals);
+        ++literals;
+    }
+    if (last == first) {
+        // Nothing at all fits a pass (cannot happen with literals this short):
+        // the slot is searched alone.
+        ZefRegExpState* pattern = set->patterns[first];
+        if (pattern) searchSlot(pSrc, srcLen, pResults[first], pattern, set->ids[first], nullptr);
+        return first + 1;
+    }
+    LiteralSet ls;
+    const bool shared = literals > 0 && buildLiteralSet(f.literals, literals, f.room, kAutomatonRoom, &ls) &&
+                        ls.maxPerPosition <= kHitBuffer;
+    if (shared) {
+        for (Zef32s l = 0; l < literals; ++l) {
+            f.head[l] = f.tail[l] = f.openFrom[l] = -1;
+            f.fill[l] = kCandidateBlock;
+        }
+        Zef32s used = 0, open = 0;
+        LiteralCursor cur{0, 0};
+        while (cur.at < srcLen && open < literals) {
+            const Zef32s got = scanLiteralSet(&ls, pSrc, srcLen, &cur, f.hits, kHitBuffer);
+            for (Zef32s k = 0; k < got; ++k) {
+                const Zef32s l = f.hits[k].literal;
+                if (f.openFrom[l] >= 0) continue;
+                if (f.fill[l] == kCandidateBlock) {
+                    if (used + kCandidateBlock > kPoolWords) {
+                        // No room left: from here on this literal's
+                        // patterns try every start again.
+                        f.openFrom[l] = f.hits[k].at;
+                        ++open;
+                        continue;
+                    }
+                    for (Zef32s w = 0; w < kCandidateBlock; ++w) f.pool[used + w] = -1;
+                    if (f.tail[l] >= 0) f.pool[f.tail[l]] = used;
+                    else f.head[l] = used;
+                    f.tail[l] = used;
+                    f.fill[l] = 1;
+                    used += kCandidateBlock;
+                }
+                f.pool[f.tail[l] + f.fill[l]++] = f.hits[k].at;
+            }
+        }
+    }
+    for (Zef32s i = first; i < last; ++i) {
+        ZefRegExpState* pattern = set->patterns[i];
+        if (!pattern) continue;  // a free slot's record stays as the caller left it
+        const Zef32s l = f.literalOf[i - first];
+        if (!shared || l < 0) {
+            searchSlot(pSrc, srcLen, pResults[i], pattern, set->ids[i], nullptr);
+            continue;
+        }
+        StartCandidates list{f.pool, f.head[l], 1, f.openFrom[l]};
+        searchSlot(pSrc, srcLen, pResults[i], pattern, set->ids[i], &list);
+    }
+    return last;
+}
+
+__attribute__((noinline)) void searchShared(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpMultiResult* pResults,
+                                            const ZefRegExpMultiState* set) {
+    PassFrame frame;
+    for (Zef32s i = 0; i < set->capacity;) i = searchGroup(pSrc, srcLen, pResults, set, i, frame);
+}
+
+}  // namespace
 
 }  // namespace zef::regexp
 
@@ -155,6 +386,13 @@ ZefStatus zefsRegExpMultiFind_8u(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpMult
                                  const ZefRegExpMultiState* pPatternSet) {
     ZEF_REQUIRE_POINTERS(pSrc, pResults, pPatternSet);
     if (srcLen < 1) return zefStatusBadSize;
+    // The shared pass pays for itself from two patterns on.
+    Zef32s filled = 0;
+    for (Zef32s i = 0; i < pPatternSet->capacity && filled < 2; ++i) filled += pPatternSet->patterns[i] != nullptr;
+    if (filled >= 2 && zef::regexp::stackRoom() >= sizeof(zef::regexp::PassFrame) + zef::regexp::kStackToSpare) {
+        zef::regexp::searchShared(pSrc, srcLen, pResults, pPatternSet);
+        return zefStatusOk;
+    }
     for (Zef32s i = 0; i < pPatternSet->capacity; ++i) {
         ZefRegExpState* pattern = pPatternSet->patterns[i];
         if (!pattern) continue;  // a free slot's record stays as the caller left it

@@ -13,9 +13,9 @@
 namespace zef::regexp {
 
 ByteSide sideOf(Zef8u b) {
-    if (b == '\n') return zefSideNewline;
-    if ((b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') || b == '_') return zefSideWord;
-    return zefSideOther;
+    if (b == '\n') return kSideNewline;
+    if ((b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') || b == '_') return kSideWord;
+    return kSideOther;
 }
 
 namespace {
@@ -35,20 +35,20 @@ Zef16u anchorMask(Zef32s what, Zef32s flags) {
     Zef16u mask = 0;
     for (Zef32s before = 0; before < 4; ++before)
         for (Zef32s after = 0; after < 4; ++after) {
-            const bool startOrLine = before == zefSideNone || before == zefSideNewline;
-            const bool endOrLine = after == zefSideNone || after == zefSideNewline;
-            const bool wordBefore = before == zefSideWord, wordAfter = after == zefSideWord;
+            const bool startOrLine = before == kSideNone || before == kSideNewline;
+            const bool endOrLine = after == kSideNone || after == kSideNewline;
+            const bool wordBefore = before == kSideWord, wordAfter = after == kSideWord;
             bool holds = false;
             switch (what) {
-                case '^': holds = multiline ? startOrLine : before == zefSideNone; break;
+                case '^': holds = multiline ? startOrLine : before == kSideNone; break;
                 case 'A':
-                case 'G': holds = before == zefSideNone; break;
+                case 'G': holds = before == kSideNone; break;
                 case 128: holds = startOrLine; break;
                 // Without multiline `$` and `\Z` hold only before a final line
                 // feed; which one is final is more than a neighbouring byte.
                 case '$':
                 case 'Z': holds = endOrLine; break;
-                case 'z': holds = after == zefSideNone; break;
+                case 'z': holds = after == kSideNone; break;
                 case 'b': holds = wordBefore != wordAfter; break;
                 case 'B': holds = wordBefore == wordAfter; break;
                 default: holds = false; break;
@@ -97,7 +97,7 @@ struct Builder {
     }
 
     Frag empty() {
-        const Zef16u s = add(zefNfaEmpty, 0, 0, kNfaNone, kNfaNone);
+        const Zef16u s = add(kNfaEmpty, 0, 0, kNfaNone, kNfaNone);
         return {s, s};
     }
 
@@ -112,16 +112,16 @@ struct Builder {
 
     // `a` before `b` in priority.
     Frag alt(Frag a, Frag b) {
-        const Zef16u e = add(zefNfaEmpty, 0, 0, kNfaNone, kNfaNone);
-        const Zef16u s = add(zefNfaSplit, 0, 0, a.start, b.start);
+        const Zef16u e = add(kNfaEmpty, 0, 0, kNfaNone, kNfaNone);
+        const Zef16u s = add(kNfaSplit, 0, 0, a.start, b.start);
         link(a.end, e);
         link(b.end, e);
         return {s, e};
     }
 
     Frag range(Zef8u lo, Zef8u hi) {
-        const Zef16u e = add(zefNfaEmpty, 0, 0, kNfaNone, kNfaNone);
-        const Zef16u s = add(zefNfaRange, lo, hi, e, kNfaNone);
+        const Zef16u e = add(kNfaEmpty, 0, 0, kNfaNone, kNfaNone);
+        const Zef16u s = add(kNfaRange, lo, hi, e, kNfaNone);
         return {s, e};
     }
 
@@ -157,16 +157,16 @@ struct Builder {
             index = nfa->setCount++;
             for (Zef32s j = 0; j < 32; ++j) nfa->sets[index * 32 + j] = bits[j];
         }
-        const Zef16u e = add(zefNfaEmpty, 0, 0, kNfaNone, kNfaNone);
-        const Zef16u s = add(zefNfaSet, 0, 0, e, static_cast<Zef16u>(index));
+        const Zef16u e = add(kNfaEmpty, 0, 0, kNfaNone, kNfaNone);
+        const Zef16u s = add(kNfaSet, 0, 0, e, static_cast<Zef16u>(index));
         return {s, e};
     }
 
     // A loop over bytes lo..hi, any number of them.
     Frag byteLoop(Zef8u lo, Zef8u hi) {
-        const Zef16u e = add(zefNfaEmpty, 0, 0, kNfaNone, kNfaNone);
-        const Zef16u l = add(zefNfaSplit, 0, 0, kNfaNone, kNfaNone);
-        const Zef16u b = add(zefNfaRange, lo, hi, l, kNfaNone);
+        const Zef16u e = add(kNfaEmpty, 0, 0, kNfaNone, kNfaNone);
+        const Zef16u l = add(kNfaSplit, 0, 0, kNfaNone, kNfaNone);
+        const Zef16u b = add(kNfaRange, lo, hi, l, kNfaNone);
         if (!failed) {
             nfa->states[l].out = shortestFirst ? e : b;
             nfa->states[l].out1 = shortestFirst ? b : e;
@@ -181,8 +181,8 @@ struct Builder {
     Frag anchor(Zef32s what, Zef32s flags) {
         Zef16u mask = anchorMask(what, flags);
         if (reversed) mask = swapSides(mask);
-        const Zef16u e = add(zefNfaEmpty, 0, 0, kNfaNone, kNfaNone);
-        const Zef16u s = add(zefNfaAssert, 0, 0, e, mask);
+        const Zef16u e = add(kNfaEmpty, 0, 0, kNfaNone, kNfaNone);
+        const Zef16u s = add(kNfaAssert, 0, 0, e, mask);
         return {s, e};
     }
 
@@ -223,7 +223,7 @@ struct Builder {
     Zef32s itemEnd(Zef32s i) {
         const ZefRegExpToken& k = t[i];
         if (k.kind == zefTokClass) return k.arg2 >= 0 && i + 1 + k.arg2 <= n ? i + 1 + k.arg2 : -1;
-        if (zef::re::isGroupOpen(k.kind)) {
+        if (isGroupOpen(k.kind)) {
             const Zef32s e = i + k.arg2 + 1;
             if (k.arg2 < 0 || e >= n || t[e].kind != zefTokGroupEnd || t[e].arg1 != k.arg1) return -1;
             return e + 1;
@@ -256,7 +256,7 @@ struct Builder {
         // Either branch; the condition itself consumes nothing.
         Zef32s yes = -1;
         if (o + 1 < e && t[o + 1].kind == zefTokBackref) yes = o + 2;
-        else if (o + 1 < e && zef::re::isLookaround(t[o + 1].kind)) yes = itemEnd(o + 1);
+        else if (o + 1 < e && isLookaround(t[o + 1].kind)) yes = itemEnd(o + 1);
         if (yes < 0 || yes > e) {
             failed = true;
             return {0, 0};
@@ -277,13 +277,13 @@ struct Builder {
                 failed = true;
                 return {0, 0};
             }
-            const Zef8u* bytes = zef::re::stringBytes(c->object, k);
+            const Zef8u* bytes = stringBytes(c->object, k);
             Frag f = literalByte(bytes[0], flags);
             for (Zef32s j = 1; j < k.arg2; ++j) f = seq(f, literalByte(bytes[j], flags));
             return f;
         }
         if (k.kind == zefTokBackref) return byteLoop(0x00, 0xFF);
-        if (zef::re::isGroupOpen(k.kind) && !zef::re::isLookaround(k.kind)) return groupBody(i, end - 1, flags, depth);
+        if (isGroupOpen(k.kind) && !isLookaround(k.kind)) return groupBody(i, end - 1, flags, depth);
         // A quantifier or range where an item is expected: the engine fails.
         return range(1, 0);
     }
@@ -298,8 +298,8 @@ struct Builder {
         Frag r = empty();
         for (Zef32s k = 0; k < min && !failed; ++k) r = seq(r, item(i, end, flags, depth));
         if (unbounded) {
-            const Zef16u e = add(zefNfaEmpty, 0, 0, kNfaNone, kNfaNone);
-            const Zef16u l = add(zefNfaSplit, 0, 0, kNfaNone, kNfaNone);
+            const Zef16u e = add(kNfaEmpty, 0, 0, kNfaNone, kNfaNone);
+            const Zef16u l = add(kNfaSplit, 0, 0, kNfaNone, kNfaNone);
             const Frag body = item(i, end, flags, depth);
             if (failed) return r;
             link(body.end, l);
@@ -326,12 +326,12 @@ struct Builder {
             }
             if (k.kind == zefTokAnchor) {
                 // With a quantifier of minimum 0 the anchor asserts nothing.
-                const bool quantified = i + 1 < to && zef::re::isRepeat(t[i + 1].kind);
+                const bool quantified = i + 1 < to && isRepeat(t[i + 1].kind);
                 if (!(quantified && t[i + 1].arg1 == 0)) r = seq(r, anchor(k.arg1, flags));
                 i += quantified ? 2 : 1;
                 continue;
             }
-            if (zef::re::isLookaround(k.kind)) {
+            if (isLookaround(k.kind)) {
                 const Zef32s j = itemEnd(i);
                 if (j < 0 || j > to) {
                     failed = true;
@@ -340,7 +340,7 @@ struct Builder {
                 i = j;
                 continue;
             }
-            if (k.kind == zefTokAlternative || k.kind == zefTokGroupEnd || !zef::re::isKind(k.kind)) {
+            if (k.kind == zefTokAlternative || k.kind == zefTokGroupEnd || !isKind(k.kind)) {
                 failed = true;
                 break;
             }
@@ -349,8 +349,8 @@ struct Builder {
                 failed = true;
                 break;
             }
-            const bool group = zef::re::isGroupOpen(k.kind);
-            if (j < to && zef::re::isRepeat(t[j].kind)) {
+            const bool group = isGroupOpen(k.kind);
+            if (j < to && isRepeat(t[j].kind)) {
                 Zef32s max = t[j].arg2;
                 // A group whose body is one repeated item may repeat past its
                 // own maximum when the engine backtracks into it.
@@ -386,7 +386,7 @@ Zef32s buildNfa(MatchContext* c, bool reversed, bool shortestFirst, Zef32s widen
     out->capacity = cap < static_cast<Zef32s>(kNfaNone) ? cap : static_cast<Zef32s>(kNfaNone);
     Builder b{c, c->tokens, c->tokenCount, reversed, shortestFirst, widenAbove, out, false};
     Frag body = b.alternatives(0, c->tokenCount, 0, c->headerFlags, 0);
-    const Zef16u m = b.add(zefNfaMatch, 0, 0, kNfaNone, kNfaNone);
+    const Zef16u m = b.add(kNfaMatch, 0, 0, kNfaNone, kNfaNone);
     if (b.failed) return -1;
     // Reversed, the body's entry is the pattern's end and its exit the
     // pattern's start: either way the exit leads to the match.

@@ -31,21 +31,21 @@ namespace zef::regexp {
 // feed, a word byte, any other byte. An assertion is a 16-bit mask over the
 // pairs (before, after), bit before * 4 + after.
 enum ByteSide : Zef32s {
-    zefSideNone = 0,
-    zefSideNewline = 1,
-    zefSideWord = 2,
-    zefSideOther = 3,
+    kSideNone = 0,
+    kSideNewline = 1,
+    kSideWord = 2,
+    kSideOther = 3,
 };
 
 ByteSide sideOf(Zef8u b);
 
 enum NfaKind : Zef8u {
-    zefNfaRange = 0,   // consume one byte in [lo, hi], go to out
-    zefNfaSet = 1,     // consume one byte of byte set `set`, go to out
-    zefNfaSplit = 2,   // go to out, then (lower priority) to out1
-    zefNfaEmpty = 3,   // go to out
-    zefNfaAssert = 4,  // go to out when the pair of sides is in `mask`
-    zefNfaMatch = 5,   // the pattern matched
+    kNfaRange = 0,   // consume one byte in [lo, hi], go to out
+    kNfaSet = 1,     // consume one byte of byte set `set`, go to out
+    kNfaSplit = 2,   // go to out, then (lower priority) to out1
+    kNfaEmpty = 3,   // go to out
+    kNfaAssert = 4,  // go to out when the pair of sides is in `mask`
+    kNfaMatch = 5,   // the pattern matched
 };
 
 constexpr Zef16u kNfaNone = 0xFFFF;
@@ -56,7 +56,7 @@ struct NfaState {
     Zef8u hi;
     Zef8u pad;
     Zef16u out;
-    Zef16u out1;  // zefNfaSplit: second choice; zefNfaSet: set index; zefNfaAssert: mask
+    Zef16u out1;  // kNfaSplit: second choice; kNfaSet: set index; kNfaAssert: mask
 };
 static_assert(sizeof(NfaState) == 8, "an automaton state is two words");
 
@@ -89,7 +89,7 @@ inline bool nfaSetHas(const Nfa& n, Zef32s set, Zef8u b) {
 }
 
 inline bool nfaConsumes(const Nfa& n, const NfaState& s, Zef8u b) {
-    return s.kind == zefNfaRange ? (b >= s.lo && b <= s.hi) : nfaSetHas(n, s.out1, b);
+    return s.kind == kNfaRange ? (b >= s.lo && b <= s.hi) : nfaSetHas(n, s.out1, b);
 }
 
 }  // namespace zef::regexp

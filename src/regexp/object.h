@@ -25,10 +25,6 @@
 // and the compilation finished; a failed compilation leaves something else.
 constexpr Zef32u zefRegExpMagic = 0x78456772;
 
-constexpr Zef32s zefRegExpGroupRecords = 1000;    // group sequence numbers 0..999
-constexpr Zef32s zefRegExpCaptureRecords = 1000;  // capture slots 0..999
-constexpr Zef32s zefRegExpMatchLimitDefault = 10000;
-
 // One groupArea record. Its meaning belongs to the matching engine, which may
 // view the eight words as it needs; compilation leaves the area untouched.
 struct ZefRegExpGroupRecord {
@@ -36,14 +32,29 @@ struct ZefRegExpGroupRecord {
 };
 static_assert(sizeof(ZefRegExpGroupRecord) == 32, "group records are 32 bytes");
 
+// Literal prefilter modes (the header word `prefilter`).
+enum ZefPrefilter : Zef32s {
+    zefPrefilterNone = 0,               // no literal hint
+    zefPrefilterLeadingLiteral = 1,     // token 0 is a literal every match begins with
+    zefPrefilterLiteralAlternation = 2, // the whole pattern is lit|lit|...|lit
+};
+
+namespace zef::regexp {
+
+constexpr Zef32s kGroupRecords = 1000;    // group sequence numbers 0..999
+constexpr Zef32s kCaptureRecords = 1000;  // capture slots 0..999
+constexpr Zef32s kDefaultMatchLimit = 10000;
+
 // One captureArea record: offset of the captured text from the subject start
 // and its length; (-1, -1) for a group that took no part in the match. Copied
 // out to the caller as a ZefRegExpMatch (pointer, length).
-struct ZefRegExpCapture {
+struct CaptureRecord {
     Zef32s offset;
     Zef32s length;
 };
-static_assert(sizeof(ZefRegExpCapture) == 8, "capture records are 8 bytes");
+static_assert(sizeof(CaptureRecord) == 8, "capture records are 8 bytes");
+
+}  // namespace zef::regexp
 
 struct ZefRegExpState {
     Zef32u magic;         // zefRegExpMagic when compiled
@@ -54,12 +65,12 @@ struct ZefRegExpState {
     Zef32s matchLimit;    // the engine's budget; 10000 after compilation
     Zef32s format;        // zefRegExpFormatUtf8 (after compilation) or zefRegExpFormatByte
     Zef32s prefilter;     // a ZefPrefilter mode
-    ZefRegExpGroupRecord groupArea[zefRegExpGroupRecords];
-    ZefRegExpCapture captureArea[zefRegExpCaptureRecords];
-    // The tokens follow here; reach them through zef::re::tokens().
+    ZefRegExpGroupRecord groupArea[zef::regexp::kGroupRecords];
+    zef::regexp::CaptureRecord captureArea[zef::regexp::kCaptureRecords];
+    // The tokens follow here; reach them through zef::regexp::tokens().
 };
 
-namespace zef::re {
+namespace zef::regexp {
 
 constexpr Zef32s kHeaderBytes = 32;
 constexpr Zef32s kTokenOffset = 40032;
@@ -94,4 +105,4 @@ constexpr Zef32s objectSize(Zef32s patternLength) {
     return kObjectBaseSize + kBytesPerPatternByte * patternLength;
 }
 
-}  // namespace zef::re
+}  // namespace zef::regexp

@@ -19,7 +19,7 @@ namespace {
 // fit in a Zef32s.
 Zef32s patternLength(const char* pPattern) {
     const size_t n = std::strlen(pPattern);
-    return n > static_cast<size_t>(re::kMaxPatternLength) ? -1 : static_cast<Zef32s>(n);
+    return n > static_cast<size_t>(regexp::kMaxPatternLength) ? -1 : static_cast<Zef32s>(n);
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ ZefStatus zefsRegExpGetSize(const char* pPattern, Zef32s* pSize) {
     ZEF_REQUIRE_POINTERS(pPattern, pSize);
     const Zef32s len = patternLength(pPattern);
     if (len < 0) return zefStatusBadSize;
-    *pSize = re::objectSize(len);
+    *pSize = regexp::objectSize(len);
     return zefStatusOk;
 }
 
@@ -36,7 +36,7 @@ ZefStatus zefsRegExpInit(const char* pPattern, const char* pOptions, ZefRegExpSt
                          Zef32s* pErrOffset) {
     ZEF_REQUIRE_POINTERS(pPattern, pState, pErrOffset);
     Zef32s flags = 0;
-    if (re::parseOptions(pOptions, &flags) != zefStatusOk) {
+    if (regexp::parseOptions(pOptions, &flags) != zefStatusOk) {
         // Whatever the object held before, it holds no compiled pattern now.
         pState->magic = 0;
         *pErrOffset = 0;
@@ -47,7 +47,7 @@ ZefStatus zefsRegExpInit(const char* pPattern, const char* pOptions, ZefRegExpSt
         pState->magic = 0;
         return zefStatusBadSize;
     }
-    return re::compile(reinterpret_cast<const Zef8u*>(pPattern), len, flags, pState, pErrOffset);
+    return regexp::compile(reinterpret_cast<const Zef8u*>(pPattern), len, flags, pState, pErrOffset);
 }
 
 ZefStatus zefsRegExpInitAlloc(const char* pPattern, const char* pOptions, ZefRegExpState** ppState,

@@ -1,11 +1,10 @@
 // src/regexp/search.cpp: the search driver (zef::regexp::searchDriver) and
 // zefsRegExpFind_8u, which only forwards to it.
 //
-// The driver narrows the work with the compiler's literal hints before the
-// engine runs: the literal every match ends with bounds the start positions
-// (its last occurrence), a pattern that is an alternation of plain literals is
-// answered with substring searches alone, and a leading literal moves the
-// first start position. Then the scan runs once per match wanted.
+// A pattern that is an alternation of plain literals is answered with
+// substring searches alone. Otherwise the start plan (start.h) decides where
+// the matcher is tried (literal hints, scan mode, start filter, automaton,
+// a set's candidates), and the driver asks it for one match after another.
 //
 // Tested by tests/regexp/search_test.cpp (and through the engine tests).
 #include "regexp/search.h"
@@ -27,7 +26,7 @@ namespace {
 void copyRecords(const MatchContext* c, const Zef8u* subject, Zef32s first, Zef32s count,
                  ZefRegExpMatch* out) {
     for (Zef32s k = 0; k < count; ++k) {
-        const ZefRegExpCapture cap = c->captures[first + k];
+        const CaptureRecord cap = c->captures[first + k];
         if (cap.length < 0) {
             out[k].start = nullptr;
             out[k].length = -1;
@@ -41,12 +40,7 @@ void copyRecords(const MatchContext* c, const Zef8u* subject, Zef32s first, Zef3
 }  // namespace
 
 ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
-                       ZefRegExpMatch* pMatches, Zef32s* pCount, int callerFlag) {
-    return searchDriverFrom(pSrc, len, pPattern, pMatches, pCount, callerFlag, nullptr);
-}
-
-ZefStatus searchDriverFrom(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern, ZefRegExpMatch* pMatches,
-                           Zef32s* pCount, int callerFlag, const StartSource* source) {
+                       ZefRegExpMatch* pMatches, Zef32s* pCount, int callerFlag, StartCandidates* candidates) {
     ZEF_REQUIRE_POINTERS(pSrc, pPattern, pMatches, pCount);
     ZEF_REQUIRE_LENGTHS(len);
     if (*pCount < 1) return zefStatusBadSize;
@@ -65,7 +59,7 @@ ZefStatus searchDriverFrom(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPatte
         Zef32s best = -1;
         Zef32s bestLength = 0;
         for (Zef32s k = 0; k < tokenCount; k += 2) {
-            if (!zef::re::isLiteral(tokens[k].kind)) continue;
+            if (!isLiteral(tokens[k].kind)) continue;
             const LiteralToken l = literalOf(pPattern, tokens[k]);
             // Only an earlier occurrence can win, so search just that far.
             const Zef32s span = best < 0 ? len : (best + l.length - 1 < len ? best + l.length - 1 : len);
@@ -101,7 +95,7 @@ ZefStatus searchDriverFrom(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPatte
 
     // Where the matcher is tried: every start-position decision is the plan's.
     StartPlan plan;
-    planStarts(&plan, &ctx, pPattern, end, source);
+    planStarts(&plan, &ctx, pPattern, end, candidates);
     if (plan.lastStart == nullptr) {
         // The final literal is absent: no match, and the engine need not run.
         if (ctx.budget < 0 && !global) {
@@ -114,11 +108,12 @@ ZefStatus searchDriverFrom(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPatte
     const Zef8u* p = plan.first;
     const Zef8u* const lastStart = plan.lastStart;
     const Zef32s firstBar = plan.firstBar;
+    auto scanFrom = [&](const Zef8u* from) { return findFrom(&plan, from); };
 
     const Zef32s captureCount = ctx.captureCount;
     if (!global) {
         if (*pCount > captureCount) *pCount = captureCount;
-        if (findFrom(&plan, p) != 0) {
+        if (scanFrom(p) != 0) {
             if (ctx.budget < 0) return zefStatusRegExpMatchLimit;
             *pCount = 0;
             return zefStatusOk;
@@ -140,7 +135,7 @@ ZefStatus searchDriverFrom(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPatte
         lastCut = n < perMatch;
     };
     while (written < capacity && p <= lastStart) {
-        if (findFrom(&plan, p) != 0) break;
+        if (scanFrom(p) != 0) break;
         take();
         if (ctx.budget < 0) return zefStatusRegExpMatchLimit;
         const Zef8u* s = pSrc + ctx.captures[0].offset;

@@ -10,6 +10,9 @@
 //   callerFlag   0 for a plain search; 1 when every match must contribute its
 //                record 0 (the whole match) even in global mode, as replacement
 //                needs to know where each match is
+//   candidates   null, or the only places a match can start (candidates.h), as
+//                a set's shared literal pass found them; used where the scan
+//                would try every position, and moved on as they are passed
 // Returns the status of zefsRegExpFind_8u: the argument checks (null pointer,
 // negative length, capacity below 1, not compiled), zefStatusRegExpTruncated when
 // a match's records did not all fit, zefStatusRegExpMatchLimit for a negative
@@ -23,14 +26,10 @@
 
 namespace zef::regexp {
 
+struct StartCandidates;
+
 ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
-                       ZefRegExpMatch* pMatches, Zef32s* pCount, int callerFlag);
-
-struct StartSource;
-
-// The same search with the matcher tried only at the candidates `source`
-// names (start.h StartSource); null gives searchDriver.
-ZefStatus searchDriverFrom(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern, ZefRegExpMatch* pMatches,
-                           Zef32s* pCount, int callerFlag, const StartSource* source);
+                       ZefRegExpMatch* pMatches, Zef32s* pCount, int callerFlag,
+                       StartCandidates* candidates = nullptr);
 
 }  // namespace zef::regexp

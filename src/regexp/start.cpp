@@ -36,7 +36,7 @@ Zef32s highestGroup(const MatchContext* c) {
     Zef32s top = 0;
     for (Zef32s i = 0; i < c->tokenCount; ++i) {
         const ZefRegExpToken& t = c->tokens[i];
-        if (!zef::re::isGroupOpen(t.kind) && t.kind != zefTokGroupEnd && t.kind != zefTokAlternative) continue;
+        if (!isGroupOpen(t.kind) && t.kind != zefTokGroupEnd && t.kind != zefTokAlternative) continue;
         const Zef32s id = t.arg1 < 0 ? -t.arg1 : t.arg1;
         if (id > top) top = id;
     }
@@ -49,9 +49,9 @@ bool buildAutomaton(StartPlan* plan) {
     plan->automaton = false;
     MatchContext* c = plan->c;
     const Zef32s top = highestGroup(c);
-    if (top >= zefRegExpGroupRecords - 1) return false;
+    if (top >= kGroupRecords - 1) return false;
     Zef8u* room = reinterpret_cast<Zef8u*>(c->groups + top + 1);
-    Zef32s bytes = (zefRegExpGroupRecords - top - 1) * static_cast<Zef32s>(sizeof(ZefRegExpGroupRecord));
+    Zef32s bytes = (kGroupRecords - top - 1) * static_cast<Zef32s>(sizeof(ZefRegExpGroupRecord));
     if (bytes < kMinRoom) return false;
     Zef8u* classOf = room;
     Zef8u* classSide = room + 256;
@@ -102,36 +102,20 @@ inline int tryAt(StartPlan* plan, const Zef8u* q) {
     return scan(q, q, plan->end, plan->c, zefScanStartOnly, plan->firstBar);
 }
 
-// Candidates from an outside source.
-int findFromSource(StartPlan* plan, const Zef8u* p) {
-    MatchContext* c = plan->c;
-    const Zef8u* from = p;
-    while (p <= plan->lastStart) {
-        const Zef8u* q = plan->source->next(plan->source->user, p, plan->lastStart);
-        if (q == nullptr || q < p || q > plan->lastStart) return 1;
-        if (c->format == zefRegExpFormatUtf8) q = characterStartAt(from, q, plan->end);
-        if (q < p) q = p;
-        if (scanTries(plan->mode, from, q) && tryAt(plan, q) == 0) return 0;
-        if (plan->mode == zefScanStartOnly || q == plan->end) return 1;
-        p = q + (c->format == zefRegExpFormatUtf8 ? utf8Length(q, static_cast<Zef32s>(plan->end - q)) : 1);
-    }
-    return 1;
-}
-
 }  // namespace
 
 bool canBlowUp(const MatchContext* c) {
     const ZefRegExpToken* t = c->tokens;
     Zef32s repeats = 0;
     for (Zef32s i = 0; i < c->tokenCount; ++i) {
-        if (!zef::re::isRepeat(t[i].kind) || t[i].arg2 < 2) continue;
+        if (!isRepeat(t[i].kind) || t[i].arg2 < 2) continue;
         ++repeats;
         if (i == 0 || t[i - 1].kind != zefTokGroupEnd) continue;
         const Zef32s id = t[i - 1].arg1;
         Zef32s o = i - 2;
-        while (o >= 0 && !(zef::re::isGroupOpen(t[o].kind) && t[o].arg1 == id)) --o;
+        while (o >= 0 && !(isGroupOpen(t[o].kind) && t[o].arg1 == id)) --o;
         for (Zef32s k = o + 1; k < i - 1; ++k)
-            if (zef::re::isRepeat(t[k].kind) || t[k].kind == zefTokAlternative || zef::re::isGroupOpen(t[k].kind) ||
+            if (isRepeat(t[k].kind) || t[k].kind == zefTokAlternative || isGroupOpen(t[k].kind) ||
                 t[k].kind == zefTokBackref)
                 return true;
     }
@@ -140,7 +124,7 @@ bool canBlowUp(const MatchContext* c) {
 
 RequiredLiteral requiredLiteral(const ZefRegExpState* s) {
     RequiredLiteral best{nullptr, 0, false};
-    const ZefRegExpToken* t = zef::re::tokens(s);
+    const ZefRegExpToken* t = tokens(s);
     const Zef32s n = s->tokenCount;
     Zef32s flags = s->flags;
     for (Zef32s i = 0; i < n; ++i)
@@ -151,7 +135,7 @@ RequiredLiteral requiredLiteral(const ZefRegExpState* s) {
             flags = k.arg1;
             continue;
         }
-        if (zef::re::isGroupOpen(k.kind)) {
+        if (isGroupOpen(k.kind)) {
             const Zef32s e = i + k.arg2 + 1;
             if (k.arg2 < 0 || e >= n) return best;
             flags = t[e].arg2;
@@ -162,11 +146,11 @@ RequiredLiteral requiredLiteral(const ZefRegExpState* s) {
             i += k.arg2 > 0 ? k.arg2 : 0;
             continue;
         }
-        if (!zef::re::isLiteral(k.kind)) continue;
-        const bool optional = i + 1 < n && zef::re::isRepeat(t[i + 1].kind) && t[i + 1].arg1 == 0;
+        if (!isLiteral(k.kind)) continue;
+        const bool optional = i + 1 < n && isRepeat(t[i + 1].kind) && t[i + 1].arg1 == 0;
         const Zef32s length = k.kind == zefTokString ? k.arg2 : 1;
         if (optional || length <= best.length) continue;
-        best.bytes = k.kind == zefTokString ? zef::re::stringBytes(s, k)
+        best.bytes = k.kind == zefTokString ? stringBytes(s, k)
                                             : reinterpret_cast<const Zef8u*>(&k.arg1);  // little-endian low byte
         best.length = length;
         best.fold = (flags & zefRegExpIgnoreCase) != 0;
@@ -175,7 +159,7 @@ RequiredLiteral requiredLiteral(const ZefRegExpState* s) {
 }
 
 void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const Zef8u* end,
-                const StartSource* source) {
+                StartCandidates* candidates) {
     const ZefRegExpToken* tokens = c->tokens;
     const Zef32s tokenCount = c->tokenCount;
     const Zef32s flags = c->headerFlags;
@@ -183,7 +167,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     const Zef32s len = static_cast<Zef32s>(end - src);
     plan->c = c;
     plan->end = end;
-    plan->source = source;
+    plan->candidates = candidates;
     plan->automaton = false;
     plan->attempts = 0;
     plan->first = src;
@@ -193,7 +177,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
 
     // No match can end after the last occurrence of the literal every match
     // ends with, so no match starts after it either.
-    if (s->lastLiteral >= 0 && s->lastLiteral < tokenCount && zef::re::isLiteral(tokens[s->lastLiteral].kind)) {
+    if (s->lastLiteral >= 0 && s->lastLiteral < tokenCount && isLiteral(tokens[s->lastLiteral].kind)) {
         const ZefRegExpToken& t = tokens[s->lastLiteral];
         const LiteralToken l = literalOf(s, t);
         const Zef32s q = findLiteralRev(src, len, literalBytes(l), l.length, (t.arg3 & zefRegExpIgnoreCase) != 0);
@@ -203,7 +187,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
 
     // Every match begins with the leading literal: the first one found moves
     // the first start.
-    if (s->prefilter == zefPrefilterLeadingLiteral && tokenCount > 0 && zef::re::isLiteral(tokens[0].kind)) {
+    if (s->prefilter == zefPrefilterLeadingLiteral && tokenCount > 0 && isLiteral(tokens[0].kind)) {
         const bool fold = (flags & zefRegExpIgnoreCase) != 0;
         const LiteralToken l = literalOf(s, tokens[0]);
         const Zef32s span = static_cast<Zef32s>(plan->lastStart - src) + l.length;
@@ -228,7 +212,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         }
         // An anchor that may be taken zero times asserts nothing, so it
         // restricts the start positions no more under multiline than without.
-        if (tokenCount > 1 && zef::re::isRepeat(tokens[1].kind) && tokens[1].arg1 == 0) plan->mode = zefScanAnywhere;
+        if (tokenCount > 1 && isRepeat(tokens[1].kind) && tokens[1].arg1 == 0) plan->mode = zefScanAnywhere;
     }
 
     // Start positions the first byte rules out are passed over; for a short
@@ -241,16 +225,22 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         prepareRun(c);
     }
 
+    // Starts a caller found beforehand (a set's literal pass) stand in for
+    // the scan over every position.
+    if (plan->mode != zefScanAnywhere) plan->candidates = nullptr;
     // The automaton where backtracking can blow up, at any length; and on
     // long subjects where the first byte tells little.
-    if (source == nullptr && (canBlowUp(c) || (longSubject && c->start.kind == zefStartAny)))
+    if (plan->candidates == nullptr && (canBlowUp(c) || (longSubject && c->start.kind == kStartAny)))
         buildAutomaton(plan);
 }
 
 int findFrom(StartPlan* plan, const Zef8u* p) {
     if (plan->lastStart == nullptr || p > plan->lastStart) return 1;
-    if (plan->source != nullptr) return findFromSource(plan, p);
     MatchContext* c = plan->c;
+    if (plan->candidates != nullptr) {
+        ++plan->attempts;
+        return scanCandidates(p, plan->lastStart, plan->end, c, plan->firstBar, plan->candidates);
+    }
     if (!plan->automaton) {
         ++plan->attempts;
         return scan(p, plan->lastStart, plan->end, c, plan->mode, plan->firstBar);
@@ -264,12 +254,12 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
         const Zef8u* e = nullptr;
         const Zef8u* q = nullptr;
         DfaResult r = dfaForward(&plan->ahead, subject, p, last, plan->end, &e);
-        if (r == zefDfaNone) return 1;
-        if (r == zefDfaFound) {
+        if (r == kDfaNone) return 1;
+        if (r == kDfaFound) {
             r = dfaReverse(&plan->back, subject, p, e, plan->end, &q);
-            if (r == zefDfaNone) q = p;  // cannot happen; stay on the safe side
+            if (r == kDfaNone) q = p;  // cannot happen; stay on the safe side
         }
-        if (r == zefDfaGaveUp) {
+        if (r == kDfaGaveUp) {
             plan->automaton = false;
             ++plan->attempts;
             return scan(p, plan->lastStart, plan->end, c, plan->mode, plan->firstBar);

@@ -19,31 +19,24 @@
 // when that room is too small, or its cache thrashes, the search runs as
 // without it.
 //
-// An outside source of candidates. A caller that already knows where matches
-// can start (a multi-pattern set's shared literal pass) hands the driver a
-// StartSource: the search then tries the matcher only at the positions it
-// names, in increasing order, and stops when it names none. The literal
-// analysis such a caller needs is requiredLiteral below; the bytes a match
-// can begin with are what prepareScan (engine.h) leaves in MatchContext::start.
+// Candidates from outside: a multi-pattern set that found, in one shared
+// literal pass, the only places a pattern's match can begin hands them to
+// the driver (candidates.h); the plan then tries the matcher only there,
+// wherever the scan would try every position. The literal analysis such a
+// caller needs is requiredLiteral below; the bytes a match can begin with
+// are what prepareScan (engine.h) leaves in MatchContext::start.
 //
 // Used by the search driver (search.cpp). Tested by
 // tests/regexp/automaton_test.cpp, scan_filter_test.cpp and the search fuzzer.
 #pragma once
 
+#include "regexp/candidates.h"
 #include "regexp/dfa.h"
 #include "regexp/engine.h"
 #include "regexp/nfa.h"
 #include "zefch.h"
 
 namespace zef::regexp {
-
-// Candidates from outside the driver.
-struct StartSource {
-    // The first position q with p <= q <= last at which a match may start, or
-    // null when none lies in [p, last]. Asked with increasing p.
-    const Zef8u* (*next)(void* user, const Zef8u* p, const Zef8u* last);
-    void* user;
-};
 
 // One search's start plan, on the driver's stack.
 struct StartPlan {
@@ -53,7 +46,7 @@ struct StartPlan {
     const Zef8u* first;  // the first position worth trying
     const Zef8u* lastStart;  // the last, or null when no match is possible
     const Zef8u* end;
-    const StartSource* source;
+    StartCandidates* candidates;  // null, or the only starts (zefScanAnywhere only)
     bool automaton;  // the automaton is built and has not given up
     Nfa forward;
     Nfa reversed;
@@ -63,9 +56,9 @@ struct StartPlan {
 };
 
 // Plans the search of [c->subjectStart, end) for the object `s` (c as
-// initContext left it, for that subject). `source` may be null.
+// initContext left it, for that subject). `candidates` may be null.
 void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const Zef8u* end,
-                const StartSource* source);
+                StartCandidates* candidates);
 
 // Builds the automaton for the plan whatever planStarts chose (the search
 // then uses it); false when the room or the tokens do not allow it.

@@ -117,14 +117,7 @@ constexpr Zef32u zefTokKindCount = 27;
 // counts that merging adds up saturate here.
 constexpr Zef32s zefRepeatInfinite = 0x3FFFFFFF;
 
-// Literal prefilter modes (the header word `prefilter`).
-enum ZefPrefilter : Zef32s {
-    zefPrefilterNone = 0,               // no literal hint
-    zefPrefilterLeadingLiteral = 1,     // token 0 is a literal every match begins with
-    zefPrefilterLiteralAlternation = 2, // the whole pattern is lit|lit|...|lit
-};
-
-namespace zef::re {
+namespace zef::regexp {
 
 inline bool isKind(Zef32u kind) { return kind - zefTokBase < zefTokKindCount; }
 // K+10..K+18: every kind that opens a group.
@@ -134,4 +127,4 @@ inline bool isLookaround(Zef32u kind) { return kind - zefTokLookbehind <= zefTok
 inline bool isRepeat(Zef32u kind) { return (kind | 1u) == zefTokRepeat; }
 inline bool isLiteral(Zef32u kind) { return (kind | 1u) == zefTokString; }
 
-}  // namespace zef::re
+}  // namespace zef::regexp

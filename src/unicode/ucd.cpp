@@ -1,5 +1,5 @@
 // src/unicode/ucd.cpp: look-ups over the generated Unicode 5.1 tables
-// (ucd_properties.cpp, ucd_scripts.cpp, ucd_blocks.cpp, ucd_pages.cpp), as declared in
+// (ucd_scripts.cpp, ucd_blocks.cpp, ucd_pages.cpp), as declared in
 // unicode/ucd.h. Tested by tests/unicode/ucd_test.cpp.
 #include "unicode/ucd.h"
 
@@ -35,34 +35,8 @@ const CategoryName kCategoryNames[] = {
 
 }  // namespace
 
-const RangeRecord* findRange(Zef32s cp) {
-    // Ten disjoint ascending ranges: a linear pass that stops at the first
-    // range starting above cp is as fast as anything cleverer.
-    for (const RangeRecord& r : kRangeRecords) {
-        if (cp < r.first) return nullptr;
-        if (cp <= r.last) return &r;
-    }
-    return nullptr;
-}
-
-const CharRecord* findRecord(Zef32s cp) {
-    Zef32s lo = 0;
-    Zef32s hi = kCharRecordCount;  // search [lo, hi)
-    while (lo < hi) {
-        const Zef32s mid = lo + (hi - lo) / 2;
-        const Zef32s c = kCharRecords[mid].codePoint;
-        if (c == cp) return &kCharRecords[mid];
-        if (c < cp) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
-        }
-    }
-    return nullptr;
-}
-
-// The four per-character answers come from the two-stage table, which holds
-// exactly what the range and record look-ups above would give, in three
+// The per-character answers come from the two-stage table, which holds
+// exactly what the range and record searches of the test kit give, in three
 // dependent loads instead of a binary search.
 
 Zef32s categoryOf(Zef32s cp) { return pageProperty(cp).category; }
@@ -74,16 +48,6 @@ bool categoryTest(Zef32s code, Zef32s negated, Zef32s cp) {
 }
 
 Zef32s lowercaseOf(Zef32s cp) { return cp + pageProperty(cp).lowerDelta; }
-
-Zef32s uppercaseOf(Zef32s cp) { return cp + pageProperty(cp).upperDelta; }
-
-Zef32s scriptByName(const char* name, Zef32s len) {
-    if (name == nullptr || len < 1) return -1;
-    for (Zef32s i = 0; i < kScriptCount; ++i) {
-        if (sameName(name, len, kScripts[i].name)) return i;
-    }
-    return -1;
-}
 
 Zef32s scriptByPrefix(const char* text, Zef32s room, Zef32s* nameLen) {
     if (text == nullptr || nameLen == nullptr) return -1;
@@ -125,8 +89,6 @@ bool pairsContain(const ScriptPair* pairs, Zef32s count, Zef32s cp) {
     return false;
 }
 
-Zef32s scriptOf(Zef32s cp) { return pageScript(cp); }
-
 Zef32s blockByName(const char* name, Zef32s len) {
     if (name == nullptr || len < 1 || len >= static_cast<Zef32s>(sizeof kBlocks[0].name)) return -1;
     for (Zef32s i = 0; i < kBlockCount; ++i) {
@@ -141,37 +103,6 @@ Zef32s categoryByName(const char* name, Zef32s len) {
         if (sameName(name, len, c.text)) return c.code;
     }
     return -1;
-}
-
-PropertyName lookupPropertyName(const char* name, Zef32s len) {
-    PropertyName out{PropertyKind::kNone, 0, 0, 0, 0};
-    if (name == nullptr || len < 1) return out;
-    if (sameName(name, len, "Any")) {
-        out.kind = PropertyKind::kAny;
-        out.last = 0x10FFFF;
-        return out;
-    }
-    const Zef32s category = categoryByName(name, len);
-    if (category >= 0) {
-        out.kind = PropertyKind::kCategory;
-        out.value = category;
-        return out;
-    }
-    const Zef32s block = blockByName(name, len);
-    if (block >= 0) {
-        out.kind = PropertyKind::kBlock;
-        out.value = block;
-        out.first = kBlocks[block].first;
-        out.last = kBlocks[block].last;
-        return out;
-    }
-    const Zef32s script = scriptByName(name, len);
-    if (script >= 0) {
-        out.kind = PropertyKind::kScript;
-        out.value = script;
-        out.pairCount = kScripts[script].pairCount;
-    }
-    return out;
 }
 
 }  // namespace zef::ucd

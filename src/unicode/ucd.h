@@ -1,31 +1,26 @@
 // src/unicode/ucd.h: the read-only Unicode 5.1 data of the regular-expression
 // engine and the look-ups the class parser and the matcher make in it.
 //
-// Three tables, and a fast index over the first, generated from
-// UnicodeData.txt, Scripts.txt and Blocks.txt by tools/gen_unicode_tables.py
-// (ucd_properties.cpp, ucd_scripts.cpp, ucd_blocks.cpp, ucd_pages.cpp; never
-// edit those by hand), and the look-ups over them in ucd.cpp:
+// Tables generated from UnicodeData.txt, Scripts.txt and Blocks.txt by
+// tools/gen_unicode_tables.py (ucd_scripts.cpp, ucd_blocks.cpp,
+// ucd_pages.cpp; never edit those by hand), and the look-ups over them in
+// ucd.cpp:
 //
-//   character properties  kCharRecords (one per code point that UnicodeData
-//                         lists individually, sorted by code point) and
-//                         kRangeRecords (the ten first/last ranges: CJK, Hangul,
-//                         surrogates, private use). Look-ups: categoryOf,
-//                         isListed, lowercaseOf, uppercaseOf (constant time,
-//                         through a two-stage table derived from the same
-//                         data, see ucd_pages.h), findRecord, findRange
-//                         (searches of the records themselves),
-//                         categoryMatches.
+//   character properties  a two-stage table over every code point (see
+//                         ucd_pages.h). Look-ups: categoryOf, isListed,
+//                         lowercaseOf, categoryMatches, categoryTest.
 //   scripts               kScripts: 77 scripts in the order a name is tried;
 //                         the index into kScripts is what a script token
-//                         stores. Look-ups: scriptByName, scriptContains,
-//                         scriptOf.
+//                         stores. Look-ups: scriptByPrefix, scriptContains.
 //   blocks                kBlocks: 171 blocks in code-point order, named "In"
 //                         + the block name without spaces, hyphens and
 //                         underscores. Look-up: blockByName.
 //
-// Plus the general-category names (categoryByName) and a resolver that
-// applies the order in which a braced property name is tried
-// (lookupPropertyName).
+// Plus the general-category names (categoryByName).
+//
+// The record table the two-stage table is derived from, and the look-ups
+// only tests and benchmarks make, are in the test kit (unicode/ucd_testkit.h),
+// which libzefch does not carry.
 //
 // Everything here is constant data and pure functions: no state, no
 // allocation, safe from any thread. Every look-up accepts any Zef32s code
@@ -86,40 +81,7 @@ constexpr Zef32s kCatCo = 0x2004;
 constexpr Zef32s kCatCs = 0x2008;
 constexpr Zef32s kCatCn = 0x2010;  // unassigned: every code point not listed
 
-// ---- Character property table -----------------------------------------------
-// One record per code point that UnicodeData lists on its own line. A record
-// holds at most one case mapping: the simple lowercase mapping in `lower`
-// when the character has one (titlecase letters keep only that), otherwise
-// the simple uppercase mapping in `upper`; a missing mapping is 0.
-// Examples: 'A' = {0x41, Lu, 0, 0x61}, 'a' = {0x61, Ll, 0x41, 0},
-// U+01C5 = {0x1C5, Lt, 0, 0x1C6}.
-struct CharRecord {
-    Zef32s codePoint;
-    Zef32s category;
-    Zef32s upper;
-    Zef32s lower;
-};
-
-// The code points UnicodeData gives as first/last pairs. They have no case
-// mappings, and no record lies inside them.
-struct RangeRecord {
-    Zef32s first;
-    Zef32s last;
-    Zef32s category;
-};
-
-constexpr Zef32s kCharRecordCount = 19316;
-constexpr Zef32s kRangeRecordCount = 10;
-extern const CharRecord kCharRecords[kCharRecordCount];    // ascending code points
-extern const RangeRecord kRangeRecords[kRangeRecordCount];  // ascending, disjoint
-
-// The record of `cp`, or null when UnicodeData does not list it individually
-// (code points inside the ten ranges have no record either).
-const CharRecord* findRecord(Zef32s cp);
-
-// The range record containing `cp`, or null.
-const RangeRecord* findRange(Zef32s cp);
-
+// ---- Character properties ------------------------------------------------------
 // The general category of `cp`: from its range record, else from its record,
 // else kCatCn. A code point the table does not list is unassigned and is
 // tested exactly like a listed one, so categoryOf never fails. No listed
@@ -147,13 +109,11 @@ constexpr bool categoryMatches(Zef32s code, Zef32s category) {
 // token's negation word (0 positive, -1 negated; any non-zero inverts).
 bool categoryTest(Zef32s code, Zef32s negated, Zef32s cp);
 
-// Simple case mappings as the record holds them: the lowercase mapping of
-// `cp`, or `cp` itself when it has none (code-point folding for case-
-// insensitive matching compares lowercaseOf of both sides); likewise the
-// uppercase mapping. Nothing inside the ten ranges, and nothing unlisted, is
-// mapped.
+// The simple lowercase mapping of `cp` as UnicodeData gives it, or `cp`
+// itself when it has none (code-point folding for case-insensitive matching
+// compares lowercaseOf of both sides). Nothing inside the ten first/last
+// ranges, and nothing unlisted, is mapped.
 Zef32s lowercaseOf(Zef32s cp);
-Zef32s uppercaseOf(Zef32s cp);
 
 // ---- Scripts ------------------------------------------------------------------
 // A script's range table: one (first, last) pair per line of Scripts.txt
@@ -175,10 +135,6 @@ struct Script {
 constexpr Zef32s kScriptCount = 77;
 extern const Script kScripts[kScriptCount];
 
-// Index of the script named exactly (case-sensitively) `name[0..len)`, or -1.
-// Scripts are tried in table order; names need no terminator.
-Zef32s scriptByName(const char* name, Zef32s len);
-
 // For a parser that reads a script name straight from the pattern: the index
 // of the script with the longest name that `text[0..room)` begins with, its
 // length in *nameLen; -1 (and *nameLen untouched) when none. Longest, not
@@ -199,10 +155,6 @@ bool scriptContains(Zef32s index, Zef32s pairCount, Zef32s cp);
 // Binary search of `count` ascending, disjoint pairs for the one holding
 // `cp` (the search scriptContains falls back on; usable on any such list).
 bool pairsContain(const ScriptPair* pairs, Zef32s count, Zef32s cp);
-
-// The index of the script whose ranges contain `cp`, or -1 when none does
-// (unassigned code points). Script ranges are disjoint. Constant time.
-Zef32s scriptOf(Zef32s cp);
 
 // ---- Blocks -------------------------------------------------------------------
 // A block: its "In" name (zero-padded to 128 bytes) and its full range from
@@ -226,31 +178,5 @@ Zef32s blockByName(const char* name, Zef32s len);
 // "L&". -1 for anything else. Case-sensitive. (\pL uses the single letters;
 // inside braces any of these names is accepted.)
 Zef32s categoryByName(const char* name, Zef32s len);
-
-// ---- Braced property names, in the order they are tried ------------------------
-// For \p{name}: `name[0..len)` is the name between "{" (and a "^") and "}".
-// Tried in this order, each by exact, case-sensitive comparison:
-//   1. "Any"                 -> kAny       (code range 0..0x10FFFF)
-//   2. a general category    -> kCategory  (value = category code)
-//   3. a block name ("In...")-> kBlock     (value = block index,
-//                                           first/last = its range)
-//   4. a script name         -> kScript    (value = script index, first/last
-//                                           unused; pairCount its pair count)
-// None of them                -> kNone.
-// The rule that "Co" counts as a category only when "}" follows it directly
-// is the caller's: it decides where the name ends; no script or block name
-// equals a category name, so with exact names the order never changes the
-// answer, it only fixes which is tried first.
-enum class PropertyKind : Zef32s { kNone = 0, kAny, kCategory, kBlock, kScript };
-
-struct PropertyName {
-    PropertyKind kind;
-    Zef32s value;      // category code, block index or script index
-    Zef32s first;      // code range (kAny, kBlock)
-    Zef32s last;
-    Zef32s pairCount;  // kScript: kScripts[value].pairCount
-};
-
-PropertyName lookupPropertyName(const char* name, Zef32s len);
 
 }  // namespace zef::ucd

@@ -1,11 +1,12 @@
 // Character property table of Unicode 5.1: one record per code point listed
-// individually, and the ranges listed as first/last pairs.
+// individually, and the ranges listed as first/last pairs. Built into the
+// test kit only: the engine reads the two-stage table of ucd_pages.cpp.
 // GENERATED FILE, do not edit. Made by tools/gen_unicode_tables.py from the
 // Unicode 5.1 data files UnicodeData.txt. To remake it:
 //   python3 tools/gen_unicode_tables.py ../shared/ucd-5.1 src/unicode
-// The tables are declared, and their look-ups documented, in unicode/ucd.h.
+// The tables are declared, and their look-ups documented, in unicode/ucd_testkit.h.
 
-#include "unicode/ucd.h"
+#include "unicode/ucd_testkit.h"
 
 namespace zef::ucd {
 

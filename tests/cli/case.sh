@@ -44,6 +44,32 @@ got=$(printf 'a\xffb' | "$zefs" case --upper - | od -An -tx1 | tr -d ' \n')
 got=$(printf 'a\xe6\xbc' | "$zefs" case --upper - | od -An -tx1 | tr -d ' \n')
 [[ $got == 41e6bc ]] || fail "cut sequence: got $got"
 
+# Invalid input is converted as the library decodes it, with one warning that
+# counts the invalid places and names the first; --strict stops before it.
+# Rows: input (printf escapes) | invalid places | first offset.
+for row in 'a\xffb\xed\xa0\x80c|2|1' 'ok \xc3\xa9 text|0|' '\xc0\x80|2|0' 'x\xf4\x90\x80\x80y|1|1' 'abc\xe6\xbc|1|3'; do
+    IFS='|' read -r input count first <<<"$row"
+    printf "$input" | "$zefs" case --upper - > "$dir/out" 2> "$dir/err"; rc=$?
+    [[ $rc -eq 0 ]] || fail "invalid input $input: exit $rc"
+    if [[ $count -eq 0 ]]; then
+        [[ ! -s $dir/err ]] || fail "valid input $input: warned $(cat "$dir/err")"
+    else
+        grep -q "^zefs case: warning: (standard input): $count invalid UTF-8 sequences\?, the first at byte offset $first" "$dir/err" ||
+            fail "input $input: warning $(cat "$dir/err")"
+    fi
+done
+got=$(printf 'ab\xffcd' | "$zefs" case --upper --strict - 2> "$dir/err"); rc=$?
+[[ $rc -eq 2 && $got == AB ]] || fail "strict: exit $rc, output '$got'"
+grep -q "^zefs case: (standard input): invalid UTF-8 at byte offset 2" "$dir/err" || fail "strict: $(cat "$dir/err")"
+# The offset counts across the pieces the file is read in.
+{ head -c 100000 /dev/zero | tr '\0' a; printf '\xff'; } > "$dir/late"
+"$zefs" case --lower "$dir/late" > /dev/null 2> "$dir/err" || fail "late invalid byte: exit $?"
+grep -q "1 invalid UTF-8 sequence, the first at byte offset 100000" "$dir/err" || fail "late: $(cat "$dir/err")"
+"$zefs" case --upper --strict "$dir/late" > "$dir/out" 2>/dev/null; [[ $? -eq 2 ]] || fail "late strict must exit 2"
+[[ $(stat -c %s "$dir/out") -eq 100000 ]] || fail "late strict: the output before the invalid byte"
+"$zefs" case --upper --latin --strict "$dir/text" >/dev/null 2>&1; [[ $? -eq 2 ]] || fail "--strict with --latin"
+"$zefs" case --help | grep -q '^usage: zefs case' || fail "--help"
+
 for args in "" "--upper" "--upper --lower --latin $dir/text" "--latin $dir/text" "--upper --latin" \
             "--upper --latin --bogus $dir/text" "--upper --latin $dir/text $dir/text" "--upper --latin $dir/missing" "--lower $dir/missing"; do
     # shellcheck disable=SC2086

@@ -55,6 +55,25 @@ printf 'A\x00B' > "$tmp/odd.le"
 "$zefs" convert --to-utf8 "$tmp/odd.le" > "$tmp/out" 2>/dev/null; [ $? -eq 1 ] || fail "an odd byte count must exit 1"
 [ "$(cat "$tmp/out")" = "A" ] || fail "the whole units before the odd byte are converted"
 
+# Invalid input: one warning with the count and the first offset, whatever
+# the chunk size; --strict stops before the first invalid place (exit 2).
+printf 'ok\xed\xa0\x80 \xf8\x88\x80\x80\x80 \xff\xc3\xa9' > "$tmp/bad2.txt"
+for chunk in 1 3 ""; do
+    opt=${chunk:+--chunk $chunk}
+    "$zefs" convert --to-utf16le $opt "$tmp/bad2.txt" > /dev/null 2> "$tmp/err" || fail "bad2 $opt: exit $?"
+    grep -q "^zefs convert: warning: $tmp/bad2.txt: 3 invalid UTF-8 sequences, the first at byte offset 2" "$tmp/err" ||
+        fail "bad2 $opt: $(cat "$tmp/err")"
+    got=$("$zefs" convert --to-utf16le --strict $opt "$tmp/bad2.txt" 2> "$tmp/err" | od -An -tx1 | tr -d ' \n')
+    [ "$got" = "6f006b00" ] || fail "strict $opt: output $got"
+    grep -q "bad2.txt: invalid UTF-8 at byte offset 2" "$tmp/err" || fail "strict $opt: $(cat "$tmp/err")"
+done
+"$zefs" convert --to-utf16le "$tmp/text.txt" > /dev/null 2> "$tmp/err" && [ ! -s "$tmp/err" ] || fail "valid text warned"
+printf 'A\x00\x00\xdc\x00\xd8B\x00' > "$tmp/lone2.le"
+"$zefs" convert --to-utf8 "$tmp/lone2.le" > /dev/null 2> "$tmp/err" || fail "lone surrogates: exit $?"
+grep -q "2 invalid UTF-16 sequences, the first at byte offset 2" "$tmp/err" || fail "lone surrogates: $(cat "$tmp/err")"
+got=$("$zefs" convert --to-utf8 --strict "$tmp/lone2.le" 2>/dev/null); [ $? -eq 2 ] && [ "$got" = A ] || fail "strict UTF-16"
+"$zefs" convert --help | grep -q -- '--strict' || fail "--help"
+
 # Usage errors.
 "$zefs" convert "$tmp/text.txt" 2>/dev/null; [ $? -eq 2 ] || fail "no direction must exit 2"
 "$zefs" convert --to-utf8 /no/such/file 2>/dev/null; [ $? -eq 2 ] || fail "a missing file must exit 2"

@@ -49,7 +49,7 @@ expect "bad escape" "zefs grep: bad escape at offset 1 of the pattern
 "$zefs" grep alpha "$tmp/missing.txt" >/dev/null 2>&1; [[ $? -eq 2 ]] || fail "a missing file is status 2"
 "$zefs" grep alpha "$tmp/missing.txt" "$tmp/a.txt" >/dev/null 2>&1; [[ $? -eq 2 ]] || fail "an error wins over a match"
 "$zefs" grep >/dev/null 2>&1; [[ $? -eq 2 ]] || fail "no pattern is a usage error"
-"$zefs" grep -q x "$tmp/a.txt" >/dev/null 2>&1; [[ $? -eq 2 ]] || fail "an unknown option is a usage error"
+"$zefs" grep -Q x "$tmp/a.txt" >/dev/null 2>&1; [[ $? -eq 2 ]] || fail "an unknown option is a usage error"
 "$zefs" grep --match-limit -1 x "$tmp/a.txt" >/dev/null 2>&1; [[ $? -eq 2 ]] || fail "a negative match limit"
 "$zefs" grep --match-limit 2147483648 x "$tmp/a.txt" >/dev/null 2>&1; [[ $? -eq 2 ]] || fail "a match limit too large"
 

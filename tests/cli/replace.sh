@@ -39,6 +39,24 @@ python3 -c 'import sys; sys.stdout.write("x" * 100000 + "<>" + "ab" * 99999 + "\
 "$zefs" replace 'ab' '<>' "$work/first.txt" > "$work/got1.txt" || fail "first match: exit status $?"
 cmp -s "$work/got1.txt" "$work/want1.txt" || fail "first match in a long line differs"
 
+# Former bug: a long line was continued as a new subject after each flush of
+# the output, so '^', '\b' and look-behind saw a line start in its middle.
+python3 -c 'import sys; sys.stdout.write("a" * 200000 + "\n" + "ab" * 100000 + "\n")' > "$work/ctx.txt"
+for row in '^a|Q|2' '\bab|X|1' '(?<=b)a|X|99999' 'a(?=a)|c|199999' '(?<=a)a|c|199999'; do
+    IFS='|' read -r re tmpl want <<<"$row"
+    got=$("$zefs" replace -g "$re" "$tmpl" "$work/ctx.txt" | tr -cd "${tmpl:0:1}" | wc -c)
+    [[ $got -eq $want ]] || fail "replace -g '$re' on long lines: $got replacements, want $want"
+done
+# An empty match at every place of a long line, and a match every other byte.
+python3 -c 'import sys; sys.stdout.write("-" + "-".join("ab" * 150000) + "-\n-")' > "$work/dense.want"
+python3 -c 'import sys; sys.stdout.write("ab" * 150000 + "\n")' > "$work/dense.txt"
+"$zefs" replace -g 'x*' '-' "$work/dense.txt" | cmp -s - "$work/dense.want" || fail "an empty match at every place"
+sed 's/b/B/g' "$work/dense.txt" > "$work/dense2.want"
+"$zefs" replace -g 'b' 'B' "$work/dense.txt" | cmp -s - "$work/dense2.want" || fail "a match every other byte"
+# A line without any match passes through unchanged, however long.
+python3 -c 'import sys; sys.stdout.write("xy" * 300000)' > "$work/nomatch.txt"
+"$zefs" replace -g 'zz' 'Q' "$work/nomatch.txt" | cmp -s - "$work/nomatch.txt" || fail "a line without a match changed"
+
 out=$("$zefs" replace -g 'x' 'y' "$work/in.txt" "$work/in.txt" | wc -l) || fail "two files"
 [[ $out -eq 8 ]] || fail "two files give $out lines"
 

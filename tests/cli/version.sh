@@ -1,8 +1,27 @@
 #!/usr/bin/env bash
-# zefs version prints the record; an unknown command fails with status 2.
+# zefs version prints the record, then the kernel tier of every family as the
+# library chooses it (checked against the processor's flags: AVX2 needs AVX2,
+# BMI1, BMI2, LZCNT, POPCNT and SSE4.2); an unknown command fails with status 2.
 set -u
 zefs=$1
 out=$("$zefs" version) || { echo "zefs version failed"; exit 1; }
-[[ $out == "zefCH SSE2 (k2) 8.2.1 (r44077), built Oct  9 2014 (target k2)" ]] || { echo "got: $out"; exit 1; }
+first=${out%%$'\n'*}
+[[ $first == "zefCH SSE2 (k2) 8.2.1 (r44077), built Oct  9 2014 (target k2)" ]] || { echo "got: $first"; exit 1; }
+want=SSE2
+if [[ -r /proc/cpuinfo ]]; then
+    flags=" $(grep -m1 '^flags' /proc/cpuinfo | cut -d: -f2) "
+    want=AVX2
+    for f in avx2 bmi1 bmi2 abm popcnt sse4_2; do  # abm: LZCNT
+        [[ $flags == *" $f "* ]] || want=SSE2
+    done
+fi
+for family in search compare hash case utf bytes; do
+    line=$(grep -E "^  $family +" <<<"$out") || { echo "no line for $family in: $out"; exit 1; }
+    [[ $line == *" $want "* ]] || { echo "$family: got '$line', want $want"; exit 1; }
+done
+for family in trim edit; do
+    grep -qE "^  $family +SSE2 " <<<"$out" || { echo "$family must stay SSE2: $out"; exit 1; }
+done
+"$zefs" version extra 2>/dev/null; [[ $? -eq 2 ]] || { echo "an argument must exit 2"; exit 1; }
 "$zefs" no-such-command 2>/dev/null; [[ $? -eq 2 ]] || { echo "unknown command must exit 2"; exit 1; }
 echo ok

@@ -144,27 +144,30 @@ std::vector<ListEntry> readExportList() {
     return out;
 }
 
-// Names of the defined, globally visible symbols in the dynamic symbol table.
+// Names of the defined symbols in the symbol tables of type `table`: with
+// SHT_DYNSYM the globally visible ones (the exports), with SHT_SYMTAB every
+// one, hidden and local included (empty when the file is stripped).
 template <typename Ehdr, typename Shdr, typename Sym>
-std::set<std::string> dynamicSymbols(const unsigned char* file) {
+std::set<std::string> definedSymbols(const unsigned char* file, unsigned table) {
     auto* eh = reinterpret_cast<const Ehdr*>(file);
     auto* sh = reinterpret_cast<const Shdr*>(file + eh->e_shoff);
     std::set<std::string> out;
     for (int i = 0; i < eh->e_shnum; ++i) {
-        if (sh[i].sh_type != SHT_DYNSYM) continue;
+        if (sh[i].sh_type != table) continue;
         const char* strtab = reinterpret_cast<const char*>(file + sh[sh[i].sh_link].sh_offset);
         auto* sym = reinterpret_cast<const Sym*>(file + sh[i].sh_offset);
         const size_t count = sh[i].sh_size / sizeof(Sym);
         for (size_t k = 1; k < count; ++k) {
             const unsigned bind = sym[k].st_info >> 4;
-            if (sym[k].st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK)) continue;
+            if (sym[k].st_shndx == SHN_UNDEF) continue;
+            if (table == SHT_DYNSYM && bind != STB_GLOBAL && bind != STB_WEAK) continue;
             out.insert(strtab + sym[k].st_name);
         }
     }
     return out;
 }
 
-std::set<std::string> exportedBy(const char* path) {
+std::set<std::string> symbolsOf(const char* path, unsigned table) {
     const int fd = open(path, O_RDONLY);
     if (fd < 0) return {};
     struct stat st;
@@ -173,11 +176,13 @@ std::set<std::string> exportedBy(const char* path) {
     close(fd);
     auto* file = static_cast<const unsigned char*>(m);
     std::set<std::string> out = file[EI_CLASS] == ELFCLASS64
-        ? dynamicSymbols<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym>(file)
-        : dynamicSymbols<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym>(file);
+        ? definedSymbols<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym>(file, table)
+        : definedSymbols<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym>(file, table);
     munmap(m, st.st_size);
     return out;
 }
+
+std::set<std::string> exportedBy(const char* path) { return symbolsOf(path, SHT_DYNSYM); }
 
 TEST(Exports, ListIsInByteOrderAndNamesOnlyKnownExports) {
     const auto list = readExportList();
@@ -200,6 +205,19 @@ TEST(Exports, SharedLibraryExportsExactlyTheList) {
     const auto actual = exportedBy(ZEF_SHARED_LIB);
     ASSERT_FALSE(actual.empty()) << "cannot read " << ZEF_SHARED_LIB;
     EXPECT_EQ(actual, expected);
+}
+
+// The test kit (the Unicode record table and its searches, the token dump)
+// is linked into tests, benchmarks and fuzzers only: the shared library
+// carries none of it, not even as a hidden symbol.
+TEST(Exports, SharedLibraryCarriesNoTestKit) {
+    const auto all = symbolsOf(ZEF_SHARED_LIB, SHT_SYMTAB);
+    if (all.empty()) GTEST_SKIP() << ZEF_SHARED_LIB << " has no symbol table to look at";
+    const char* const kTestKit[] = {"3ucd12kCharRecords", "3ucd13kRangeRecords", "3ucd10findRecord",
+                                    "3ucd9findRange", "3ucd18lookupPropertyName", "3ucd11uppercaseOf",
+                                    "3ucd8scriptOf", "3ucd12scriptByName", "6regexp4dump", "6regexp9dumpToken"};
+    for (const std::string& name : all)
+        for (const char* kit : kTestKit) EXPECT_EQ(name.find(kit), std::string::npos) << name;
 }
 
 TEST(Exports, SlotTableFollowsTheList) {

@@ -23,25 +23,25 @@ void check(bool ok) {
 }
 
 void checkObject(const ZefRegExpState* s, Zef32s size) {
-    const ZefRegExpToken* t = zef::re::tokens(s);
+    const ZefRegExpToken* t = zef::regexp::tokens(s);
     const Zef32s count = s->tokenCount;
-    check(count >= 0 && zef::re::kTokenOffset + static_cast<int64_t>(count) * 20 <= size);
+    check(count >= 0 && zef::regexp::kTokenOffset + static_cast<int64_t>(count) * 20 <= size);
     check(s->captureCount >= 1 && s->captureCount <= 1000);
     check(s->lastLiteral >= -2 && s->lastLiteral < count);
     for (Zef32s i = 0; i < count; ++i) {
-        check(zef::re::isKind(t[i].kind));
+        check(zef::regexp::isKind(t[i].kind));
         if (t[i].kind == zefTokString) {
             check(t[i].arg2 >= 2);
-            check(t[i].arg4 >= zef::re::kTokenOffset + count * 20);
+            check(t[i].arg4 >= zef::regexp::kTokenOffset + count * 20);
             check(static_cast<int64_t>(t[i].arg4) + t[i].arg2 <= size);
         }
-        if (zef::re::isGroupOpen(t[i].kind)) {
+        if (zef::regexp::isGroupOpen(t[i].kind)) {
             const Zef32s end = i + t[i].arg2 + 1;
             check(t[i].arg2 >= 0 && end < count);
             check(t[end].kind == zefTokGroupEnd && t[end].arg1 == t[i].arg1);
         }
         if (t[i].kind == zefTokClass) check(t[i].arg2 >= 1 && i + t[i].arg2 < count);
-        if (zef::re::isRepeat(t[i].kind)) check(i > 0 && !zef::re::isRepeat(t[i - 1].kind));
+        if (zef::regexp::isRepeat(t[i].kind)) check(i > 0 && !zef::regexp::isRepeat(t[i - 1].kind));
     }
 }
 
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (st == zefStatusOk) {
         check(state->magic == zefRegExpMagic);
         checkObject(state, objectSize);
-        check(zef::re::dump(state) == zef::re::dump(again));
+        check(zef::regexp::dump(state) == zef::regexp::dump(again));
     } else {
         check(offsetAgain == offset);
         // Only syntax and option errors, each at a place inside the pattern.

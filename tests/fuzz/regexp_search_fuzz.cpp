@@ -127,7 +127,7 @@ void checkGlobal(const Result& r, Zef32s captures) {
 
 // Capture slot k of the object as the caller sees it.
 ZefRegExpMatch recordOf(const ZefRegExpState* re, const Zef8u* src, Zef32s k) {
-    const ZefRegExpCapture c = re->captureArea[k];
+    const zef::regexp::CaptureRecord c = re->captureArea[k];
     if (c.length < 0) return {nullptr, -1};
     return {src + c.offset, c.length};
 }

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "fuzz/match_work.h"
-#include "harness.h"
 #include "pattern_generator.h"
 #include "regexp/dfa.h"
 #include "regexp/engine.h"
 #include "regexp/nfa.h"
 #include "regexp/object.h"
 #include "regexp/start.h"
+#include "support/regexp_harness.h"
 
 namespace {
 
@@ -128,8 +128,8 @@ TEST(Automaton, AdmitsEveryMatchOfTheEngine) {
             const Zef8u* q = nullptr;
             const auto forward = zef::regexp::dfaForward(&plan.ahead, src, src + p, src + p, end, &e);
             const auto back = zef::regexp::dfaReverse(&plan.back, src, src, matchEnd, end, &q);
-            if (forward == zef::regexp::zefDfaGaveUp || back == zef::regexp::zefDfaGaveUp) continue;
-            if (forward != zef::regexp::zefDfaFound || back != zef::regexp::zefDfaFound || q > src + p) {
+            if (forward == zef::regexp::kDfaGaveUp || back == zef::regexp::kDfaGaveUp) continue;
+            if (forward != zef::regexp::kDfaFound || back != zef::regexp::kDfaFound || q > src + p) {
                 ++failures;
                 ADD_FAILURE() << "seed " << seed << " round " << round << ": /" << pattern << "/" << options
                               << " on \"" << subject << "\": the engine matches at " << p << " up to "

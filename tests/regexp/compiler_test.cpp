@@ -31,7 +31,7 @@ Compiled compile(const std::string& pattern, const char* options) {
     auto* state = reinterpret_cast<ZefRegExpState*>(mem.data());
     c.status = zefsRegExpInit(pattern.c_str(), options, state, &c.offset);
     if (c.status == zefStatusOk) {
-        c.dump = zef::re::dump(state);
+        c.dump = zef::regexp::dump(state);
     } else {
         EXPECT_NE(state->magic, zefRegExpMagic) << pattern;
     }
@@ -1115,6 +1115,70 @@ TEST(RegExpCompiler, CompilesLargeAndDeepPatternsInBoundedStack) {
     ASSERT_EQ(pthread_create(&thread, &attr, compileLargeCases, const_cast<std::vector<LargeCase>*>(&cases)), 0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
+}
+
+// Compiling keeps its per-depth state out of the C stack, so it runs on the
+// smallest threads: 16 KiB is the least a thread may be given here. The thread
+// only calls zefsRegExpInit into memory prepared beforehand; the result is
+// checked afterwards against the same pattern compiled on the main thread
+// (which also binds the entry, so the thread does not pay for the lookup).
+struct SmallStackCompile {
+    const std::string* pattern;
+    std::vector<unsigned char> mem;
+    ZefStatus status = 0;
+    Zef32s offset = -1;
+};
+
+void* compileOnSmallStack(void* arg) {
+    auto* jobs = static_cast<std::vector<SmallStackCompile>*>(arg);
+    for (SmallStackCompile& j : *jobs)
+        j.status = zefsRegExpInit(j.pattern->c_str(), nullptr, reinterpret_cast<ZefRegExpState*>(j.mem.data()),
+                                  &j.offset);
+    return nullptr;
+}
+
+TEST(RegExpCompiler, CompilesOnSmallThreadStacks) {
+    const std::vector<std::string> patterns = {
+        "(a)*",
+        "((a)|b)+$",
+        "(?:a|b)*c",
+        repeat("(", 999) + "a" + repeat(")", 999),         // the deepest nesting allowed
+        repeat("(", 1000),                                   // one too deep: fails at 999
+        repeat("(?:", 998) + "a+" + repeat(")+", 998),       // kept groups, each repeated
+        repeat("(?<=", 998) + "a" + repeat(")", 998),        // nested lookbehinds
+        repeat("(?<=(?:", 499) + "ab" + repeat(")c)", 499),  // lookbehind bodies measured through groups
+        repeat("(?i:", 300) + "x" + repeat(")", 300),        // option scopes saved by depth
+        "[[:alpha:]\\p{Greek}\\x{20AC}a-z]+(?<=ab|cd)\\p{InGreekandCoptic}(x)(?(1)y|z)",
+    };
+    std::vector<Compiled> expected;
+    for (const std::string& p : patterns) expected.push_back(compile(p, nullptr));
+    for (Zef32s stackSize : {16 * 1024, 32 * 1024}) {
+        std::vector<SmallStackCompile> jobs(patterns.size());
+        for (size_t k = 0; k < patterns.size(); ++k) {
+            Zef32s size = 0;
+            ASSERT_EQ(zefsRegExpGetSize(patterns[k].c_str(), &size), zefStatusOk);
+            jobs[k].pattern = &patterns[k];
+            jobs[k].mem.assign(static_cast<size_t>(size), 0xEE);
+        }
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        ASSERT_EQ(pthread_attr_setstacksize(&attr, static_cast<size_t>(stackSize)), 0) << stackSize;
+        pthread_t thread;
+        ASSERT_EQ(pthread_create(&thread, &attr, compileOnSmallStack, &jobs), 0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attr);
+        for (size_t k = 0; k < jobs.size(); ++k) {
+            const SmallStackCompile& j = jobs[k];
+            const std::string shown = j.pattern->substr(0, 40) + " on " + std::to_string(stackSize) + " bytes";
+            EXPECT_EQ(j.status, expected[k].status) << shown;
+            if (j.status == zefStatusOk) {
+                EXPECT_EQ(zef::regexp::dump(reinterpret_cast<const ZefRegExpState*>(j.mem.data())), expected[k].dump)
+                    << shown;
+            } else {
+                EXPECT_EQ(j.offset, expected[k].offset) << shown;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "harness.h"
+#include "support/regexp_harness.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // Results are rendered by tests/regexp/harness.h ("off+len" per record).
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "support/regexp_harness.h"
 
 namespace {
 

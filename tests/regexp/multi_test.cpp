@@ -5,22 +5,27 @@
 // instead of the core library's, to count allocations and to make one fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "regexp/multi.h"
 #include "frame/memory.h"
 #include "regexp/object.h"
-#include "support/compiled.h"
+#include "support/regexp_harness.h"
 #include "zef_impl.h"
 
 namespace {
 int gMallocCalls = 0;
 bool gFailNextMalloc = false;
 void* gLastFreed = nullptr;
+
 }  // namespace
 
 extern "C" void* zefMalloc(size_t size) {
@@ -309,7 +314,7 @@ TEST(MultiFind, EachFailureStaysInItsOwnRecord) {
     EXPECT_EQ(res[2].status, zefStatusBadSize);
 }
 
-using Compiled = zef::test::CompiledPattern;
+using Compiled = zef::test::Pattern;
 
 // Each slot's record holds what a plain search with that pattern gives.
 TEST(MultiFind, EveryPatternAsItsOwnSearch) {
@@ -365,6 +370,184 @@ TEST(MultiFind, NoRoomInOneRecordLeavesTheOthersSearched) {
     ASSERT_EQ(res[1].numFind, 2);
     EXPECT_EQ(mb[0].start, text + 1);
     EXPECT_EQ(mb[1].start, text + 3);
+}
+
+
+// ---- A set searched as its patterns' own searches --------------------------------
+
+// One pattern of a set: its text, options, subject format, match limit and
+// the records room its result gets.
+struct Member {
+    std::string re;
+    std::string options;
+    Zef32s format;
+    Zef32s limit;
+    Zef32s room;
+};
+
+// Searches `text` with the set of `members` and compares every slot's record
+// with the pattern's own search of the same text with the same room.
+void expectOwnSearches(const std::vector<Member>& members, const std::string& text, const std::string& what) {
+    std::vector<std::unique_ptr<Compiled>> pats;
+    Set s(static_cast<Zef32u>(members.size()));
+    for (size_t i = 0; i < members.size(); ++i) {
+        pats.push_back(std::make_unique<Compiled>(members[i].re.c_str(), members[i].options.c_str()));
+        ASSERT_EQ(zef::impl::zefsRegExpSetFormat(members[i].format, pats[i]->get()), zefStatusOk);
+        ASSERT_EQ(zef::impl::zefsRegExpSetMatchLimit(members[i].limit, pats[i]->get()), zefStatusOk);
+        ASSERT_EQ(zef::impl::zefsRegExpMultiAdd(pats[i]->get(), static_cast<Zef32s>(i) + 1, s.set()), zefStatusOk);
+    }
+    const Zef8u* t = reinterpret_cast<const Zef8u*>(text.data());
+    const Zef32s n = static_cast<Zef32s>(text.size());
+    std::vector<std::vector<ZefRegExpMatch>> got(members.size());
+    std::vector<ZefRegExpMultiResult> res(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        got[i].assign(static_cast<size_t>(std::max<Zef32s>(members[i].room, 1)), ZefRegExpMatch{t, -7});
+        res[i] = {0, 0, members[i].room, 99, got[i].data()};
+    }
+    ASSERT_EQ(zef::impl::zefsRegExpMultiFind_8u(t, n, res.data(), s.set()), zefStatusOk) << what;
+    for (size_t i = 0; i < members.size(); ++i) {
+        std::vector<ZefRegExpMatch> want(got[i].size(), ZefRegExpMatch{t, -7});
+        Zef32s count = members[i].room;
+        const ZefStatus st = zef::impl::zefsRegExpFind_8u(t, n, pats[i]->get(), want.data(), &count);
+        const std::string who = what + ": /" + members[i].re + "/" + members[i].options + " format " +
+                                std::to_string(members[i].format) + " limit " + std::to_string(members[i].limit);
+        ASSERT_EQ(res[i].valid, 1) << who;
+        ASSERT_EQ(res[i].id, static_cast<Zef32s>(i) + 1) << who;
+        ASSERT_EQ(res[i].status, st) << who;
+        ASSERT_EQ(res[i].numFind, count) << who;
+        for (size_t k = 0; k < want.size(); ++k) {
+            ASSERT_EQ(got[i][k].start, want[k].start) << who << " record " << k;
+            ASSERT_EQ(got[i][k].length, want[k].length) << who << " record " << k;
+        }
+    }
+}
+
+// Patterns led by literals (plain, after \b, after a lookaround, repeated,
+// under i), literals that other patterns share or contain, literals the
+// subjects never hold, and patterns without a leading literal.
+const char* const kLed[] = {
+    "ab",         "\\bab",       "ab+c",        "(?i)aB",     "\\bba\\b",   "b(a)",     "(?=a)ab",
+    "aab?",       "a\\w*",       "\\Bca",       "(?<=b)ab",   "abc|b",      "\\d+",     "c.a",
+    "^ab",        "zzz",         "qa\\b",       "a(?i)B",     "bb*",        "\\bcab\\b", "(a)\\1",
+    "\\x{e9}a",   "\xc3\xa9",    "\xa9",        "a*",         "",           "(?m)^b",   "\\Gab",
+    "ba?c",       "(?i:b)a",     "(?!b)a",      "a(?=c)",     "cc",         "\\bb",     "ca(?i)b",
+};
+
+Member memberOf(std::mt19937& rng, const std::string& re) {
+    static const char* const kOptions[] = {"", "g", "i", "gi", "m", "gm", "gim"};
+    Member m;
+    m.re = re;
+    m.options = kOptions[rng() % 7];
+    m.format = static_cast<Zef32s>(rng() % 2);
+    const Zef32s limits[] = {10000, 10000, 0, 1, 2, 3, 5};
+    m.limit = limits[rng() % 7];
+    const Zef32s rooms[] = {1, 2, 3, 7, 64, 400};
+    m.room = rooms[rng() % 6];
+    return m;
+}
+
+std::string subjectOf(std::mt19937& rng, size_t n) {
+    static const char* const kPieces[] = {"a", "b", "c", "ab", "ba", "AB", " ", "\n", "1", "\xc3\xa9", "\xa9", "x"};
+    std::string out;
+    while (out.size() < n) out += kPieces[rng() % 12];
+    return out;
+}
+
+TEST(MultiFind, SetsOfOneTwoTenAndTwoHundredAsTheirOwnSearches) {
+    std::mt19937 rng(1515);
+    for (size_t size : {1u, 2u, 10u, 200u})
+        for (int round = 0; round < (size == 200 ? 4 : 25); ++round) {
+            std::vector<Member> members;
+            for (size_t i = 0; i < size; ++i) members.push_back(memberOf(rng, kLed[rng() % std::size(kLed)]));
+            for (size_t len : {1u, 17u, 300u, 3000u})
+                expectOwnSearches(members, subjectOf(rng, len),
+                                  "set of " + std::to_string(size) + " round " + std::to_string(round));
+        }
+}
+
+// Many distinct literals: the automaton, and groups of patterns when the
+// literals do not all fit one pass.
+TEST(MultiFind, ManyDistinctLiteralsAsTheirOwnSearches) {
+    std::mt19937 rng(77);
+    for (size_t size : {40u, 300u, 1500u}) {
+        std::vector<Member> members;
+        std::vector<std::string> words;
+        for (size_t i = 0; i < size; ++i) {
+            std::string word;
+            const size_t len = 2 + rng() % 14;
+            for (size_t k = 0; k < len; ++k) word += "abcdefghijklmnopqrstuvwxyz0123456789"[rng() % (i % 3 ? 36 : 4)];
+            Member m = memberOf(rng, (i % 2 ? "\\b" : "") + word + (i % 5 ? "" : "s?\\b"));
+            m.limit = 10000;
+            members.push_back(m);
+            words.push_back(word);
+        }
+        // The words themselves, whole, glued to letters and cut short, so
+        // literals occur inside others and at word boundaries or not.
+        std::string text;
+        for (int w = 0; w < 3000; ++w) {
+            const std::string& word = words[rng() % size];
+            text += rng() % 3 ? word : word.substr(0, word.size() / 2);
+            text += " sabcd"[rng() % 6];
+        }
+        expectOwnSearches(members, text, "distinct literals " + std::to_string(size));
+    }
+}
+
+// A literal that occurs more often than the lists of one pass can hold: past
+// that point its patterns try every start again.
+TEST(MultiFind, LiteralsBeyondTheListsRoomAsTheirOwnSearches) {
+    std::vector<Member> members = {
+        {"a", "g", 0, 10000, 1 << 16},  {"ab", "g", 1, 10000, 1 << 16}, {"\\bb", "g", 0, 10000, 50000},
+        {"(a)b", "", 0, 10000, 4},      {"c", "g", 0, 10000, 1 << 16},  {"ba", "gi", 1, 10000, 1 << 16},
+    };
+    std::string text;
+    for (int k = 0; k < 60000; ++k) text += k % 7 ? "ab " : "c ";
+    text += "zz";
+    expectOwnSearches(members, text, "frequent literals");
+}
+
+TEST(MultiFind, LeadingLiteralOfEachPattern) {
+    struct Case {
+        const char* re;
+        const char* options;
+        Zef32s format;
+        const char* literal;  // null: none
+        Zef32s fold;
+    };
+    const Case kCases[] = {
+        {"abc", "", 1, "abc", 0},
+        {"\\bword s?\\b", "x", 1, "word", 0},  // x drops the blank; the optional s is left out
+        {"\\btimes?\\b", "", 1, "time", 0},
+        {"ab+c", "", 1, "ab", 0},               // one b is always there
+        {"ab*c", "", 1, "a", 0},
+        {"(?i)abc", "", 1, "abc", 1},
+        {"abc", "i", 1, "abc", 1},
+        {"ab(?i)cd", "", 1, "ab", 0},           // the case setting changes inside
+        {"(?=x)abc", "", 1, "abc", 0},
+        {"(?<!x)\\b\\Babc", "", 1, "abc", 0},
+        {"^abc", "", 1, nullptr, 0},             // the anchor restricts the starts already
+        {"\\Aabc", "", 1, nullptr, 0},
+        {"\\Gabc", "", 1, nullptr, 0},
+        {"abc|abd", "", 1, nullptr, 0},          // no one literal leads
+        {"(abc)", "", 1, nullptr, 0},
+        {"a?bc", "", 1, nullptr, 0},
+        {".*abc", "", 1, nullptr, 0},
+        {"", "", 1, nullptr, 0},
+        {"\\xa9b", "", 1, nullptr, 0},           // a continuation byte never starts a UTF-8 scan
+        {"\\xa9b", "", 0, "\xa9" "b", 0},
+        {"0123456789abcdefghij", "", 1, "0123456789abcdef", 0},  // the first bytes are enough
+    };
+    for (const Case& c : kCases) {
+        Compiled p(c.re, c.options);
+        ASSERT_EQ(zef::impl::zefsRegExpSetFormat(c.format, p.get()), zefStatusOk);
+        Zef8u bytes[16];
+        Zef32s length = -1, fold = -1;
+        const bool found = zef::regexp::leadingLiteral(p.get(), bytes, 16, &length, &fold);
+        ASSERT_EQ(found, c.literal != nullptr) << c.re;
+        if (!found) continue;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)), c.literal) << c.re;
+        EXPECT_EQ(fold, c.fold) << c.re;
+    }
 }
 
 }  // namespace

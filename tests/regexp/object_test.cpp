@@ -14,8 +14,8 @@ TEST(RegExpObject, LayoutMatchesTheCompiledFormat) {
     EXPECT_EQ(offsetof(ZefRegExpState, groupArea), 32u);
     EXPECT_EQ(offsetof(ZefRegExpState, captureArea), 32032u);
     EXPECT_EQ(sizeof(ZefRegExpState), 40032u);
-    EXPECT_EQ(zef::re::objectSize(0), 40052);
-    EXPECT_EQ(zef::re::objectSize(10), 40252);
+    EXPECT_EQ(zef::regexp::objectSize(0), 40052);
+    EXPECT_EQ(zef::regexp::objectSize(10), 40252);
 }
 
 TEST(RegExpObject, MagicSpellsTheTagInMemory) {
@@ -35,10 +35,10 @@ TEST(RegExpTokens, KindPairsDifferInOneBit) {
     EXPECT_EQ(zefTokChar ^ zefTokClassEscape, 4u);
     EXPECT_EQ(zefTokGrapheme - zefTokBase, zefTokKindCount - 1);
     for (Zef32u k = zefTokBase; k < zefTokBase + zefTokKindCount; ++k) {
-        EXPECT_EQ(zef::re::isGroupOpen(k), k >= zefTokLookbehind && k <= zefTokAtomic) << k;
-        EXPECT_EQ(zef::re::isLookaround(k), k >= zefTokLookbehind && k <= zefTokNegLookahead) << k;
+        EXPECT_EQ(zef::regexp::isGroupOpen(k), k >= zefTokLookbehind && k <= zefTokAtomic) << k;
+        EXPECT_EQ(zef::regexp::isLookaround(k), k >= zefTokLookbehind && k <= zefTokNegLookahead) << k;
     }
-    EXPECT_FALSE(zef::re::isGroupOpen(zefTokBase - 1));
+    EXPECT_FALSE(zef::regexp::isGroupOpen(zefTokBase - 1));
 }
 
 }  // namespace

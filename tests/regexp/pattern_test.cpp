@@ -135,12 +135,12 @@ TEST(RegExpInit, ObjectKeepsNothingOfThePatternBuffer) {
     auto mem = objectFor(pattern);
     Zef32s offset = 0;
     ASSERT_EQ(zefsRegExpInit(pattern, nullptr, asState(mem), &offset), zefStatusOk);
-    const std::string before = zef::re::dump(asState(mem));
+    const std::string before = zef::regexp::dump(asState(mem));
     std::memset(pattern, 'z', sizeof pattern - 1);
-    EXPECT_EQ(zef::re::dump(asState(mem)), before);
+    EXPECT_EQ(zef::regexp::dump(asState(mem)), before);
     // And a copy of the block works as well as the original.
     std::vector<unsigned char> copy(mem);
-    EXPECT_EQ(zef::re::dump(asState(copy)), before);
+    EXPECT_EQ(zef::regexp::dump(asState(copy)), before);
 }
 
 TEST(RegExpInit, RecompilesShorterPatternsInTheSameMemory) {
@@ -150,7 +150,7 @@ TEST(RegExpInit, RecompilesShorterPatternsInTheSameMemory) {
     ASSERT_EQ(zefsRegExpSetMatchLimit(5, asState(mem)), zefStatusOk);
     ASSERT_EQ(zefsRegExpSetFormat(zefRegExpFormatByte, asState(mem)), zefStatusOk);
     ASSERT_EQ(zefsRegExpInit("q+", nullptr, asState(mem), &offset), zefStatusOk);
-    EXPECT_EQ(zef::re::dump(asState(mem)), "captures=1 last=0 prefilter=1 flags=0\n0 Char 'q'\n1 Repeat 1..inf\n");
+    EXPECT_EQ(zef::regexp::dump(asState(mem)), "captures=1 last=0 prefilter=1 flags=0\n0 Char 'q'\n1 Repeat 1..inf\n");
     EXPECT_EQ(asState(mem)->matchLimit, 10000);
     EXPECT_EQ(asState(mem)->format, zefRegExpFormatUtf8);
 }

@@ -14,7 +14,7 @@
 #include <pcre2.h>
 
 #include "regexp/object.h"
-#include "support/compiled.h"
+#include "support/regexp_harness.h"
 #include "zef_impl.h"
 
 namespace {
@@ -89,7 +89,7 @@ std::string zefReplace(ZefRegExpState* re, ZefRegExpReplaceState* st, const std:
 TEST(ReplaceAgainstPcre2, GlobalReplacementGivesTheSameText) {
     std::mt19937 rng(44077);
     for (const Job& job : kJobs) {
-        zef::test::CompiledPattern re(job.pattern, "g");
+        zef::test::Pattern re(job.pattern, "g");
         Zef32s size = 0;
         ASSERT_EQ(zef::impl::zefsRegExpReplaceGetSize(job.zefTemplate, &size), zefStatusOk);
         std::vector<unsigned char> mem(static_cast<size_t>(size));

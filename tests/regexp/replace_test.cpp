@@ -14,7 +14,7 @@
 #include "regexp/object.h"
 #include "regexp/replace.h"
 #include "support/guard.h"
-#include "support/compiled.h"
+#include "support/regexp_harness.h"
 #include "zef_impl.h"
 
 namespace {
@@ -420,7 +420,7 @@ TEST(ReplaceEntry, NoRoomForRecordsCopiesTheSourceAsForNoMatch) {
 
 // ---- Real patterns through the entry --------------------------------------------
 
-using Compiled = zef::test::CompiledPattern;
+using Compiled = zef::test::Pattern;
 
 struct RunResult {
     ZefStatus status;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
 #include "pattern_generator.h"
+#include "support/regexp_harness.h"
 #include "regexp/engine.h"
 #include "regexp/object.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../support/guard.h"
-#include "harness.h"
+#include "support/regexp_harness.h"
 #include "regexp/literal.h"
 #include "regexp/object.h"
 #include "regexp/search.h"
@@ -164,7 +164,7 @@ TEST(RegExpFind, CaptureAreaAfterSearch) {
     Zef32s count = 4;
     ASSERT_EQ(zefsRegExpFind_8u(bytes(s), 3, p.state, m, &count), zefStatusOk);
     ASSERT_EQ(count, 4);
-    const ZefRegExpCapture* cap = p.state->captureArea;
+    const zef::regexp::CaptureRecord* cap = p.state->captureArea;
     EXPECT_EQ(cap[0].offset, 1);
     EXPECT_EQ(cap[0].length, 1);
     EXPECT_EQ(cap[1].offset, -1);

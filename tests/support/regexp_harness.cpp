@@ -1,5 +1,5 @@
-// tests/support/regexp_harness.cpp: see tests/regexp/harness.h.
-#include "../regexp/harness.h"
+// tests/support/regexp_harness.cpp: see regexp_harness.h.
+#include "support/regexp_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,16 @@
 namespace zef::test {
 
 Pattern::Pattern(const std::string& pattern, const char* options) {
-    status = zefsRegExpInitAlloc(pattern.c_str(), options, &state, &errorOffset);
-    if (status != zefStatusOk) {
-        ADD_FAILURE() << "pattern " << pattern << " does not compile: status " << status << " at "
-                      << errorOffset;
-        state = nullptr;
+    Zef32s size = 0;
+    status = zefsRegExpGetSize(pattern.c_str(), &size);
+    if (status == zefStatusOk) {
+        mem.resize(static_cast<size_t>(size));
+        auto* object = reinterpret_cast<ZefRegExpState*>(mem.data());
+        status = zefsRegExpInit(pattern.c_str(), options, object, &errorOffset);
+        if (status == zefStatusOk) state = object;
     }
-}
-
-Pattern::~Pattern() {
-    if (state) zefsRegExpFree(state);
+    if (status != zefStatusOk)
+        ADD_FAILURE() << "pattern " << pattern << " does not compile: status " << status << " at " << errorOffset;
 }
 
 std::string render(const Zef8u* subject, const ZefRegExpMatch* records, Zef32s count, ZefStatus status) {
@@ -65,7 +65,7 @@ std::string renderCaptureArea(const ZefRegExpState* s) {
     std::string out;
     for (Zef32s k = 0; k < s->captureCount; ++k) {
         if (k) out += ' ';
-        const ZefRegExpCapture cap = s->captureArea[k];
+        const zef::regexp::CaptureRecord cap = s->captureArea[k];
         out += cap.length < 0 ? "-" : std::to_string(cap.offset) + "+" + std::to_string(cap.length);
     }
     return out;

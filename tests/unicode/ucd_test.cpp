@@ -1,8 +1,9 @@
 // tests/unicode/ucd_test.cpp: the Unicode 5.1 tables of the regular-expression
-// engine (src/unicode/ucd.h): their shape, the sample records, the look-ups
+// engine (src/unicode/ucd.h, and the record table of the test kit,
+// src/unicode/ucd_testkit.h): their shape, the sample records, the look-ups
 // against naive scans of the same tables, and a re-derivation of sample
 // entries straight from the data files, independent of the generator.
-#include "unicode/ucd.h"
+#include "unicode/ucd_testkit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-// tests/regexp/harness.h: runs one search through the public entry and renders
-// its records as text, so that tables of cases can state results briefly.
+// tests/support/regexp_harness.h: a compiled pattern for tests, and one search
+// through the public entry with its records rendered as text, so that tables
+// of cases can state results briefly.
 //
 // A rendered result is the records separated by spaces: "off+len" for a record
 // (offset of its start from the subject start, its length), "-" for a group
@@ -14,16 +15,25 @@
 
 namespace zef::test {
 
-// Compiles `pattern` with `options`; aborts the test (ADD_FAILURE, null) when it
-// does not compile. The object is freed by the returned holder.
+// A pattern compiled into memory of exactly the size zefsRegExpGetSize reports
+// (so the ASan build catches a write beyond it):
+//
+//   zef::test::Pattern p("(a)(b)?", "g");
+//   zefsRegExpFind_8u(text, n, p.get(), matches, &count);
+//
+// When the pattern does not compile the test fails (ADD_FAILURE) and `state`
+// is null. Movable, not copyable: `state` points into `mem`.
 struct Pattern {
+    std::vector<unsigned char> mem;
     ZefRegExpState* state = nullptr;
     Zef32s errorOffset = -1;
     ZefStatus status = 0;
-    Pattern(const std::string& pattern, const char* options);
-    ~Pattern();
+    explicit Pattern(const std::string& pattern, const char* options = "");
+    Pattern(Pattern&&) = default;
+    Pattern& operator=(Pattern&&) = default;
     Pattern(const Pattern&) = delete;
     Pattern& operator=(const Pattern&) = delete;
+    ZefRegExpState* get() const { return state; }
 };
 
 std::string render(const Zef8u* subject, const ZefRegExpMatch* records, Zef32s count, ZefStatus status);

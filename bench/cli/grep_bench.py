@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Times zefs grep against GNU grep and ripgrep on the same input.
+
+usage: bench/cli/grep_bench.py [--zefs PATH] [--reps N] [--corpus DIR] [--keep DIR]
+
+Not a test: it prints a table of wall-clock times (the median of N runs,
+the commands of one row run in turn, round after round, so that a change in
+the machine's load falls on all of them alike) and the ratios zefs / peer
+(below 1: zefs is faster). Each command's output goes into a file, not to
+/dev/null, where GNU grep may stop at the first match.
+
+The inputs are built at run time from the benchmark corpus beside the clone
+(../shared/bench-corpus, or --corpus): a file of about 200 MB, english.txt
+repeated 40 times, and a tree of 10,000 small files cut from it. They are
+made in a temporary directory (or in --keep, and kept there for the next
+run) and never copied into the repository.
+
+Single-file rows run one thread (zefs -j 1, rg -j 1; GNU grep has one); the
+-r row runs zefs and ripgrep on every core. GNU grep runs with -P for the
+regular-expression row, the only form of it that has \\b, \\w and +. zefs
+prints the files of -r in name order; ripgrep in the order its threads
+finish (asking it to sort makes it use one thread).
+
+Needs GNU grep and ripgrep (Debian packages grep and ripgrep).
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+PACKAGES = ["grep", "ripgrep"]
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+def build_inputs(corpus, work):
+    big = os.path.join(work, "english200.txt")
+    tree = os.path.join(work, "tree")
+    text = open(os.path.join(corpus, "english.txt"), "rb").read()
+    if not os.path.exists(big):
+        with open(big + ".part", "wb") as f:
+            for _ in range(40):
+                f.write(text)
+        os.rename(big + ".part", big)
+    if not os.path.isdir(tree):
+        os.makedirs(tree + ".part")
+        # 10,000 files of 500 bytes to 4 KB, in 100 directories, cut at line ends.
+        pos = 0
+        for k in range(10000):
+            size = 500 + (k * 7919) % 3500
+            end = text.find(b"\n", pos + size)
+            if end < 0:
+                pos, end = 0, text.find(b"\n", size)
+            d = os.path.join(tree + ".part", f"d{k // 100:02}")
+            os.makedirs(d, exist_ok=True)
+            with open(os.path.join(d, f"f{k % 100:02}.txt"), "wb") as f:
+                f.write(text[pos:end + 1])
+            pos = end + 1
+        os.rename(tree + ".part", tree)
+    return big, tree
+
+
+def rows(zefs, big, tree):
+    """(title, [(tool, argv)...]); the first command of a row is zefs."""
+    names = ["-e", "Holmes", "-e", "Watson", "-e", "Lestrade"]
+    return [
+        ("`-c Holmes`", [("zefs", [zefs, "grep", "-j", "1", "-c", "Holmes", big]),
+                         ("GNU grep", ["grep", "-c", "Holmes", big]),
+                         ("ripgrep", ["rg", "-j", "1", "-c", "Holmes", big])]),
+        ("`-ci holmes`", [("zefs", [zefs, "grep", "-j", "1", "-ci", "holmes", big]),
+                          ("GNU grep", ["grep", "-ci", "holmes", big]),
+                          ("ripgrep", ["rg", "-j", "1", "-ci", "holmes", big])]),
+        ("`-cF 'Mr. Holmes'`", [("zefs", [zefs, "grep", "-j", "1", "-cF", "Mr. Holmes", big]),
+                                ("GNU grep", ["grep", "-cF", "Mr. Holmes", big]),
+                                ("ripgrep", ["rg", "-j", "1", "-cF", "Mr. Holmes", big])]),
+        ("`-c -e Holmes -e Watson -e Lestrade`",
+         [("zefs", [zefs, "grep", "-j", "1", "-c"] + names + [big]),
+          ("GNU grep", ["grep", "-c"] + names + [big]),
+          ("ripgrep", ["rg", "-j", "1", "-c"] + names + [big])]),
+        ("`-c '\\b\\w+ing\\b'`", [("zefs", [zefs, "grep", "-j", "1", "-c", r"\b\w+ing\b", big]),
+                                 ("GNU grep", ["grep", "-cP", r"\b\w+ing\b", big]),
+                                 ("ripgrep", ["rg", "-j", "1", "-c", r"\b\w+ing\b", big])]),
+        ("`-c Holmes`, all cores", [("zefs", [zefs, "grep", "-c", "Holmes", big]),
+                                    ("ripgrep", ["rg", "-c", "Holmes", big])]),
+        ("`-c '\\b\\w+ing\\b'`, all cores", [("zefs", [zefs, "grep", "-c", r"\b\w+ing\b", big]),
+                                            ("ripgrep", ["rg", "-c", r"\b\w+ing\b", big])]),
+        ("`-r Holmes` over 10,000 files, all cores",
+         [("zefs", [zefs, "grep", "-r", "Holmes", tree]),
+          ("GNU grep", ["grep", "-r", "Holmes", tree]),
+          ("ripgrep", ["rg", "Holmes", tree])]),
+    ]
+
+
+def run(argv, out):
+    with open(out, "wb") as f:
+        start = time.perf_counter()
+        p = subprocess.run(argv, stdout=f, stderr=subprocess.DEVNULL)
+        took = time.perf_counter() - start
+    if p.returncode not in (0, 1):
+        sys.exit(f"{' '.join(argv)}: exit status {p.returncode}")
+    return took
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--zefs", default=os.path.join(ROOT, "build", "default", "cli", "zefs"))
+    ap.add_argument("--reps", type=int, default=5)
+    ap.add_argument("--corpus", default=os.path.join(os.path.dirname(ROOT), "shared", "bench-corpus"))
+    ap.add_argument("--keep", help="build the inputs here and keep them")
+    a = ap.parse_args()
+    for tool in ("grep", "rg"):
+        if not shutil.which(tool):
+            sys.exit(f"{tool} is missing: apt-get install {' '.join(PACKAGES)}")
+    work = a.keep or tempfile.mkdtemp()
+    os.makedirs(work, exist_ok=True)
+    try:
+        big, tree = build_inputs(a.corpus, work)
+        outs = os.path.join(work, "out")
+        os.makedirs(outs, exist_ok=True)
+        print(f"zefs grep against GNU grep and ripgrep, median of {a.reps} interleaved runs, seconds")
+        print(f"inputs: {os.path.getsize(big) / 1e6:.0f} MB of english.txt repeated; 10,000 files\n")
+        print("| command | zefs | GNU grep | ripgrep | zefs / GNU grep | zefs / ripgrep |")
+        print("|---|---:|---:|---:|---:|---:|")
+        for title, cmds in rows(a.zefs, big, tree):
+            times = [[] for _ in cmds]
+            for _ in range(a.reps):
+                for k, (_, argv) in enumerate(cmds):
+                    times[k].append(run(argv, os.path.join(outs, f"{k}.out")))
+            # The counts must agree, or the row compares different work.
+            counts = [open(os.path.join(outs, f"{k}.out"), "rb").read() for k in range(len(cmds))]
+            note = ""
+            if any("-c" in " ".join(argv) for _, argv in cmds) and len(set(counts)) > 1:
+                note = " (outputs differ)"
+            med = {}
+            for (tool, _), t in zip(cmds, times):
+                med[tool] = statistics.median(t)
+            z = med["zefs"]
+            g = med.get("GNU grep")
+            r = med.get("ripgrep")
+            cell = lambda v: f"{v:.3f}" if v is not None else "-"
+            ratio = lambda v: f"{z / v:.2f}" if v else "-"
+            print(f"| {title}{note} | {cell(z)} | {cell(g)} | {cell(r)} | {ratio(g)} | {ratio(r)} |")
+    finally:
+        if not a.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,80 @@
+// cli/grep_search.h: the searches of zefs grep over one thread's compiled
+// patterns: the exact test of one line, the candidate search over a block of
+// lines, and the list of a line's matches for -o and colour.
+//
+// Pattern objects are written by every search, so each thread compiles its
+// own Matcher. Tested by tests/cli/grep.txt through tests/cli/transcript.py.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grep_pattern.h"
+#include "zefch.h"
+
+namespace zefs::grep {
+
+struct MatchSettings {
+    bool ignoreCase = false;
+    bool byteFormat = false;
+    long long matchLimit = -1;  // -1: the library's default
+};
+
+struct CompileError {
+    ZefStatus status = zefStatusOk;
+    const PatternText* pattern = nullptr;
+    int offset = 0;  // into the engine's text
+};
+
+constexpr size_t kNoCandidate = static_cast<size_t>(-1);
+
+class Matcher {
+public:
+    Matcher();
+    ~Matcher();
+    Matcher(const Matcher&) = delete;
+    Matcher& operator=(const Matcher&) = delete;
+
+    // Compiles every pattern; false with *error filled on a syntax error.
+    bool compile(const std::vector<PatternText>& patterns, const MatchSettings& settings, CompileError* error);
+
+    // Whether [p, p + n), one line without its line feed, matches any
+    // pattern: the definition of a matching line. -1 when a search failed.
+    int lineMatches(const Zef8u* p, Zef32s n);
+
+    // True when every pattern may be searched a block at a time (see
+    // blockSafe in grep_pattern.cpp); else each line is tested on its own.
+    bool blockSearch() const { return blockSearch_; }
+
+    // Called with each new block before its candidates are asked for.
+    void newBlock(const Zef8u* p, size_t n);
+
+    // The position of the first candidate match at or after `from` in the
+    // block [p, p + n) of complete lines (`from` a line start), or
+    // kNoCandidate. The line that holds it must still be confirmed with
+    // lineMatches. Positions asked for in one block only grow.
+    size_t nextCandidate(const Zef8u* p, size_t n, size_t from, bool* failed);
+
+    // The non-empty matches of every pattern in a line that matches, in the
+    // order they occur, without overlaps (the earlier wins, at one place the
+    // longer). False when a search failed.
+    bool listMatches(const Zef8u* p, Zef32s n, std::vector<ZefRegExpMatch>* out);
+
+private:
+    struct Compiled;
+    size_t findLiteral(const Compiled& c, const Zef8u* p, size_t n, size_t from) const;
+
+    std::vector<std::unique_ptr<Compiled>> patterns_;
+    bool anyFolded_ = false;
+    std::vector<Zef8u> lowered_;  // the block in lower case, for folded literals
+    MatchSettings settings_;
+    bool blockSearch_ = false;
+    ZefRegExpMultiState* set_ = nullptr;
+    std::vector<ZefRegExpMultiResult> results_;
+    std::vector<ZefRegExpMatch> records_;
+    std::vector<ZefRegExpMatch> one_, all_;
+};
+
+}  // namespace zefs::grep

@@ -1,0 +1,48 @@
+// cli/line_reader.h: the one line reader of the zefs commands.
+//
+// Reads a stream in blocks into one buffer and hands out its lines in place,
+// without copying them. A line longer than the buffer makes the buffer grow to
+// hold it, so memory stays within about twice the longest line however large
+// the file is. A final line without a line feed is a line too.
+// Tested through the transcripts in tests/cli/ (lines longer than a block,
+// a last line without a line feed, empty lines).
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+#include "zefch.h"
+
+namespace zefs {
+
+class LineReader {
+public:
+    explicit LineReader(std::FILE* f, std::size_t block = 1 << 16);
+
+    // The next line, without its line feed; false at the end of the stream
+    // or when reading failed (see error()). The line stays valid until the
+    // next call.
+    bool next(const Zef8u** line, std::size_t* len);
+
+    // Whether the line next() gave last ended with a line feed; it then
+    // stands right after the line, at line[len].
+    bool newline() const { return newline_; }
+
+    // Whether reading failed, and the errno it failed with.
+    bool error() const { return error_ != 0; }
+    int errorNumber() const { return error_; }
+
+private:
+    std::FILE* f_;
+    std::size_t block_;
+    std::vector<Zef8u> buf_;
+    std::size_t pos_ = 0;      // the next line starts here
+    std::size_t fill_ = 0;     // bytes read into buf_
+    std::size_t scanned_ = 0;  // buf_[pos_, scanned_) holds no line feed
+    bool eof_ = false;
+    bool newline_ = false;
+    int error_ = 0;
+};
+
+}  // namespace zefs

@@ -1,0 +1,40 @@
+// src/regexp/candidates.h: start positions that a caller of the search driver
+// knows beforehand, and the scan that tries only those.
+//
+// A multi-pattern set finds the literal that every match of a pattern begins
+// with for all its patterns in one pass over the subject (multi.cpp) and
+// hands each pattern's search the places that literal occurs. A match can
+// begin nowhere else, so trying the matcher only there finds exactly what
+// the scan over every position finds: the same match, the same records, the
+// same budget effects (the budget bounds one attempt's nesting, not the
+// work of the whole search). When the list ran out of room, the positions
+// from `openFrom` on are all open again and the ordinary scan takes over.
+//
+// Tested through the sets by tests/regexp/multi_test.cpp.
+#pragma once
+
+#include "regexp/engine.h"
+#include "zefch.h"
+
+namespace zef::regexp {
+
+// A list is a chain of blocks in a pool of 32-bit words: word 0 of a block is
+// the word index of the next block (-1 after the last), the others hold start
+// offsets from the subject start in increasing order, -1 after the last one.
+constexpr Zef32s kCandidateBlock = 16;
+
+struct StartCandidates {
+    const Zef32s* pool;
+    Zef32s block;     // the block being read, -1 when none is left
+    Zef32s index;     // the next offset's place in it, 1 .. kCandidateBlock - 1
+    Zef32s openFrom;  // every offset from here on may start a match; -1: none does
+};
+
+// The scan of engine.h in zefScanAnywhere mode, trying only the listed
+// starts from `p` on (and every start from openFrom on). Each listed start
+// must be a position the scan's walk from `p` reaches (in UTF-8 format, the
+// first byte of a character: any byte but a continuation byte).
+int scanCandidates(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c, Zef32s firstBar,
+                   StartCandidates* list);
+
+}  // namespace zef::regexp

@@ -1,0 +1,352 @@
+// src/regexp/literal_set.cpp: the multi-literal search (literal_set.h).
+#include "regexp/literal_set.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace zef::regexp {
+
+namespace {
+
+constexpr Zef16u kNone = 0xFFFF;
+
+inline Zef8u upper(Zef8u b) { return (b >= 'a' && b <= 'z') ? static_cast<Zef8u>(b - 32) : b; }
+
+// The literal at src + at, under its own case rule (len - at bytes remain).
+bool literalAt(const SetLiteral& l, const Zef8u* src, Zef32s len, Zef32s at) {
+    if (at < 0 || len - at < l.length) return false;
+    const Zef8u* q = src + at;
+    if (!l.fold) return std::memcmp(q, l.bytes, static_cast<size_t>(l.length)) == 0;
+    for (Zef32s k = 0; k < l.length; ++k)
+        if (upper(q[k]) != upper(l.bytes[k])) return false;
+    return true;
+}
+
+// Rounds up to a multiple of 8 so the next array starts aligned.
+inline std::size_t padded(std::size_t n) { return (n + 7) & ~static_cast<std::size_t>(7); }
+
+void buildNibbles(const SetLiteral* lits, Zef32s n, LiteralSet* set) {
+    Zef32s width = 3;
+    for (Zef32s i = 0; i < n; ++i)
+        if (lits[i].length < width) width = lits[i].length;
+    // Literals whose first bytes are alike share a bucket, so that one
+    // bucket's nibbles admit few windows the literals do not begin.
+    std::int16_t order[kNibbleLiterals];
+    for (Zef32s i = 0; i < n; ++i) order[i] = static_cast<std::int16_t>(i);
+    auto key = [&](Zef32s i) {
+        Zef32u k = 0;
+        for (Zef32s j = 0; j < width; ++j) k = (k << 8) | upper(lits[i].bytes[j]);
+        return k;
+    };
+    for (Zef32s i = 1; i < n; ++i)
+        for (Zef32s j = i; j > 0 && key(order[j - 1]) > key(order[j]); --j) {
+            const std::int16_t t = order[j];
+            order[j] = order[j - 1];
+            order[j - 1] = t;
+        }
+    zef::kernels::NibbleTables& t = set->tables;
+    std::memset(&t, 0, sizeof t);
+    t.width = width;
+    for (Zef32s b = 0; b < 8; ++b) set->bucketFirst[b] = -1;
+    for (Zef32s r = n - 1; r >= 0; --r) {
+        const Zef32s i = order[r];
+        const Zef32s bucket = r * 8 / n;
+        set->bucketNext[i] = set->bucketFirst[bucket];
+        set->bucketFirst[bucket] = static_cast<std::int16_t>(i);
+        const Zef8u bit = static_cast<Zef8u>(1u << bucket);
+        for (Zef32s j = 0; j < width; ++j) {
+            const Zef8u b = lits[i].bytes[j];
+            const Zef8u u = upper(b);
+            const bool both = lits[i].fold && u >= 'A' && u <= 'Z';
+            t.lo[j][b & 15] |= bit;
+            t.hi[j][b >> 4] |= bit;
+            if (both) {
+                const Zef8u o = static_cast<Zef8u>(u == b ? b + 32 : u);
+                t.lo[j][o & 15] |= bit;
+                t.hi[j][o >> 4] |= bit;
+            }
+        }
+    }
+    set->kind = zefLiteralNibbles;
+    set->maxPerPosition = n;
+}
+
+Zef32s scanNibbles(const LiteralSet* set, const Zef8u* src, Zef32s len, LiteralCursor* cur, LiteralHit* out,
+                   Zef32s cap) {
+    static const zef::kernels::NibbleScan kernel = zef::kernels::nibbleScanKernel();
+    zef::kernels::NibbleHit hits[256];
+    Zef32s count = 0;
+    while (cur->at < len && cap - count >= set->maxPerPosition) {
+        Zef32s want = (cap - count) / set->maxPerPosition;
+        if (want > 256) want = 256;
+        Zef32s next = len;
+        const Zef32s got = kernel(&set->tables, src, len, cur->at, hits, want, &next);
+        for (Zef32s h = 0; h < got; ++h) {
+            Zef32u buckets = hits[h].buckets;
+            while (buckets != 0) {
+                const Zef32s b = __builtin_ctz(buckets);
+                buckets &= buckets - 1;
+                for (Zef32s i = set->bucketFirst[b]; i >= 0; i = set->bucketNext[i])
+                    if (literalAt(set->literals[i], src, len, hits[h].at)) out[count++] = {hits[h].at, i};
+            }
+        }
+        // Every window after n - width is too short for any literal.
+        cur->at = got < want ? len : next;
+    }
+    return count;
+}
+
+}  // namespace
+
+std::size_t literalSetRoom(const SetLiteral* lits, Zef32s n) {
+    if (n <= kNibbleLiterals) return 0;
+    bool seen[256] = {};
+    Zef32s classes = 1;
+    Zef32s total = 0;
+    for (Zef32s i = 0; i < n; ++i) {
+        total += lits[i].length;
+        for (Zef32s k = 0; k < lits[i].length; ++k) {
+            const Zef8u u = upper(lits[i].bytes[k]);
+            if (!seen[u]) ++classes;
+            seen[u] = true;
+        }
+    }
+    return automatonRoom(n, total, classes);
+}
+
+std::size_t automatonRoom(Zef32s count, Zef32s totalBytes, Zef32s classes) {
+    const std::size_t states = static_cast<std::size_t>(totalBytes) + 1;
+    // A transition holds its target's row offset in 16 bits.
+    if (states * static_cast<std::size_t>(classes) > 0xFFFF) return static_cast<std::size_t>(-1);
+    return padded(states * static_cast<std::size_t>(classes) * 2)  // delta
+           + 5 * padded(states * 2)                                // own, suffix, fail, queue, counts
+           + padded(static_cast<std::size_t>(count) * 2);          // sameEnd
+}
+
+bool buildLiteralSet(const SetLiteral* lits, Zef32s n, void* room, std::size_t roomBytes, LiteralSet* set) {
+    set->literals = lits;
+    set->count = n;
+    if (n <= 0 || n > kSetLiteralsMax) return false;
+    if (n <= kNibbleLiterals) {
+        buildNibbles(lits, n, set);
+        return true;
+    }
+    // Byte classes: every upper-cased byte a literal holds gets its own, all
+    // other bytes share class 0, which no path of the automaton takes.
+    std::int16_t classOfUpper[256];
+    for (Zef32s b = 0; b < 256; ++b) classOfUpper[b] = 0;
+    Zef32s classes = 1;
+    Zef32s total = 0;
+    Zef32s longest = 0;
+    for (Zef32s i = 0; i < n; ++i) {
+        if (lits[i].length < 1 || lits[i].length > 0xFFFF) return false;
+        total += lits[i].length;
+        if (total >= 0xFFFF) return false;
+        if (lits[i].length > longest) longest = lits[i].length;
+        for (Zef32s k = 0; k < lits[i].length; ++k) {
+            const Zef8u u = upper(lits[i].bytes[k]);
+            if (classOfUpper[u] == 0) classOfUpper[u] = static_cast<std::int16_t>(classes++);
+        }
+    }
+    if (automatonRoom(n, total, classes) > roomBytes) return false;
+    for (Zef32s b = 0; b < 256; ++b) set->classOf[b] = static_cast<Zef8u>(classOfUpper[upper(static_cast<Zef8u>(b))]);
+
+    const std::size_t maxStates = static_cast<std::size_t>(total) + 1;
+    unsigned char* at = static_cast<unsigned char*>(room);
+    auto take = [&](std::size_t bytes) {
+        unsigned char* p = at;
+        at += padded(bytes);
+        return p;
+    };
+    Zef16u* delta = reinterpret_cast<Zef16u*>(take(maxStates * static_cast<std::size_t>(classes) * 2));
+    Zef16u* own = reinterpret_cast<Zef16u*>(take(maxStates * 2));
+    Zef16u* suffix = reinterpret_cast<Zef16u*>(take(maxStates * 2));
+    Zef16u* fail = reinterpret_cast<Zef16u*>(take(maxStates * 2));
+    Zef16u* queue = reinterpret_cast<Zef16u*>(take(maxStates * 2));
+    Zef16u* counts = reinterpret_cast<Zef16u*>(take(maxStates * 2));
+    Zef16u* sameEnd = reinterpret_cast<Zef16u*>(take(static_cast<std::size_t>(n) * 2));
+    const std::size_t C = static_cast<std::size_t>(classes);
+
+    // The trie of the folded literals.
+    std::size_t states = 1;
+    for (std::size_t k = 0; k < C; ++k) delta[k] = kNone;
+    own[0] = kNone;
+    for (Zef32s i = 0; i < n; ++i) {
+        std::size_t s = 0;
+        for (Zef32s k = 0; k < lits[i].length; ++k) {
+            const std::size_t c = static_cast<std::size_t>(classOfUpper[upper(lits[i].bytes[k])]);
+            if (delta[s * C + c] == kNone) {
+                const std::size_t t = states++;
+                for (std::size_t x = 0; x < C; ++x) delta[t * C + x] = kNone;
+                own[t] = kNone;
+                delta[s * C + c] = static_cast<Zef16u>(t);
+            }
+            s = delta[s * C + c];
+        }
+        sameEnd[i] = own[s];
+        own[s] = static_cast<Zef16u>(i);
+    }
+    // Breadth first: failure links, then every missing transition becomes
+    // the one of the failure state, whose row is already complete.
+    Zef32s head = 0, tail = 0;
+    fail[0] = 0;
+    suffix[0] = kNone;
+    for (std::size_t c = 0; c < C; ++c) {
+        const Zef16u t = delta[c];
+        if (t == kNone) {
+            delta[c] = 0;
+        } else {
+            fail[t] = 0;
+            suffix[t] = kNone;
+            queue[tail++] = t;
+        }
+    }
+    while (head < tail) {
+        const std::size_t r = queue[head++];
+        for (std::size_t c = 0; c < C; ++c) {
+            const Zef16u t = delta[r * C + c];
+            const Zef16u via = delta[static_cast<std::size_t>(fail[r]) * C + c];
+            if (t == kNone) {
+                delta[r * C + c] = via;
+                continue;
+            }
+            fail[t] = via;
+            suffix[t] = own[via] != kNone ? via : suffix[via];
+            queue[tail++] = t;
+        }
+    }
+    // The most literals one position can report: along the suffix chain.
+    Zef32s most = 0;
+    for (Zef32s q = -1; q < tail; ++q) {
+        const std::size_t s = q < 0 ? 0 : queue[q];
+        Zef32s k = 0;
+        for (Zef32s i = own[s]; i != kNone; i = sameEnd[i]) ++k;
+        const Zef32s viaSuffix = suffix[s] == kNone ? 0 : counts[suffix[s]];
+        counts[s] = static_cast<Zef16u>(k + viaSuffix);
+        if (counts[s] > most) most = counts[s];
+    }
+
+    // Renumber the states so that those with literals to report come last:
+    // then one compare of the next state tells the scan to look, and the
+    // transitions hold row offsets, so a step is one add and one load.
+    Zef16u* newId = fail;   // the failure links are no longer needed
+    Zef16u* oldId = queue;  // nor the queue
+    Zef32s quiet = 0;
+    for (std::size_t s = 0; s < states; ++s)
+        if (counts[s] == 0) newId[s] = static_cast<Zef16u>(quiet++);
+    Zef32s loud = quiet;
+    for (std::size_t s = 0; s < states; ++s)
+        if (counts[s] != 0) newId[s] = static_cast<Zef16u>(loud++);
+    for (std::size_t s = 0; s < states; ++s) oldId[newId[s]] = static_cast<Zef16u>(s);
+    Zef16u* scratch = counts;
+    for (std::size_t s = 0; s < states; ++s) scratch[s] = own[s];
+    for (std::size_t s = 0; s < states; ++s) own[newId[s]] = scratch[s];
+    for (std::size_t s = 0; s < states; ++s) scratch[s] = suffix[s];
+    for (std::size_t s = 0; s < states; ++s) suffix[newId[s]] = scratch[s] == kNone ? kNone : newId[scratch[s]];
+    // Rows move along the cycles of the renumbering; `scratch` marks the
+    // places already filled.
+    for (std::size_t s = 0; s < states; ++s) scratch[s] = 0;
+    Zef16u row[256];
+    for (std::size_t p = 0; p < states; ++p) {
+        if (scratch[p]) continue;
+        std::memcpy(row, delta + p * C, C * 2);
+        for (std::size_t q = p;;) {
+            scratch[q] = 1;
+            const std::size_t from = oldId[q];
+            if (from == p) {
+                std::memcpy(delta + q * C, row, C * 2);
+                break;
+            }
+            std::memcpy(delta + q * C, delta + from * C, C * 2);
+            q = from;
+        }
+    }
+    for (std::size_t k = 0; k < states * C; ++k) delta[k] = static_cast<Zef16u>(newId[delta[k]] * C);
+
+    set->kind = zefLiteralAutomaton;
+    set->maxPerPosition = most > 0 ? most : 1;
+    set->longest = longest;
+    set->classes = classes;
+    set->states = static_cast<Zef32s>(states);
+    set->reportFrom = static_cast<Zef32s>(static_cast<std::size_t>(quiet) * C);
+    set->delta = delta;
+    set->own = own;
+    set->suffix = suffix;
+    set->sameEnd = sameEnd;
+    return true;
+}
+
+namespace {
+
+// Writes the literals ending at `i` in the state whose row offset is `t`
+// (one with something to report) to out, returns how many.
+inline Zef32s report(const LiteralSet* set, const Zef8u* src, std::size_t t, Zef32s i, LiteralHit* out) {
+    Zef32s count = 0;
+    const Zef16u state = static_cast<Zef16u>(t / static_cast<std::size_t>(set->classes));
+    for (Zef16u q = set->own[state] != kNone ? state : set->suffix[state]; q != kNone; q = set->suffix[q])
+        for (Zef16u l = set->own[q]; l != kNone; l = set->sameEnd[l]) {
+            const SetLiteral& lit = set->literals[l];
+            const Zef32s start = i - lit.length + 1;
+            if (lit.fold || std::memcmp(src + start, lit.bytes, static_cast<size_t>(lit.length)) == 0)
+                out[count++] = {start, l};
+        }
+    return count;
+}
+
+// Pieces of the subject the automaton reads as two interleaved streams: the
+// second starts afresh `longest` bytes before its piece (no literal state is
+// longer), so it reaches the state the first would have had there, and the
+// two chains of dependent loads overlap.
+constexpr Zef32s kLeastPiece = 64;
+constexpr Zef32s kMostPiece = 4096;
+
+}  // namespace
+
+Zef32s scanLiteralSet(const LiteralSet* set, const Zef8u* src, Zef32s len, LiteralCursor* cur, LiteralHit* out,
+                      Zef32s cap) {
+    if (set->kind == zefLiteralNibbles) return scanNibbles(set, src, len, cur, out, cap);
+    const Zef16u* delta = set->delta;
+    const Zef8u* classOf = set->classOf;
+    const std::size_t loud = static_cast<std::size_t>(set->reportFrom);
+    const Zef32s most = set->maxPerPosition;
+    std::size_t s = static_cast<std::size_t>(cur->state);
+    Zef32s i = cur->at;
+    Zef32s count = 0;
+    for (;;) {
+        Zef32s piece = (cap - count) / (2 * most);
+        if (piece > (len - i) / 2) piece = (len - i) / 2;
+        if (piece > kMostPiece) piece = kMostPiece;
+        if (piece < kLeastPiece || piece < 2 * set->longest) break;
+        std::size_t b = 0;
+        for (Zef32s j = i + piece - set->longest; j < i + piece; ++j) b = delta[b + classOf[src[j]]];
+        LiteralHit* second = out + count + piece * most;  // the second stream's hits, moved down after
+        Zef32s firstCount = 0, secondCount = 0;
+        const Zef8u* pa = src + i;
+        const Zef8u* pb = src + i + piece;
+        for (Zef32s j = 0; j < piece; ++j) {
+            const std::size_t ta = delta[s + classOf[pa[j]]];
+            const std::size_t tb = delta[b + classOf[pb[j]]];
+            if (ta >= loud) firstCount += report(set, src, ta, i + j, out + count + firstCount);
+            if (tb >= loud) secondCount += report(set, src, tb, i + piece + j, second + secondCount);
+            s = ta;
+            b = tb;
+        }
+        std::memmove(out + count + firstCount, second, static_cast<size_t>(secondCount) * sizeof(LiteralHit));
+        count += firstCount + secondCount;
+        s = b;
+        i += 2 * piece;
+    }
+    for (; i < len; ++i) {
+        const std::size_t t = delta[s + classOf[src[i]]];
+        if (t >= loud) {
+            if (cap - count < most) break;  // this byte again next time
+            count += report(set, src, t, i, out + count);
+        }
+        s = t;
+    }
+    cur->at = i;
+    cur->state = static_cast<Zef32s>(s);
+    return count;
+}
+
+}  // namespace zef::regexp

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# zefs grep on many threads prints byte for byte what one thread prints: a
+# file large enough to be cut into pieces (lines of every length, a line
+# longer than the read block, a NUL byte in a late line, no final line feed),
+# a tree of many small files, and the options that change what a piece
+# reports (-c, -v, -o, colour, -i, several patterns, a binary file).
+set -u
+zefs=$(realpath "$1")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+
+python3 - "$tmp" <<'PY'
+import os, random, sys
+random.seed(11)
+root = sys.argv[1]
+words = "sea lamp keeper Holmes wind ink spray watson page log night storm singing".split()
+out = bytearray()
+while len(out) < 24 << 20:
+    n = random.choice((0, 1, 3, 8, 20, 60))
+    out += (" ".join(random.choice(words) for _ in range(n)) + "\n").encode()
+    if random.random() < 0.00002:
+        out += b"x" * (3 << 20) + b" Holmes\n"
+open(root + "/big.txt", "wb").write(bytes(out) + b"last Holmes")
+open(root + "/late-nul.txt", "wb").write(bytes(out) + b"Holmes \x00 here\n" + b"Holmes again\n")
+open(root + "/binary.dat", "wb").write(b"\x00" + bytes(out[:9 << 20]))
+os.makedirs(root + "/tree")
+for d in range(20):
+    os.makedirs(f"{root}/tree/d{d:02}")
+    for f in range(60):
+        body = " ".join(random.choice(words) for _ in range(random.randint(0, 400)))
+        open(f"{root}/tree/d{d:02}/f{f:02}.txt", "w").write(body.replace("ink", "ink\n"))
+PY
+
+same() {  # same DESCRIPTION -- ARGS...
+    local what=$1; shift 2
+    "$zefs" grep -j 1 "$@" >"$tmp/one" 2>&1; local s1=$?
+    "$zefs" grep -j 8 "$@" >"$tmp/many" 2>&1; local s8=$?
+    if ! cmp -s "$tmp/one" "$tmp/many" || [[ $s1 -ne $s8 ]]; then
+        echo "FAIL: $what (zefs grep $*): -j 1 and -j 8 differ (status $s1, $s8)"
+        cmp "$tmp/one" "$tmp/many" | head -3
+        fail=1
+    fi
+    [[ -s $tmp/one ]] || { echo "FAIL: $what: no output to compare"; fail=1; }
+}
+
+cd "$tmp"
+same "lines" -- Holmes big.txt
+same "count" -- -c Holmes big.txt
+same "count, ignoring case" -- -ci holmes big.txt
+same "inverted" -- -v Holmes big.txt
+same "inverted count" -- -vc e big.txt
+same "only matching" -- -o 'sing\w*' big.txt
+same "colour" -- --color=always 'Holmes|watson' big.txt
+same "several patterns" -- -c -e Holmes -e 'st.rm' -e '^ink' big.txt
+same "word pattern" -- '\b\w+ing\b' big.txt
+same "every line" -- -c '' big.txt
+same "a NUL late in the file" -- Holmes late-nul.txt
+same "a NUL late in the file, counted" -- -c Holmes late-nul.txt
+same "binary file" -- Holmes binary.dat big.txt
+same "several files" -- -c keeper big.txt late-nul.txt binary.dat
+same "tree" -- -r Holmes tree
+same "tree, counted" -- -rc 'lamp ink' tree
+same "tree, listed" -- -rl storm tree
+same "tree, unlisted" -- -rL storm tree
+[[ $fail -eq 0 ]] && echo ok
+exit $fail
