@@ -70,7 +70,7 @@ Zef32s intern(Dfa* d, Zef32s side, Zef32s seed, const Zef16u* k, Zef32s count) {
             if (off < 0) break;
             Head* s = head(d, off);
             if (s->hash == h && s->count == count && s->side == side && s->seed == seed &&
-                std::memcmp(kernelOf(d, off), k, 2 * static_cast<size_t>(count)) == 0)
+                (count == 0 || std::memcmp(kernelOf(d, off), k, 2 * static_cast<size_t>(count)) == 0))
                 return off;
             slot = (slot + 1) & d->tableMask;
         }
@@ -207,30 +207,44 @@ inline bool dead(Dfa* d, Zef32s off) {
 }  // namespace
 
 Zef32s dfaClasses(const Nfa* a, const Nfa* b, Zef8u* classOf, Zef8u* classSide) {
-    Zef32s count = 1;
-    for (Zef32s i = 0; i < 256; ++i) classOf[i] = 0;
-    // Splits every class by membership in one byte set.
-    auto refine = [&](auto&& in) {
-        std::int16_t map[256][2];
-        for (Zef32s i = 0; i < count; ++i) map[i][0] = map[i][1] = -1;
-        Zef32s next = 0;
-        for (Zef32s v = 0; v < 256; ++v) {
-            const int side = in(static_cast<Zef8u>(v)) ? 1 : 0;
-            std::int16_t& slot = map[classOf[v]][side];
-            if (slot < 0) slot = static_cast<std::int16_t>(next++);
-            classOf[v] = static_cast<Zef8u>(slot);
-        }
-        count = next;
+    // Ranges only cut the byte values into runs: mark where runs begin (a
+    // line feed and the word bytes cut them as well), number the runs, then
+    // split the runs by each distinct byte set.
+    bool cut[257] = {};
+    auto cutRange = [&](Zef32s lo, Zef32s hi) {
+        if (lo > hi) return;
+        cut[lo] = true;
+        cut[hi + 1] = true;
     };
-    refine([](Zef8u v) { return v == '\n'; });
-    refine([](Zef8u v) { return sideOf(v) == kSideWord; });
+    cutRange('\n', '\n');
+    cutRange('0', '9');
+    cutRange('A', 'Z');
+    cutRange('_', '_');
+    cutRange('a', 'z');
     const Nfa* const both[2] = {a, b};
+    for (const Nfa* n : both)
+        if (n)
+            for (Zef32s i = 0; i < n->count; ++i)
+                if (n->states[i].kind == kNfaRange) cutRange(n->states[i].lo, n->states[i].hi);
+    Zef32s count = 0;
+    for (Zef32s v = 0; v < 256; ++v) {
+        if (v > 0 && cut[v]) ++count;
+        classOf[v] = static_cast<Zef8u>(count);
+    }
+    ++count;
     for (const Nfa* n : both) {
         if (!n) continue;
-        for (Zef32s i = 0; i < n->count; ++i) {
-            const NfaState& s = n->states[i];
-            if (s.kind == kNfaRange) refine([&](Zef8u v) { return v >= s.lo && v <= s.hi; });
-            else if (s.kind == kNfaSet) refine([&](Zef8u v) { return nfaSetHas(*n, s.out1, v); });
+        for (Zef32s set = 0; set < n->setCount; ++set) {
+            std::int16_t map[256][2];
+            for (Zef32s i = 0; i < count; ++i) map[i][0] = map[i][1] = -1;
+            Zef32s next = 0;
+            for (Zef32s v = 0; v < 256; ++v) {
+                const int in = nfaSetHas(*n, set, static_cast<Zef8u>(v)) ? 1 : 0;
+                std::int16_t& slot = map[classOf[v]][in];
+                if (slot < 0) slot = static_cast<std::int16_t>(next++);
+                classOf[v] = static_cast<Zef8u>(slot);
+            }
+            count = next;
         }
     }
     for (Zef32s v = 0; v < 256; ++v) classSide[classOf[v]] = static_cast<Zef8u>(sideOf(static_cast<Zef8u>(v)));
@@ -279,7 +293,7 @@ DfaResult dfaForward(Dfa* d, const Zef8u* subjectStart, const Zef8u* p, const Ze
                      const Zef8u* end, const Zef8u** matchEnd) {
     if (d->gaveUp) return kDfaGaveUp;
     const Zef32s side = p > subjectStart ? sideOf(p[-1]) : kSideNone;
-    Zef32s off = intern(d, side, 1, nullptr, 0);
+    Zef32s off = intern(d, side, 1, d->kernel, 0);
     if (off < 0) return kDfaGaveUp;
     const Zef8u* found = nullptr;
     const Zef8u* q = p;

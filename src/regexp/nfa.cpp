@@ -22,7 +22,7 @@ namespace {
 
 // Groups nested deeper than this are not walked (the search runs without an
 // automaton), so the walk's own recursion stays small.
-constexpr Zef32s kMaxDepth = 64;
+constexpr Zef32s kMaxDepth = 24;
 
 struct Frag {
     Zef16u start;
@@ -75,7 +75,26 @@ struct Builder {
     bool shortestFirst;
     Zef32s widenAbove;
     Nfa* nfa;
+    NfaItemMemo* memo;
     bool failed;
+
+    // itemByteSet through the memo.
+    void itemBytes(Zef32s i, Zef32s flags, Zef8u* set) {
+        for (Zef32s k = 0; k < memo->count; ++k) {
+            const auto& e = memo->entries[k];
+            if (e.token != i || e.flags != flags) continue;
+            for (Zef32s b = 0; b < 256; ++b) set[b] = (e.bits[b >> 3] >> (b & 7)) & 1;
+            return;
+        }
+        itemByteSet(c, i, flags, set);
+        const Zef32s k = memo->count < kItemMemo ? memo->count++ : (memo->next++ % kItemMemo);
+        auto& e = memo->entries[k];
+        e.token = i;
+        e.flags = flags;
+        for (Zef32s j = 0; j < 32; ++j) e.bits[j] = 0;
+        for (Zef32s b = 0; b < 256; ++b)
+            if (set[b]) e.bits[b >> 3] = static_cast<Zef8u>(e.bits[b >> 3] | (1u << (b & 7)));
+    }
 
     Zef16u add(Zef8u kind, Zef8u lo, Zef8u hi, Zef16u out, Zef16u out1) {
         if (failed || nfa->count >= nfa->capacity) {
@@ -199,7 +218,7 @@ struct Builder {
     // bytes by the engine itself.
     Frag characterItem(Zef32s i, Zef32s flags) {
         Zef8u set[256] = {};
-        itemByteSet(c, i, flags, set);
+        itemBytes(i, flags, set);
         const Zef32u kind = t[i].kind;
         if (kind == zefTokChar || kind == zefTokAnyByte) return byteSet(set);
         bool wide = false;
@@ -374,7 +393,7 @@ struct Builder {
 }  // namespace
 
 Zef32s buildNfa(MatchContext* c, bool reversed, bool shortestFirst, Zef32s widenAbove, Zef8u* room,
-                Zef32s roomBytes, Nfa* out) {
+                Zef32s roomBytes, Nfa* out, NfaItemMemo* memo) {
     // A quarter of the room for byte sets, the rest for states.
     const Zef32s setBytes = (roomBytes / 4) & ~31;
     out->sets = room;
@@ -384,7 +403,7 @@ Zef32s buildNfa(MatchContext* c, bool reversed, bool shortestFirst, Zef32s widen
     out->count = 0;
     Zef32s cap = (roomBytes - setBytes) / static_cast<Zef32s>(sizeof(NfaState));
     out->capacity = cap < static_cast<Zef32s>(kNfaNone) ? cap : static_cast<Zef32s>(kNfaNone);
-    Builder b{c, c->tokens, c->tokenCount, reversed, shortestFirst, widenAbove, out, false};
+    Builder b{c, c->tokens, c->tokenCount, reversed, shortestFirst, widenAbove, out, memo, false};
     Frag body = b.alternatives(0, c->tokenCount, 0, c->headerFlags, 0);
     const Zef16u m = b.add(kNfaMatch, 0, 0, kNfaNone, kNfaNone);
     if (b.failed) return -1;

@@ -71,6 +71,21 @@ struct Nfa {
     Zef16u start;
 };
 
+// The byte sets of the items met so far (itemByteSet is a walk over all byte
+// values): a repeat copies its item, and the reversed automaton has the same
+// items, so a build looks them up here first. Zero-initialise before the
+// first build of a search.
+constexpr Zef32s kItemMemo = 8;
+struct NfaItemMemo {
+    Zef32s count;
+    Zef32s next;  // the entry replaced when all are taken
+    struct {
+        Zef32s token;
+        Zef32s flags;
+        Zef8u bits[32];
+    } entries[kItemMemo];
+};
+
 // Builds the automaton of the compiled pattern of `c` (a context initContext
 // filled) into `room`, `roomBytes` bytes, forwards or reversed (accepting the
 // reversed texts, for walks from a match end back to its start). Counted
@@ -82,7 +97,7 @@ struct Nfa {
 // start can reach (all a start filter needs); otherwise the priorities are
 // the pattern's.
 Zef32s buildNfa(MatchContext* c, bool reversed, bool shortestFirst, Zef32s widenAbove, Zef8u* room,
-                Zef32s roomBytes, Nfa* out);
+                Zef32s roomBytes, Nfa* out, NfaItemMemo* memo);
 
 inline bool nfaSetHas(const Nfa& n, Zef32s set, Zef8u b) {
     return (n.sets[set * 32 + (b >> 3)] >> (b & 7)) & 1;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "frame/checks.h"
+#include "regexp/candidates.h"
 #include "regexp/engine.h"
 #include "regexp/literal.h"
 #include "regexp/object.h"
@@ -108,7 +109,13 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
     const Zef8u* p = plan.first;
     const Zef8u* const lastStart = plan.lastStart;
     const Zef32s firstBar = plan.firstBar;
-    auto scanFrom = [&](const Zef8u* from) { return findFrom(&plan, from); };
+    // Without the automaton the scan runs straight from here: a search on a
+    // small thread stack has no frame to spare before the matcher nests.
+    auto scanFrom = [&](const Zef8u* from) {
+        if (plan.automaton != nullptr) return findFrom(&plan, from);
+        return plan.candidates ? scanCandidates(from, lastStart, end, &ctx, firstBar, plan.candidates)
+                               : scan(from, lastStart, end, &ctx, plan.mode, firstBar);
+    };
 
     const Zef32s captureCount = ctx.captureCount;
     if (!global) {

@@ -6,10 +6,12 @@
 // and the search fuzzer's comparison with the bare scan.
 #include "regexp/start.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "regexp/literal.h"
 #include "regexp/object.h"
+#include "regexp/stack.h"
 
 namespace zef::regexp {
 
@@ -46,45 +48,58 @@ Zef32s highestGroup(const MatchContext* c) {
 }  // namespace
 
 bool buildAutomaton(StartPlan* plan) {
-    plan->automaton = false;
+    plan->automaton = nullptr;
     MatchContext* c = plan->c;
     const Zef32s top = highestGroup(c);
     if (top >= kGroupRecords - 1) return false;
     Zef8u* room = reinterpret_cast<Zef8u*>(c->groups + top + 1);
     Zef32s bytes = (kGroupRecords - top - 1) * static_cast<Zef32s>(sizeof(ZefRegExpGroupRecord));
-    if (bytes < kMinRoom) return false;
+    // The walks' records first, aligned for the addresses they hold (the
+    // object itself need only be aligned for 32-bit words).
+    const std::uintptr_t misalign = reinterpret_cast<std::uintptr_t>(room) % alignof(Automaton);
+    const Zef32s skip = static_cast<Zef32s>(misalign ? alignof(Automaton) - misalign : 0) +
+                        static_cast<Zef32s>((sizeof(Automaton) + 7) & ~static_cast<size_t>(7));
+    if (bytes - skip < kMinRoom) return false;
+    Automaton* a = reinterpret_cast<Automaton*>(room + (misalign ? alignof(Automaton) - misalign : 0));
+    room += skip;
+    bytes -= skip;
     Zef8u* classOf = room;
     Zef8u* classSide = room + 256;
     room += 512;
     bytes -= 512;
     Zef32s used = -1;
     Zef32s widen = 0;
+    NfaItemMemo memo;
+    memo.count = 0;
+    memo.next = 0;
     for (const Zef32s w : kWidenSteps) {
-        used = buildNfa(c, false, true, w, room, bytes / 4, &plan->forward);
+        used = buildNfa(c, false, true, w, room, bytes / 4, &a->forward, &memo);
         widen = w;
         if (used > 0) break;
     }
     if (used <= 0) return false;
     room += used;
     bytes -= used;
-    const Zef32s usedBack = buildNfa(c, true, true, widen, room, bytes / 3, &plan->reversed);
+    const Zef32s usedBack = buildNfa(c, true, true, widen, room, bytes / 3, &a->reversed, &memo);
     // The same walk over the tokens: as many states, which lets both walks
     // share one scratch.
-    if (usedBack <= 0 || plan->reversed.count != plan->forward.count) return false;
+    if (usedBack <= 0 || a->reversed.count != a->forward.count) return false;
     room += usedBack;
     bytes -= usedBack;
-    const Zef32s classes = dfaClasses(&plan->forward, &plan->reversed, classOf, classSide);
-    const Zef32s scratch = dfaScratchBytes(&plan->forward);
+    const Zef32s classes = dfaClasses(&a->forward, &a->reversed, classOf, classSide);
+    const Zef32s scratch = dfaScratchBytes(&a->forward);
     if (scratch >= bytes) return false;
     Zef8u* const shared = room;
     room += scratch;
     bytes -= scratch;
     // Two thirds of the cache forwards, where most of the walking is.
     const Zef32s ahead = (bytes * 2 / 3) & ~3;
-    if (!dfaInit(&plan->ahead, &plan->forward, classOf, classSide, classes, true, shared, room, ahead)) return false;
-    plan->automaton = dfaInit(&plan->back, &plan->reversed, classOf, classSide, classes, false, shared, room + ahead,
-                              (bytes - ahead) & ~3);
-    return plan->automaton;
+    if (!dfaInit(&a->ahead, &a->forward, classOf, classSide, classes, true, shared, room, ahead)) return false;
+    if (!dfaInit(&a->back, &a->reversed, classOf, classSide, classes, false, shared, room + ahead,
+                 (bytes - ahead) & ~3))
+        return false;
+    plan->automaton = a;
+    return true;
 }
 
 namespace {
@@ -104,7 +119,7 @@ inline int tryAt(StartPlan* plan, const Zef8u* q) {
 
 }  // namespace
 
-bool canBlowUp(const MatchContext* c) {
+BacktrackRisk backtrackRisk(const MatchContext* c) {
     const ZefRegExpToken* t = c->tokens;
     Zef32s repeats = 0;
     for (Zef32s i = 0; i < c->tokenCount; ++i) {
@@ -117,9 +132,9 @@ bool canBlowUp(const MatchContext* c) {
         for (Zef32s k = o + 1; k < i - 1; ++k)
             if (isRepeat(t[k].kind) || t[k].kind == zefTokAlternative || isGroupOpen(t[k].kind) ||
                 t[k].kind == zefTokBackref)
-                return true;
+                return kRiskExponential;
     }
-    return repeats >= 2;
+    return repeats >= 2 ? kRiskPolynomial : kRiskLinear;
 }
 
 RequiredLiteral requiredLiteral(const ZefRegExpState* s) {
@@ -168,7 +183,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->c = c;
     plan->end = end;
     plan->candidates = candidates;
-    plan->automaton = false;
+    plan->automaton = nullptr;
     plan->attempts = 0;
     plan->first = src;
     plan->lastStart = end;
@@ -228,10 +243,18 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     // Starts a caller found beforehand (a set's literal pass) stand in for
     // the scan over every position.
     if (plan->mode != zefScanAnywhere) plan->candidates = nullptr;
-    // The automaton where backtracking can blow up, at any length; and on
-    // long subjects where the first byte tells little.
-    if (plan->candidates == nullptr && (canBlowUp(c) || (longSubject && c->start.kind == kStartAny)))
-        buildAutomaton(plan);
+    // The automaton where backtracking can blow up exponentially, at any
+    // length (a short line must not take years either); on long subjects
+    // also where repetitions may overlap or the first byte tells little.
+    const BacktrackRisk risk = backtrackRisk(c);
+    if (plan->candidates == nullptr &&
+        (risk == kRiskExponential || (longSubject && (risk == kRiskPolynomial || c->start.kind == kStartAny)))) {
+        // Its walks add frames between the driver and the matcher: on a
+        // thread stack with less room than every caller is told to leave
+        // free, or one the system cannot describe, the search keeps the
+        // frames it always had.
+        if (stackRoom() >= kMinimumStack) buildAutomaton(plan);
+    }
 }
 
 int findFrom(StartPlan* plan, const Zef8u* p) {
@@ -253,14 +276,14 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
         const Zef8u* last = plan->mode == zefScanStartOnly ? p : plan->lastStart;
         const Zef8u* e = nullptr;
         const Zef8u* q = nullptr;
-        DfaResult r = dfaForward(&plan->ahead, subject, p, last, plan->end, &e);
+        DfaResult r = dfaForward(&plan->automaton->ahead, subject, p, last, plan->end, &e);
         if (r == kDfaNone) return 1;
         if (r == kDfaFound) {
-            r = dfaReverse(&plan->back, subject, p, e, plan->end, &q);
+            r = dfaReverse(&plan->automaton->back, subject, p, e, plan->end, &q);
             if (r == kDfaNone) q = p;  // cannot happen; stay on the safe side
         }
         if (r == kDfaGaveUp) {
-            plan->automaton = false;
+            plan->automaton = nullptr;
             ++plan->attempts;
             return scan(p, plan->lastStart, plan->end, c, plan->mode, plan->firstBar);
         }

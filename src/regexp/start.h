@@ -10,7 +10,8 @@
 // leftmost position where the engine could match; the matcher is tried there
 // and nowhere before. A pattern that cannot match costs one linear walk, and
 // patterns whose backtracking can blow up (nested or overlapping repetition)
-// never try the matcher at a position the automaton rules out. The matcher
+// never try the matcher at a position the automaton rules out: nested
+// repetition at any subject length, overlapping repetition on long ones. The matcher
 // stays the definition of every result: the automaton only skips positions
 // where it would fail.
 //
@@ -38,6 +39,16 @@
 
 namespace zef::regexp {
 
+// The automata of one search and their walks' state, kept at the start of
+// the free group records (not on the stack: searches may run on small
+// thread stacks).
+struct Automaton {
+    Nfa forward;
+    Nfa reversed;
+    Dfa ahead;
+    Dfa back;
+};
+
 // One search's start plan, on the driver's stack.
 struct StartPlan {
     MatchContext* c;
@@ -47,11 +58,7 @@ struct StartPlan {
     const Zef8u* lastStart;  // the last, or null when no match is possible
     const Zef8u* end;
     StartCandidates* candidates;  // null, or the only starts (zefScanAnywhere only)
-    bool automaton;  // the automaton is built and has not given up
-    Nfa forward;
-    Nfa reversed;
-    Dfa ahead;
-    Dfa back;
+    Automaton* automaton;  // null, or built and not given up
     Zef32s attempts;  // scans started by findFrom (one position each with the automaton)
 };
 
@@ -69,10 +76,14 @@ bool buildAutomaton(StartPlan* plan);
 // context's captures, or 1 when there is none.
 int findFrom(StartPlan* plan, const Zef8u* p);
 
-// Whether the backtracking matcher can take more than a constant amount of
-// work per start position on this pattern: a repeated group whose body holds
-// a repetition or alternatives, or two repetitions that may overlap.
-bool canBlowUp(const MatchContext* c);
+// How much work the backtracking matcher may take per start position.
+enum BacktrackRisk : Zef32s {
+    kRiskLinear = 0,       // at most one repetition: linear in what it reads
+    kRiskPolynomial = 1,   // repetitions one after another, which may overlap
+    kRiskExponential = 2,  // a repeated group whose body holds a repetition,
+                           // alternatives or a back reference
+};
+BacktrackRisk backtrackRisk(const MatchContext* c);
 
 // A literal every match contains: the longest literal token of the top
 // level (outside groups, not under a quantifier of minimum 0), with the

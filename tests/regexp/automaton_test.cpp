@@ -126,8 +126,8 @@ TEST(Automaton, AdmitsEveryMatchOfTheEngine) {
             const Zef8u* matchEnd = src + s->captureArea[0].offset + s->captureArea[0].length;
             const Zef8u* e = nullptr;
             const Zef8u* q = nullptr;
-            const auto forward = zef::regexp::dfaForward(&plan.ahead, src, src + p, src + p, end, &e);
-            const auto back = zef::regexp::dfaReverse(&plan.back, src, src, matchEnd, end, &q);
+            const auto forward = zef::regexp::dfaForward(&plan.automaton->ahead, src, src + p, src + p, end, &e);
+            const auto back = zef::regexp::dfaReverse(&plan.automaton->back, src, src, matchEnd, end, &q);
             if (forward == zef::regexp::kDfaGaveUp || back == zef::regexp::kDfaGaveUp) continue;
             if (forward != zef::regexp::kDfaFound || back != zef::regexp::kDfaFound || q > src + p) {
                 ++failures;
@@ -201,7 +201,7 @@ TEST(Automaton, HopelessPatternsCallTheMatcherNever) {
             for (int k = 0; k < repeat; ++k) subject += h.subject + " ";
             const Zef8u* src = bytesOf(subject);
             Planned run(re.state, subject);
-            EXPECT_TRUE(run.plan.automaton) << h.pattern;
+            EXPECT_NE(run.plan.automaton, nullptr) << h.pattern;
             EXPECT_EQ(zef::regexp::findFrom(&run.plan, run.plan.first), 1) << h.pattern;
             EXPECT_EQ(run.c.calls, 0u) << h.pattern << " on " << subject.size() << " bytes";
             // And through the public entry, which would not return for years
@@ -228,6 +228,34 @@ TEST(Automaton, MatchingPatternsThatCouldBlowUp) {
         {"(?:\\w+\\s?)+\\.", "", zefRegExpFormatUtf8, "ab cd" + std::string(30, ' ') + "ef.", "35+3", "words then a dot"},
     };
     zef::test::runCases(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+// Which patterns get the automaton at every length (exponential risk) and
+// which only on long subjects.
+TEST(Automaton, BacktrackRiskOfPatterns) {
+    using zef::regexp::BacktrackRisk;
+    const struct {
+        const char* pattern;
+        BacktrackRisk risk;
+        const char* why;
+    } rows[] = {
+        {"abc", zef::regexp::kRiskLinear, "no repetition"},
+        {"\\w+ing", zef::regexp::kRiskLinear, "one repetition"},
+        {"(abc)+", zef::regexp::kRiskLinear, "a repeated group of plain items"},
+        {"a?b?", zef::regexp::kRiskLinear, "optional items repeat at most once"},
+        {"\\w+@\\w+", zef::regexp::kRiskPolynomial, "two repetitions"},
+        {"(a|b)*c", zef::regexp::kRiskExponential, "alternatives under a repeat"},
+        {"(a+)+", zef::regexp::kRiskExponential, "a repeat under a repeat"},
+        {"(?:(?:ab)?c)*", zef::regexp::kRiskExponential, "a group under a repeat"},
+        {"(?:(a)\\1)*", zef::regexp::kRiskExponential, "a back reference under a repeat"},
+    };
+    for (const auto& row : rows) {
+        Compiled re(row.pattern, "");
+        ASSERT_TRUE(re.ok) << row.pattern;
+        const std::string subject = "x";
+        Planned run(re.state, subject);
+        EXPECT_EQ(zef::regexp::backtrackRisk(&run.c), row.risk) << row.pattern << ": " << row.why;
+    }
 }
 
 // The free group records may hold anything before a search; the automaton
@@ -263,7 +291,8 @@ TEST(Automaton, TooLittleRoomSearchesWithout) {
     for (int k = 0; k < 990; ++k) kept += "(x?)";
     Compiled re(kept, "");
     ASSERT_TRUE(re.ok);
-    Planned run(re.state, "aaab");
+    const std::string subject = "aaab";
+    Planned run(re.state, subject);
     EXPECT_FALSE(zef::regexp::buildAutomaton(&run.plan));
     EXPECT_EQ(zef::regexp::findFrom(&run.plan, run.plan.first), 0);
     EXPECT_EQ(re.state->captureArea[0].offset, 0);
