@@ -27,6 +27,10 @@ constexpr std::ptrdiff_t kTablesFrom = 256;
 // only thrash.
 constexpr Zef32s kMinRoom = 4096;
 
+// A group repeated fewer times than this counts as overlapping repetition,
+// not nested: `(?:\d{1,3}\.){3}` tries a bounded number of ways.
+constexpr Zef32s kFewRepeats = 8;
+
 // Counted repeats are copied out up to this many times, then widened; a
 // pattern that does not fit is tried again with fewer copies.
 constexpr Zef32s kWidenSteps[] = {256, 16, 2, 1};
@@ -125,7 +129,8 @@ BacktrackRisk backtrackRisk(const MatchContext* c) {
     for (Zef32s i = 0; i < c->tokenCount; ++i) {
         if (!isRepeat(t[i].kind) || t[i].arg2 < 2) continue;
         ++repeats;
-        if (i == 0 || t[i - 1].kind != zefTokGroupEnd) continue;
+        // A group repeated a few times multiplies the work a few times.
+        if (i == 0 || t[i - 1].kind != zefTokGroupEnd || t[i].arg2 < kFewRepeats) continue;
         const Zef32s id = t[i - 1].arg1;
         Zef32s o = i - 2;
         while (o >= 0 && !(isGroupOpen(t[o].kind) && t[o].arg1 == id)) --o;
@@ -244,11 +249,16 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     // the scan over every position.
     if (plan->mode != zefScanAnywhere) plan->candidates = nullptr;
     // The automaton where backtracking can blow up exponentially, at any
-    // length (a short line must not take years either); on long subjects
-    // also where repetitions may overlap or the first byte tells little.
+    // length (a short line must not take years either). On long subjects
+    // also where repetitions may overlap or nothing else is known, unless
+    // the start filter already finds few places (a few bytes, a literal, a
+    // word start): walking every byte would cost more than it saves.
     const BacktrackRisk risk = backtrackRisk(c);
-    if (plan->candidates == nullptr &&
-        (risk == kRiskExponential || (longSubject && (risk == kRiskPolynomial || c->start.kind == kStartAny)))) {
+    const bool weakFilter =
+        c->start.kind == kStartAny || (c->start.kind == kStartSet && c->start.listLength == 0);
+    const bool worthIt = longSubject && plan->mode == zefScanAnywhere && weakFilter &&
+                         (risk == kRiskPolynomial || c->start.kind == kStartAny);
+    if (plan->candidates == nullptr && (risk == kRiskExponential || worthIt)) {
         // Its walks add frames between the driver and the matcher: on a
         // thread stack with less room than every caller is told to leave
         // free, or one the system cannot describe, the search keeps the

@@ -248,6 +248,8 @@ TEST(Automaton, BacktrackRiskOfPatterns) {
         {"(a+)+", zef::regexp::kRiskExponential, "a repeat under a repeat"},
         {"(?:(?:ab)?c)*", zef::regexp::kRiskExponential, "a group under a repeat"},
         {"(?:(a)\\1)*", zef::regexp::kRiskExponential, "a back reference under a repeat"},
+        {"(?:\\d{1,3}\\.){3}", zef::regexp::kRiskPolynomial, "a group repeated only a few times"},
+        {"(?:\\d+\\.){8,}", zef::regexp::kRiskExponential, "but eight times is many"},
     };
     for (const auto& row : rows) {
         Compiled re(row.pattern, "");
