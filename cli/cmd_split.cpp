@@ -79,21 +79,40 @@ public:
             }
             if (st != zefStatusMorePieces) break;
         }
-        std::fputc('\n', stdout);
+        out_.push_back('\n');
+        if (out_.size() >= kFlushAt) flush();
         return true;
     }
 
-private:
-    static void print(const Zef8u* piece, Zef32s len, bool& first) {
-        std::fputs(first ? "[" : " [", stdout);
-        std::fwrite(piece, 1, static_cast<std::size_t>(len), stdout);
-        std::fputc(']', stdout);
-        first = false;
+    // Writes out what the buffer holds.
+    void flush() {
+        std::fwrite(out_.data(), 1, out_.size(), stdout);
+        out_.clear();
     }
+
+private:
+    // Output goes through one buffer, written out in large pieces: a line
+    // of short pieces would otherwise cost three stdio calls a piece.
+    void print(const Zef8u* piece, Zef32s len, bool& first) {
+        if (!first) out_.push_back(' ');
+        out_.push_back('[');
+        if (static_cast<std::size_t>(len) < kFlushAt) {
+            out_.insert(out_.end(), piece, piece + len);
+        } else {
+            flush();
+            std::fwrite(piece, 1, static_cast<std::size_t>(len), stdout);
+        }
+        out_.push_back(']');
+        first = false;
+        if (out_.size() >= kFlushAt) flush();
+    }
+
+    static constexpr std::size_t kFlushAt = 1 << 16;
 
     Zef8u sep_;
     std::vector<Zef8u> room_;
     std::vector<Zef8u> big_;
+    std::vector<Zef8u> out_;
 };
 
 // Splits every line of one stream; 0, or 2 after an error it reported.
@@ -127,9 +146,13 @@ int cmdSplit(int argc, char** argv) {
         }
         if (!std::strcmp(argv[a], "-s")) {
             zefs::silenceFileErrors(true);
-        } else if (!std::strcmp(argv[a], "-d")) {
-            if (++a == argc) return zefs::usageError("-d needs a SEP", kUsage);
-            const char* s = argv[a];
+        } else if (!std::strncmp(argv[a], "-d", 2)) {
+            // -d SEP, or -dSEP
+            const char* s = argv[a] + 2;
+            if (!*s) {
+                if (++a == argc) return zefs::usageError("-d needs a SEP", kUsage);
+                s = argv[a];
+            }
             if (!std::strcmp(s, "\\t")) sep = '\t';
             else if (std::strlen(s) == 1) sep = static_cast<unsigned char>(s[0]);
             else return zefs::usageError("SEP must be one byte (or \\t)", kUsage);
@@ -149,6 +172,7 @@ int cmdSplit(int argc, char** argv) {
             continue;
         }
         if (splitStream(in, name == "-" ? "(standard input)" : name, splitter)) rc = 2;
+        splitter.flush();
         zefs::closeInput(in);
     }
     if (std::fflush(stdout) != 0) return zefs::fail("cannot write the output");

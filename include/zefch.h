@@ -422,6 +422,14 @@ ZEF_API ZefStatus zefsRegExpSetFormat(Zef32s format, ZefRegExpState* pState);
  * pattern names non-ASCII characters; the pattern's format decides whether
  * start positions step by byte or by UTF-8 sequence. The pattern's group and
  * capture scratch areas are overwritten.
+ * Global search goes on at the end of each match. After an empty match at a
+ * position, one more attempt there looks for a non-empty match of at most one
+ * character, then the search goes on one character further. A character is a
+ * whole UTF-8 sequence in zefRegExpFormatUtf8 (an invalid byte counts as one),
+ * so no empty match falls inside a sequence, and one byte in
+ * zefRegExpFormatByte. That attempt reads the subject as every search does
+ * (characters whole; anchors, \b and lookarounds see all of it): only where
+ * its match may end is bounded.
  * Statuses: zefStatusBadSize (*pMatchCount below 1), zefStatusRegExpNotCompiled
  * (the object holds no compiled pattern), zefStatusRegExpTruncated (a warning:
  * a match's records did not all fit; those that fit are written and counted),

@@ -19,7 +19,7 @@ from collections import defaultdict
 
 SIZES = [16, 256, 4096, 65536, 1 << 20, 16 << 20]
 SIZE_NAMES = {16: "16 B", 256: "256 B", 4096: "4 KiB", 65536: "64 KiB", 1 << 20: "1 MiB", 16 << 20: "16 MiB"}
-OURS = ("sse2", "zef")
+OURS = ("sse2", "ssse3", "zef")
 
 
 def load(path):

@@ -4,7 +4,8 @@
 //
 // Each operation is timed three ways on the same buffer: the SSE2 kernel
 // ("sse2"), the entry with the tier the processor gets ("zef": AVX2 here when
-// the processor has it) and the peer. Two kinds of needle:
+// the processor has it) and the peer; byte sets also through the SSSE3 kernel
+// ("ssse3"), where the processor has SSSE3. Two kinds of needle:
 //   absent  nothing of it is in the text: the whole buffer is scanned
 //   rare    one occurrence planted at 3/4 of the buffer (forward searches) or
 //           at 1/4 (reverse searches); nothing else in the text matches
@@ -15,6 +16,7 @@
 //
 //   FindC_8u          memchr                 FindRevC_8u      memrchr
 //   Find_8u (4..64)   memmem                 FindRev_8u       string_view::rfind
+//   Find_8u (k4first: a rare first byte)     string_view::find
 //   FindCAny_8u       string_view::find_first_of, strcspn on a terminated copy
 //   FindRevCAny_8u    string_view::find_last_of
 //   FindC_16u, Find_16u, FindCAny_16u   u16string_view::find / find_first_of
@@ -30,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "strings/kernels/cpu.h"
 #include "strings/kernels/search_kernels.h"
 #include "support/corpus.h"
 #include "zef_impl.h"
@@ -37,6 +40,7 @@
 namespace {
 
 using zef::kernels::kSse2Search;
+using zef::kernels::kSsse3Search;
 
 const std::size_t kSizes[] = {16, 256, 4096, 65536, 1 << 20, 16 << 20};
 
@@ -85,6 +89,26 @@ std::string needleOf(std::size_t k) {
     return n;
 }
 
+// A needle of k bytes whose first byte is the one the text holds least often
+// (of those it holds), then the text that follows one of its occurrences,
+// with an absent byte in the middle: what string_view::find, which runs
+// memchr on the first byte, is best at.
+std::string rareFirstNeedleOf(std::size_t k) {
+    const std::string& all = zef::bench::corpus("english.txt");
+    if (all.empty()) return std::string(k, 'e');
+    std::size_t count[256] = {};
+    for (unsigned char c : all) ++count[c];
+    int best = -1;
+    for (int b = 1; b < 256; ++b)
+        if (count[b] && (best < 0 || count[b] < count[best])) best = b;
+    std::size_t at = all.find(static_cast<char>(best), all.size() / 3);
+    if (at == std::string::npos || at + k > all.size()) at = all.find(static_cast<char>(best));
+    std::string n = all.substr(at, k);
+    n.resize(k, 'e');
+    n[k / 2] = static_cast<char>(absentByte(all));
+    return n;
+}
+
 // m bytes the text never holds (or holds least).
 std::string setOf(std::size_t m) {
     const std::string& all = zef::bench::corpus("english.txt");
@@ -93,7 +117,7 @@ std::string setOf(std::size_t m) {
     return s;
 }
 
-enum class Side { Sse2, Zef, Peer, Peer2 };
+enum class Side { Sse2, Ssse3, Zef, Peer, Peer2 };
 enum class Needle { Absent, Rare };
 
 // Where the planted occurrence goes; reverse searches plant low.
@@ -184,22 +208,23 @@ void findCZ8(benchmark::State& state, Side side, Needle needle) {
 
 // The needle of k bytes and the text of the benchmark's size, with the needle
 // planted when it is rare; false (the benchmark skipped) when it cannot fit.
-bool substringCase(benchmark::State& state, Needle needle, bool reverse, std::size_t k, std::string& sub, Text& t) {
+bool substringCase(benchmark::State& state, Needle needle, bool reverse, std::size_t k, std::string& sub, Text& t,
+                   bool rareFirst = false) {
     const std::size_t n = static_cast<std::size_t>(state.range(0));
     if (k > n) {
         state.SkipWithError("needle longer than the text");
         return false;
     }
-    sub = needleOf(k);
+    sub = rareFirst ? rareFirstNeedleOf(k) : needleOf(k);
     t = makeText(n, needle == Needle::Rare ? sub : "", plantAt(n, reverse));
     return true;
 }
 
-void find8(benchmark::State& state, Side side, Needle needle, bool reverse, std::size_t k) {
+void find8(benchmark::State& state, Side side, Needle needle, bool reverse, std::size_t k, bool rareFirst = false) {
     const std::size_t n = static_cast<std::size_t>(state.range(0));
     std::string sub;
     Text t;
-    if (!substringCase(state, needle, reverse, k, sub, t)) return;
+    if (!substringCase(state, needle, reverse, k, sub, t, rareFirst)) return;
     const Zef8u* s = reinterpret_cast<const Zef8u*>(sub.data());
     const Zef32s len = static_cast<Zef32s>(n), kk = static_cast<Zef32s>(k);
     const std::string_view view(t.bytes.data(), n);
@@ -210,9 +235,11 @@ void find8(benchmark::State& state, Side side, Needle needle, bool reverse, std:
             case Side::Zef:
                 reverse ? zef::impl::zefsFindRev_8u(t.p(), len, s, kk, &at) : zef::impl::zefsFind_8u(t.p(), len, s, kk, &at);
                 return at;
-            default:
+            case Side::Peer:
                 if (reverse) return fromPos(view.rfind(sub));
                 return fromPtr(memmem(t.p(), n, s, k), t.p());
+            default:
+                return fromPos(reverse ? view.rfind(sub) : view.find(sub));
         }
     });
 }
@@ -262,6 +289,8 @@ void findAny8(benchmark::State& state, Side side, Needle needle, bool reverse, s
         switch (side) {
             case Side::Sse2:
                 return reverse ? kSse2Search.findRevCAny_8u(t.p(), len, s, mm) : kSse2Search.findCAny_8u(t.p(), len, s, mm);
+            case Side::Ssse3:
+                return reverse ? kSsse3Search.findRevCAny_8u(t.p(), len, s, mm) : kSsse3Search.findCAny_8u(t.p(), len, s, mm);
             case Side::Zef:
                 reverse ? zef::impl::zefsFindRevCAny_8u(t.p(), len, s, mm, &at)
                         : zef::impl::zefsFindCAny_8u(t.p(), len, s, mm, &at);
@@ -328,6 +357,14 @@ int registerAll() {
                     [=](benchmark::State& s) { find8(s, Side::Peer, nd, rev, k); });
             }
         }
+        // A rare first byte: memchr's case, and string_view::find's.
+        for (bool rev : {false, true}) {
+            const std::string op = std::string(rev ? "FindRev_8u/" : "Find_8u/") + "k4first/" + w;
+            add(op + "/sse2", [=](benchmark::State& s) { find8(s, Side::Sse2, nd, rev, 4, true); });
+            add(op + "/zef", [=](benchmark::State& s) { find8(s, Side::Zef, nd, rev, 4, true); });
+            add(op + (rev ? "/string_view::rfind" : "/string_view::find"),
+                [=](benchmark::State& s) { find8(s, Side::Peer2, nd, rev, 4, true); });
+        }
         for (std::size_t k : {4, 16}) {
             const std::string op = "Find_16u/k" + std::to_string(k) + "/" + w;
             add(op + "/sse2", [=](benchmark::State& s) { find16(s, Side::Sse2, nd, k); });
@@ -342,6 +379,8 @@ int registerAll() {
             for (bool rev : {false, true}) {
                 const std::string op = std::string(rev ? "FindRevCAny_8u/" : "FindCAny_8u/") + "m" + mm + "/" + w;
                 add(op + "/sse2", [=](benchmark::State& s) { findAny8(s, Side::Sse2, nd, rev, m); });
+                if (zef::cpu::hasSsse3())
+                    add(op + "/ssse3", [=](benchmark::State& s) { findAny8(s, Side::Ssse3, nd, rev, m); });
                 add(op + "/zef", [=](benchmark::State& s) { findAny8(s, Side::Zef, nd, rev, m); });
                 add(op + (rev ? "/string_view::find_last_of" : "/string_view::find_first_of"),
                     [=](benchmark::State& s) { findAny8(s, Side::Peer, nd, rev, m); });

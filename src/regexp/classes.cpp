@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "regexp/builder.h"
+#include "strings/utf8_decode.h"
 #include "unicode/ucd.h"
 
 namespace zef::regexp {
@@ -20,26 +21,14 @@ namespace {
 // only). An invalid or overlong sequence yields the lead byte alone.
 // Returns the code point and sets `used` to the bytes consumed.
 Zef32s decodeUtf8(const Builder& b, Zef32s i, Zef32s& used) {
-    const Zef8u lead = b.at(i);
-    used = 1;
-    int extra;
-    Zef32u value;
-    Zef32u minimum;
-    if (lead < 0xC0) return lead;
-    if (lead < 0xE0) { extra = 1; value = lead & 0x1Fu; minimum = 0x80; }
-    else if (lead < 0xF0) { extra = 2; value = lead & 0x0Fu; minimum = 0x800; }
-    else if (lead < 0xF8) { extra = 3; value = lead & 0x07u; minimum = 0x10000; }
-    else if (lead < 0xFC) { extra = 4; value = lead & 0x03u; minimum = 0x200000; }
-    else if (lead < 0xFE) { extra = 5; value = lead & 0x01u; minimum = 0x4000000; }
-    else return lead;
-    for (int k = 1; k <= extra; ++k) {
-        const Zef8u c = b.at(i + k);  // the terminator is no continuation byte
-        if ((c & 0xC0) != 0x80) return lead;
-        value = (value << 6) | (c & 0x3Fu);
+    if (i < 0 || i >= b.len) {  // past the pattern: the terminator
+        used = 1;
+        return 0;
     }
-    if (value < minimum) return lead;
-    used = 1 + extra;
-    return static_cast<Zef32s>(value);
+    Zef32u value;
+    const int n = utf8::decode<utf8::Form::Shortest, utf8::Cut::Invalid>(b.p + i, b.len - i, &value);
+    used = n > 0 ? n : 1;
+    return n > 0 ? static_cast<Zef32s>(value) : b.p[i];
 }
 
 struct PosixMember {
@@ -321,6 +310,77 @@ ZefStatus parseClass(Builder& b, Zef32s& pos) {
     return zefStatusOk;
 }
 
+namespace {
+
+// The braced property name at `name` (after "{" and a "^"): appends its token
+// and sets `nameLen` to the bytes of the name, which the caller checks is
+// followed by '}'. Fails with zefStatusRegExpBadEscape at `name` when no
+// name matches.
+ZefStatus appendBracedName(Builder& b, Zef32s name, Zef32s negated, Zef32s& nameLen) {
+    const char* text = reinterpret_cast<const char*>(b.p + name);
+    const Zef32s room = b.len - name;  // bytes left before the terminator
+    ZefRegExpToken* t = nullptr;
+
+    auto closesAt = [&](Zef32s n) { return b.at(name + n) == '}'; };
+
+    if (room >= 3 && std::memcmp(text, "Any", 3) == 0) {
+        nameLen = 3;
+        t = b.append(zefTokCodeRange);
+        if (!t) return b.fail(kStatusNoRoom, name);
+        t->arg1 = 0;
+        t->arg2 = 0x10FFFF;
+        t->arg3 = negated;
+        return zefStatusOk;
+    }
+    // Two-letter categories come before the scripts, except "Co", which is
+    // also how "Common" and "Coptic" begin.
+    Zef32s category = 0;
+    if (room >= 2 && ucd::categoryByName(text, 2) >= 0 && (!(text[0] == 'C' && text[1] == 'o') || closesAt(2))) {
+        category = 2;
+    } else if (room >= 1 && closesAt(1) && ucd::categoryByName(text, 1) >= 0) {
+        category = 1;
+    }
+    if (category > 0) {
+        nameLen = category;
+        t = b.append(zefTokCategory);
+        if (!t) return b.fail(kStatusNoRoom, name);
+        t->arg1 = ucd::categoryByName(text, nameLen);
+        t->arg2 = negated;
+        return zefStatusOk;
+    }
+    if (room >= 2 && text[0] == 'I' && text[1] == 'n') {
+        // Every block name begins with "In" and must be the whole name: many
+        // blocks extend another's name (InCyrillic, InCyrillicSupplement).
+        Zef32s n = 0;
+        while (name + n < b.len && b.p[name + n] != '}') ++n;
+        const Zef32s block = closesAt(n) ? ucd::blockByName(text, n) : -1;
+        if (block >= 0) {
+            nameLen = n;
+            t = b.append(zefTokCodeRange);
+            if (!t) return b.fail(kStatusNoRoom, name);
+            t->arg1 = ucd::kBlocks[block].first;
+            t->arg2 = ucd::kBlocks[block].last;
+            t->arg3 = negated;
+            return zefStatusOk;
+        }
+    }
+    // The longest script name the pattern begins with: "Hangul" and
+    // "Hanunoo" both begin with "Han".
+    Zef32s n = 0;
+    const Zef32s s = ucd::scriptByPrefix(text, room, &n);
+    if (s < 0) return b.fail(zefStatusRegExpBadEscape, name);
+    nameLen = n;
+    t = b.append(zefTokScript);
+    if (!t) return b.fail(kStatusNoRoom, name);
+    t->arg1 = 1;
+    t->arg2 = negated;
+    t->arg3 = ucd::kScripts[s].pairCount;
+    t->arg4 = s;
+    return zefStatusOk;
+}
+
+}  // namespace
+
 ZefStatus parseProperty(Builder& b, Zef32s& pos, Zef32s negated) {
     Zef32s i = pos + 1;
     const Zef8u c = b.at(i);
@@ -341,67 +401,10 @@ ZefStatus parseProperty(Builder& b, Zef32s& pos, Zef32s negated) {
         ++i;
     }
     const Zef32s name = i;
-    const char* text = reinterpret_cast<const char*>(b.p + name);
-    const Zef32s room = b.len - name;  // bytes left before the terminator
-    Zef32s nameLen = -1;
-    ZefRegExpToken* t = nullptr;
-
-    auto closesAt = [&](Zef32s n) { return b.at(name + n) == '}'; };
-
-    if (room >= 3 && std::memcmp(text, "Any", 3) == 0) {
-        nameLen = 3;
-        t = b.append(zefTokCodeRange);
-        if (!t) return b.fail(kStatusNoRoom, name);
-        t->arg1 = 0;
-        t->arg2 = 0x10FFFF;
-        t->arg3 = negated;
-    }
-    // Two-letter categories come before the scripts, except "Co", which is
-    // also how "Common" and "Coptic" begin.
-    if (!t && room >= 2 && ucd::categoryByName(text, 2) >= 0 &&
-        (!(text[0] == 'C' && text[1] == 'o') || closesAt(2))) {
-        nameLen = 2;
-    } else if (!t && room >= 1 && closesAt(1) && ucd::categoryByName(text, 1) >= 0) {
-        nameLen = 1;
-    }
-    if (!t && nameLen > 0) {
-        t = b.append(zefTokCategory);
-        if (!t) return b.fail(kStatusNoRoom, name);
-        t->arg1 = ucd::categoryByName(text, nameLen);
-        t->arg2 = negated;
-    }
-    if (!t && room >= 2 && text[0] == 'I' && text[1] == 'n') {
-        // Every block name begins with "In" and must be the whole name: many
-        // blocks extend another's name (InCyrillic, InCyrillicSupplement).
-        Zef32s n = 0;
-        while (name + n < b.len && b.p[name + n] != '}') ++n;
-        const Zef32s block = closesAt(n) ? ucd::blockByName(text, n) : -1;
-        if (block >= 0) {
-            nameLen = n;
-            t = b.append(zefTokCodeRange);
-            if (!t) return b.fail(kStatusNoRoom, name);
-            t->arg1 = ucd::kBlocks[block].first;
-            t->arg2 = ucd::kBlocks[block].last;
-            t->arg3 = negated;
-        }
-    }
-    if (!t) {
-        // The longest script name the pattern begins with: "Hangul" and
-        // "Hanunoo" both begin with "Han".
-        Zef32s n = 0;
-        const Zef32s s = ucd::scriptByPrefix(text, room, &n);
-        if (s >= 0) {
-            nameLen = n;
-            t = b.append(zefTokScript);
-            if (!t) return b.fail(kStatusNoRoom, name);
-            t->arg1 = 1;
-            t->arg2 = negated;
-            t->arg3 = ucd::kScripts[s].pairCount;
-            t->arg4 = s;
-        }
-    }
-    if (!t) return b.fail(zefStatusRegExpBadEscape, name);
-    if (!closesAt(nameLen)) return b.fail(zefStatusRegExpBadEscape, name + nameLen);
+    Zef32s nameLen = 0;
+    const ZefStatus st = appendBracedName(b, name, negated, nameLen);
+    if (st != zefStatusOk) return st;
+    if (b.at(name + nameLen) != '}') return b.fail(zefStatusRegExpBadEscape, name + nameLen);
     pos = name + nameLen + 1;
     return zefStatusOk;
 }

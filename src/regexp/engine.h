@@ -100,6 +100,10 @@ struct MatchContext {
     Zef32s tokenCount;
     Zef32s headerFlags;  // every scan attempt starts from these
     const Zef8u* subjectStart;         // the whole subject as the caller passed it
+    // When set, the furthest a match may end: the retry after an empty match
+    // wants a match of one character at most, but reads the subject, and
+    // judges its assertions, as every other search does. Null: no bound.
+    const Zef8u* retryEnd;
     const ZefRegExpState* object;      // for the bytes of string tokens
     const ZefRegExpToken* tokens;
     CaptureRecord* captures;

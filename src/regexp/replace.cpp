@@ -16,6 +16,7 @@
 #include <cstddef>
 
 #include "frame/checks.h"
+#include "regexp/engine.h"
 #include "regexp/object.h"
 #include "regexp/search.h"
 #include "strings/primitives.h"
@@ -113,6 +114,10 @@ Zef32s parseTemplate(const Zef8u* pTemplate, ZefRegExpReplaceItem* pItems) {
     return count;
 }
 
+// The bytes the search steps over after an empty match at the start of the
+// source: one character, a whole UTF-8 sequence in UTF-8 format.
+static Zef32s firstCharacterLength(const Zef8u* p, Zef32s len, bool utf8) { return utf8 ? utf8Length(p, len) : 1; }
+
 void writeReplacement(const Zef8u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* pDstLen,
                       const MatchList& matches, const ZefRegExpReplaceState& tmpl) {
     const Zef32s srcLen = *pSrcLen;
@@ -151,7 +156,7 @@ void writeReplacement(const Zef8u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* p
             expandRecords = last;
             stop = m.start;
         } else {
-            stop = pSrc + (m.length > 0 ? m.length : 1);
+            stop = pSrc + (m.length > 0 ? m.length : firstCharacterLength(pSrc, srcLen, matches.utf8));
         }
     }
 
@@ -189,8 +194,12 @@ void writeReplacement(const Zef8u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* p
             // the last byte before it instead (with an empty match there), or,
             // when that byte belongs to the match before, that match too.
             if (cur < end) {
-                *pSrcLen = srcLen - 1;
-                *pDstLen = prevRunStart == end - 1 ? prevRunMark : runMark - 1;
+                // The last character, whole in UTF-8 format (the next call
+                // must not start inside it), but no more than the gap holds.
+                const Zef8u* last = matches.utf8 ? characterStartAt(pSrc, end - 1, end) : end - 1;
+                if (last < cur) last = cur;
+                *pSrcLen = static_cast<Zef32s>(last - pSrc);
+                *pDstLen = prevRunStart == last ? prevRunMark : runMark - static_cast<Zef32s>(end - last);
             } else {
                 *pSrcLen = static_cast<Zef32s>(prevRunStart - pSrc);
                 *pDstLen = prevRunMark;
@@ -246,7 +255,7 @@ ZefStatus zefsRegExpReplace_8u(const Zef8u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, 
 
     const Zef32s capacity = *pMatchCount;
     const ZefStatus status = zef::regexp::searchDriver(pSrc, *pSrcLen, pPattern, pMatches, pMatchCount, 1);
-    zef::regexp::MatchList matches{pMatches, 0, 1, false};
+    zef::regexp::MatchList matches{pMatches, 0, 1, false, pPattern->format == zefRegExpFormatUtf8};
     if (status == zefStatusBadSize) {
         // No room for records: the source passes through as if nothing matched.
         zef::regexp::writeReplacement(pSrc, pSrcLen, pDst, pDstLen, matches, *pTemplateState);

@@ -26,6 +26,7 @@ struct MatchList {
                        // single search the records written)
     bool arrayFull;    // global search that used the whole record array: matches
                        // may remain beyond the last one listed
+    bool utf8 = false;  // the search steps by UTF-8 sequences (the pattern's format)
 };
 
 // Writes pSrc[0, *pSrcLen) with every listed match replaced by the expansion

@@ -1,8 +1,8 @@
 // src/strings/search.cpp: the search family: zefsFind*, zefsFindRev*, zefsFindC*,
 // zefsFindRevC*, zefsFindCAny*, zefsFindRevCAny*, 8- and 16-bit, counted and
 // zero-terminated. The entries check their arguments, settle the empty and
-// too-long cases, and hand the rest to the kernels of the processor's tier
-// (kernels/search_kernels.h).
+// too-long cases, and hand the rest to the search kernels chosen for the
+// processor (kernels/search_kernels.h, kernels/select.h).
 //
 // The zero-terminated forms read one element at a time up to the terminator.
 // A wider load, even an aligned one that cannot cross into another page, would
@@ -15,18 +15,9 @@
 #include <cstring>
 
 #include "frame/checks.h"
-#include "strings/kernels/cpu.h"
-#include "strings/kernels/search_kernels.h"
+#include "strings/kernels/search_short.h"
+#include "strings/kernels/select.h"
 #include "zef_impl.h"
-
-namespace zef::kernels {
-
-const SearchKernels& searchKernels() {
-    static const SearchKernels* const k = cpu::hasAvx2() ? &kAvx2Search : &kSse2Search;
-    return *k;
-}
-
-}  // namespace zef::kernels
 
 namespace zef {
 namespace {
@@ -64,7 +55,7 @@ Zef32s findCZ(const E* p, E ch) {
     return ch == 0 ? static_cast<Zef32s>(kMaxLength) : -1;
 }
 
-inline const kernels::SearchKernels& k() { return kernels::searchKernels(); }
+inline const kernels::SearchKernels& k() { return kernels::search(); }
 
 // The three shapes of counted entry: check, settle the empty cases, then run
 // the kernel (a member of the tier's table).
@@ -81,9 +72,18 @@ ZefStatus substring(const E* pSrc, Zef32s len, const E* pSub, Zef32s subLen, Zef
     return zefStatusOk;
 }
 
-template <typename E>
+// Strings of fewer than 32 bytes are searched here, in SSE2 and without a
+// loop: for them the tier's kernel would cost more to reach than to run.
+template <typename E, bool kReverse>
 ZefStatus element(const E* pSrc, Zef32s len, E ch, Zef32s* pIndex, UnitKernel<E> kernel) {
     ZEF_REQUIRE_POINTERS(pSrc, pIndex);
+    // A negative length, seen unsigned, is above any short one: one test
+    // serves both, and the length check still follows the pointer checks.
+    if (static_cast<Zef32u>(len) < 32 / sizeof(E)) {
+        const std::size_t n = static_cast<std::size_t>(len);
+        *pIndex = kReverse ? kernels::shortFindRevC(pSrc, n, ch) : kernels::shortFindC(pSrc, n, ch);
+        return zefStatusOk;
+    }
     ZEF_REQUIRE_LENGTHS(len);
     *pIndex = (k().*kernel)(pSrc, len, ch);
     return zefStatusOk;
@@ -143,19 +143,19 @@ ZefStatus zefsFind_Z_16u(const Zef16u* pSrc, const Zef16u* pSub, Zef32s* pIndex)
 }
 
 ZefStatus zefsFindC_8u(const Zef8u* pSrc, Zef32s len, Zef8u ch, Zef32s* pIndex) {
-    return element(pSrc, len, ch, pIndex, &K::findC_8u);
+    return element<Zef8u, false>(pSrc, len, ch, pIndex, &K::findC_8u);
 }
 
 ZefStatus zefsFindC_16u(const Zef16u* pSrc, Zef32s len, Zef16u ch, Zef32s* pIndex) {
-    return element(pSrc, len, ch, pIndex, &K::findC_16u);
+    return element<Zef16u, false>(pSrc, len, ch, pIndex, &K::findC_16u);
 }
 
 ZefStatus zefsFindRevC_8u(const Zef8u* pSrc, Zef32s len, Zef8u ch, Zef32s* pIndex) {
-    return element(pSrc, len, ch, pIndex, &K::findRevC_8u);
+    return element<Zef8u, true>(pSrc, len, ch, pIndex, &K::findRevC_8u);
 }
 
 ZefStatus zefsFindRevC_16u(const Zef16u* pSrc, Zef32s len, Zef16u ch, Zef32s* pIndex) {
-    return element(pSrc, len, ch, pIndex, &K::findRevC_16u);
+    return element<Zef16u, true>(pSrc, len, ch, pIndex, &K::findRevC_16u);
 }
 
 ZefStatus zefsFindC_Z_8u(const Zef8u* pSrc, Zef8u ch, Zef32s* pIndex) { return terminatedElement(pSrc, ch, pIndex); }

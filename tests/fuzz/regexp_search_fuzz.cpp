@@ -50,6 +50,7 @@ struct Result {
     ZefStatus status;
     Zef32s count;
     ZefRegExpMatch* records;  // heap block of exactly the capacity
+    bool undecided = false;   // a reference that cannot tell the answer
 };
 
 // Length of the character at p (left >= 1 bytes): a shortest-form sequence
@@ -173,9 +174,33 @@ Result automatonSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s 
     return singleResult(zef::regexp::findFrom(&plan, plan.first) == 0, src, re, capacity);
 }
 
-// A global search worked out the slow way: the bare scan once per match,
-// continuing after each match, and after an empty match first retrying at the
-// same place on a one-byte subject that rejects an empty match.
+// One character of a UTF-8 subject, from the encoding's rules: a lead byte
+// and its continuation bytes in shortest form, else the byte alone.
+Zef32s sequenceLength(const Zef8u* p, const Zef8u* end) {
+    const Zef8u b = p[0];
+    Zef32s n = 0;
+    while (n < 8 && (b & (0x80 >> n))) ++n;
+    if (n < 2 || n > 6 || end - p < n) return 1;
+    std::uint64_t value = b & (0xFF >> (n + 1));
+    for (Zef32s k = 1; k < n; ++k) {
+        if ((p[k] & 0xC0) != 0x80) return 1;
+        value = value << 6 | (p[k] & 0x3F);
+    }
+    const std::uint64_t least[] = {0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
+    return value >= least[n] ? n : 1;
+}
+
+// A global search worked out from the rules rather than the driver's loop:
+// the bare scan finds each match from where the last one ended. After an
+// empty match at s the rules want, at s, the first path in the pattern's order
+// that is not empty and consumes at most one character (a whole sequence in
+// UTF-8 format), its assertions seeing the whole subject; then the search
+// goes on one character after s. The bare matcher asked for the first
+// non-empty path at s, free to consume the whole subject, finds that very
+// path when it is one character long or less: every path before it was empty
+// or failed, and a bound on where the match may end only refuses paths. When it
+// is longer, a later and shorter path may be the one wanted, which this way
+// cannot tell: the result is undecided.
 Result slowGlobalSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity) {
     check(zefsRegExpSetFormat(format, re) == zefStatusOk);
     zef::regexp::MatchContext ctx;
@@ -203,13 +228,20 @@ Result slowGlobalSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s
             p = s + length;
             continue;
         }
+        const Zef32s character = format == zefRegExpFormatUtf8 && s < end ? sequenceLength(s, end) : 1;
         if (r.count < capacity && s < end) {
             ctx.rejectEmpty = 1;
-            const int found = zef::regexp::scan(s, s, s + 1, &ctx, zef::regexp::zefScanStartOnly, 0);
+            const int found = zef::regexp::scan(s, s, end, &ctx, zef::regexp::zefScanStartOnly, 0);
             ctx.rejectEmpty = 0;
-            if (found == 0) take();
+            if (found == 0) {
+                if (re->captureArea[0].length > character) {
+                    r.undecided = true;
+                    break;
+                }
+                take();
+            }
         }
-        p = s + 1;
+        p = s + character;
     }
     r.status = cut ? zefStatusRegExpTruncated : zefStatusOk;
     return r;
@@ -299,7 +331,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::free(slow.records);
         }
         const Result slowGlobal = slowGlobalSearch(src, len, global, formats[f], capacity);
-        check(sameResult(g, slowGlobal));
+        check(slowGlobal.undecided || sameResult(g, slowGlobal));
         std::free(slowGlobal.records);
 
         // The first global match is the single search's match (its groups

@@ -476,6 +476,16 @@ const RunCase kRuns[] = {
     {"b", "g", "$5", "abc", 10, 64, zefStatusOk, "ac", 3},         // a group the pattern lacks
     {"\\d*", "g", "-", "ab", 10, 64, zefStatusOk, "-a-b-", 2},      // empty matches, the one at the end too
     {"B", "gi", "x", "abc", 10, 64, zefStatusOk, "axc", 3},
+    // Former bugs: after an empty match the one-character retry judged its
+    // assertions by a one-byte subject, and the step split UTF-8 characters.
+    {"x*", "g", "-", "\xC3\xA9", 10, 64, zefStatusOk, "-\xC3\xA9-", 2},       // the whole character is stepped over
+    {"x*|\xC3\xA9", "g", "-", "\xC3\xA9", 10, 64, zefStatusOk, "---", 2},    // or taken whole by the retry
+    {"x*", "g", "-", "\xC3\xA9" "a", 10, 1, zefStatusOk, "-\xC3\xA9", 2},        // a full array continues after it
+    {"x*", "g", "-", "a\xC3\xA9", 6, 64, zefStatusOk, "-a", 1},               // a last "-" that does not fit leaves
+    {"x*", "g", "-", "ab\xC3\xA9", 7, 64, zefStatusOk, "-a-b", 2},            // the last character whole
+    {"x*|a$", "g", "-", "ab", 10, 64, zefStatusOk, "-a-b-", 2},
+    {"x*|a\\b", "g", "-", "ab", 10, 64, zefStatusOk, "-a-b-", 2},
+    {"x*|a(?=b)", "g", "-", "ab", 10, 64, zefStatusOk, "---b-", 2},
     // Records that do not all fit.
     {"(a)(b)", "", "[$&|$1|$2]", "xab", 10, 1, zefStatusRegExpTruncated, "x[ab||]", 3},
     {"(a)(b)", "g", "[$1$2]", "abab", 20, 4, zefStatusRegExpTruncated, "[ab]", 2},

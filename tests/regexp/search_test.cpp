@@ -81,14 +81,44 @@ const Case kGlobalCases[] = {
     {"\\d*", "g", U, "ab", "0+0 1+0 2+0", "empty matches, one at the end"},
     {"\\d*", "g", U, "a1", "0+0 1+1 2+0", "an empty match, then a match at the next position"},
     {"a*?", "g", U, "ab", "0+0 0+1 1+0 2+0", "an empty match retried for one byte at the same place"},
-    {"x*", "g", U, "\xC3\xA9", "0+0 1+0 2+0", "after an empty match the search moves one byte"},
+    {"x*", "g", B, "\xC3\xA9", "0+0 1+0 2+0", "after an empty match the byte format moves one byte"},
     {"", "g", U, "ab", "0+0 1+0 2+0", "the empty pattern"},
     {"cat|dog", "g", U, "dog cat dog", "0+3 4+3 8+3", "a literal alternation in global mode runs the engine"},
     {"b", "g", U, "abcabc", "1+1 4+1", "the leading literal moves only the first start"},
     {"a|", "g", U, "ab", "0+1 1+0 2+0", "an empty alternative"},
     {"|a", "g", U, "ab", "0+0 0+1 1+0 2+0", "an empty first alternative is not repeated by the retry"},
     {"^a", "gm", U, "a\na", "0+1 2+1", "line starts in global mode"},
+    {"x*|.", "g", U, "\xC3\xA9" "a", "0+0 0+2 2+0 2+1 3+0", "the retry after an empty match takes one character"},
+    {"x*|ab", "g", U, "ab", "0+0 1+0 2+0", "... and no more"},
+    // Former bugs. The retry judged its assertions by a one-byte subject, and
+    // stepped one byte even in UTF-8 format, so empty matches fell inside
+    // characters. PCRE2 agrees with every row here (global_pcre2_test).
+    {"x*", "g", U, "\xC3\xA9", "0+0 2+0", "UTF-8: an empty match steps over the whole character"},
+    {"x*|\xC3\xA9", "g", U, "\xC3\xA9", "0+0 0+2 2+0", "UTF-8: the retry takes the whole character"},
+    {"x*", "g", U, "\xC3\xA9\xC3", "0+0 2+0 3+0", "an invalid byte is one character"},
+    {"x*|a$", "g", U, "ab", "0+0 1+0 2+0", "the retry's $ sees the rest of the subject"},
+    {"x*|a$", "g", U, "a", "0+0 0+1 1+0", "... and holds at its real end"},
+    {"x*|a\\b", "g", U, "ab", "0+0 1+0 2+0", "word boundaries see the next byte"},
+    {"x*|a\\b", "g", U, "a b", "0+0 0+1 1+0 2+0 3+0", "... a non-word byte there"},
+    {"x*|a(?=b)", "g", U, "ab", "0+0 0+1 1+0 2+0", "lookaheads see past the character"},
+    {"x*|a(?!b)", "g", U, "ab", "0+0 1+0 2+0", "... negative ones too"},
+    {"x*|(?<=a)b", "g", U, "ab", "0+0 1+0 1+1 2+0", "a lookbehind's body may end at the match start"},
+    {"x*|(?<!a)b", "g", U, "ab", "0+0 1+0 2+0", "... so a negative one does not hold by mistake"},
+    {"x*|(?>a?)b", "g", U, "b", "0+0 0+1 1+0", "an atomic body that matches empty"},
 };
+
+// Byte format keeps one-byte steps, and its retry takes one byte: PCRE2
+// without UTF would take the whole two-byte literal here.
+const Case kByteRetryCases[] = {
+    {"x*|\xC3\xA9", "g", B, "\xC3\xA9", "0+0 1+0 2+0", "the retry takes one byte"},
+    {"x*|a$", "g", B, "ab", "0+0 1+0 2+0", "the retry's anchors see the whole subject"},
+    // The retry reads whole characters, as every search does: cutting the
+    // subject after the byte made U+0301 (CC 81) read as the letter CC.
+    {"\\pL*", "g", B, "ae\xCC\x81", "0+2 2+0 3+0 4+0", "U+0301 is no letter, not even in the retry"},
+    {"x*|[^a]", "g", B, "\xC3\xA9", "0+0 1+0 1+1 2+0", "a class takes the whole character, more than a byte"},
+};
+
+TEST(RegExpFind, GlobalByteFormatRetry) { runCases(kByteRetryCases, std::size(kByteRetryCases)); }
 
 TEST(RegExpFind, GlobalSearch) { runCases(kGlobalCases, std::size(kGlobalCases)); }
 

@@ -126,6 +126,11 @@ TEST(MatchStack, MainThreadExtent) {
 TEST(MatchStack, DefaultLimitKeepsItsMeaning) {
     // With the default limit the budget, not the stack, ends the repetition:
     // about two nested calls per iteration of a group.
+    // That needs a few MiB of stack; a smaller limit (the CI's 256 KiB run)
+    // ends it earlier, as it should.
+    struct rlimit rl;
+    if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < (4u << 20))
+        GTEST_SKIP() << "the stack limit, not the match limit, bounds this search here";
     const std::string as(20000, 'a');
     const std::string r = zef::test::search("(a)*", "", zefRegExpFormatUtf8, as);
     const int len = std::stoi(r.substr(r.find('+') + 1));
@@ -323,9 +328,7 @@ void compileNested(std::vector<ZefStatus>* out) {
     }
 }
 
-// Expected to pass once the compiler keeps its per-depth arrays off the C
-// stack; enable it then.
-TEST(MatchStack, DISABLED_CompileOnSmallThreads) {
+TEST(MatchStack, CompileOnSmallThreads) {
     for (size_t kib : {16, 32, 64}) {
         std::vector<ZefStatus> got;
         onThread(kib * 1024, [&] { compileNested(&got); });

@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "reference/strings_ref.h"
+#include "strings/byte_rank.h"
 #include "strings/kernels/cpu.h"
+#include "strings/kernels/set_tables.h"
 #include "strings/kernels/search_kernels.h"
+#include "strings/kernels/set_kernels.h"
 #include "support/argcheck.h"
 #include "support/guard.h"
 #include "zef_impl.h"
@@ -36,6 +39,7 @@ struct Tier {
 
 std::vector<Tier> runnableTiers() {
     std::vector<Tier> t{{"sse2", &zef::kernels::kSse2Search}};
+    if (zef::cpu::hasSsse3()) t.push_back({"ssse3", &zef::kernels::kSsse3Search});
     if (zef::cpu::hasAvx2()) t.push_back({"avx2", &zef::kernels::kAvx2Search});
     return t;
 }
@@ -603,6 +607,215 @@ void sweepTerminated() {
 TEST(SearchGuard, Terminated) {
     sweepTerminated<Zef8u>();
     sweepTerminated<Zef16u>();
+}
+
+// ---- Byte sets as nibble tables ----------------------------------------------
+
+// Sets whose shape matters to the nibble tables: the same low nibbles under
+// several high nibbles, a full column (every low nibble under one high
+// nibble), both halves of the byte range, high nibbles h and h + 8 together
+// and apart.
+std::vector<std::vector<Zef8u>> nibbleShapedSets() {
+    std::vector<std::vector<Zef8u>> sets;
+    auto add = [&](std::vector<Zef8u> s) { sets.push_back(std::move(s)); };
+    add({0x01, 0x11, 0x21, 0x31, 0x81, 0xF1});          // one column, six high nibbles
+    add({0x00, 0x80, 0xFF, 0x7F, 0x0F, 0xF0});          // the corners
+    std::vector<Zef8u> all, column, eight, nine, text;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<Zef8u>(b));
+    add(all);
+    for (int l = 0; l < 16; ++l) column.push_back(static_cast<Zef8u>(0x40 | l));
+    add(column);                                         // a full column
+    for (int h = 0; h < 16; h += 2) eight.push_back(static_cast<Zef8u>(h << 4 | h));  // eight high nibbles, both halves
+    add(eight);
+    nine = eight;
+    nine.push_back(0x9A);                                // high nibbles 1 and 9: the split form
+    add(nine);
+    for (int h = 0; h < 16; ++h) {                       // sixteen high nibbles, two members each
+        text.push_back(static_cast<Zef8u>(h << 4 | h));
+        text.push_back(static_cast<Zef8u>(h << 4 | (15 - h)));
+    }
+    add(text);
+    add({' ', '\t', '\n', '\r', ',', '.', ';', ':', '!', '?', '"', '\'', '(', ')', '[', ']'});  // punctuation
+    return sets;
+}
+
+TEST(NibbleSets, TablesClassifyEveryByteAsThePlainTest) {
+    std::vector<std::vector<Zef8u>> sets = nibbleShapedSets();
+    Lcg r{777};
+    for (int round = 0; round < 400; ++round) {  // and random sets of every size
+        std::vector<Zef8u> s(1 + r.next() % 40);
+        const unsigned spread = 1 + r.next() % 256;
+        for (Zef8u& b : s) b = static_cast<Zef8u>(r.next() % spread);
+        sets.push_back(s);
+    }
+    int exact = 0, split = 0;
+    for (const std::vector<Zef8u>& s : sets) {
+        bool member[256] = {};
+        for (Zef8u b : s) member[b] = true;
+        zef::kernels::SetTables t;
+        if (zef::kernels::exactSetTables(s.data(), s.size(), t)) {
+            ++exact;
+            for (int b = 0; b < 256; ++b)
+                ASSERT_EQ((t.loAt(b & 15) & t.hiAt(b >> 4)) != 0, member[b]) << "exact form, byte " << b << ", set of " << s.size();
+        } else {
+            ++split;
+        }
+        zef::kernels::splitSetTables(s.data(), s.size(), t);
+        for (int b = 0; b < 256; ++b) {
+            const Zef8u row = b < 0x80 ? t.loAt(b & 15) : t.hiAt(b & 15);
+            ASSERT_EQ((row >> ((b >> 4) & 7) & 1) != 0, member[b]) << "split form, byte " << b << ", set of " << s.size();
+        }
+    }
+    EXPECT_GT(exact, 0);  // both forms were tried
+    EXPECT_GT(split, 0);
+}
+
+TEST(NibbleSets, SetSearchesEveryTier) {
+    // Every byte value in a text, in a scrambled order, behind a stretch of
+    // non-members long enough for the four-vector steps.
+    for (const Tier& t : runnableTiers())
+        for (const std::vector<Zef8u>& set : nibbleShapedSets()) {
+            bool member[256] = {};
+            for (Zef8u b : set) member[b] = true;
+            std::vector<Zef8u> others;
+            for (int b = 0; b < 256; ++b)
+                if (!member[b]) others.push_back(static_cast<Zef8u>(b));
+            const Zef32s m = static_cast<Zef32s>(set.size());
+            for (int rot = 0; rot < 256; rot += 17) {
+                std::vector<Zef8u> text;
+                for (int j = 0; j < 300; ++j) text.push_back(others.empty() ? Zef8u(0) : others[static_cast<std::size_t>(j * 7 + rot) % others.size()]);
+                for (int b = 0; b < 256; ++b) text.push_back(static_cast<Zef8u>((b * 167 + rot) & 255));
+                for (int j = 0; j < 300; ++j) text.push_back(others.empty() ? Zef8u(0) : others[static_cast<std::size_t>(j * 5 + rot) % others.size()]);
+                for (Zef32s n : {16, 40, 300, 556, 856}) {
+                    const Zef8u* p = text.data() + (text.size() - static_cast<std::size_t>(n)) / 2;
+                    ASSERT_EQ(t.k->findCAny_8u(p, n, set.data(), m), zef::ref::findCAny(p, n, set.data(), m))
+                        << t.name << " set of " << m << " n " << n << " rot " << rot;
+                    ASSERT_EQ(t.k->findRevCAny_8u(p, n, set.data(), m), zef::ref::findRevCAny(p, n, set.data(), m))
+                        << t.name << " set of " << m << " n " << n << " rot " << rot;
+                }
+            }
+        }
+}
+
+// The scans behind the set searches and the trimming of large sets, on every
+// tier with a byte shuffle, against an unmapped page at either end: the
+// first and last member and non-member of strings of members and others.
+struct SetScanTier {
+    const char* name;
+    std::size_t width;
+    Zef32s (*firstMember)(const Zef8u*, std::size_t, const Zef8u*, std::size_t);
+    Zef32s (*lastMember)(const Zef8u*, std::size_t, const Zef8u*, std::size_t);
+    Zef32s (*firstOutside)(const Zef8u*, std::size_t, const Zef8u*, std::size_t);
+    Zef32s (*lastOutside)(const Zef8u*, std::size_t, const Zef8u*, std::size_t);
+};
+
+std::vector<SetScanTier> setScanTiers() {
+    namespace k = zef;
+    std::vector<SetScanTier> t;
+    if (zef::cpu::hasSsse3())
+        t.push_back({"ssse3", k::ssse3::kSsse3Width, k::ssse3::firstMember, k::ssse3::lastMember, k::ssse3::firstOutside,
+                     k::ssse3::lastOutside});
+    if (zef::cpu::hasAvx2())
+        t.push_back({"avx2", k::avx2::kAvx2Width, k::avx2::firstMember, k::avx2::lastMember, k::avx2::firstOutside,
+                     k::avx2::lastOutside});
+    return t;
+}
+
+TEST(NibbleSets, ScansAgainstGuardPagesEveryTier) {
+    GuardedBuffer g(4096), gs(4096);
+    for (const SetScanTier& t : setScanTiers())
+        for (const std::vector<Zef8u>& set : nibbleShapedSets()) {
+            bool member[256] = {};
+            for (Zef8u b : set) member[b] = true;
+            std::vector<Zef8u> in, out;
+            for (int b = 0; b < 256; ++b) (member[b] ? in : out).push_back(static_cast<Zef8u>(b));
+            if (out.empty()) out.push_back(0);  // the set of every byte: no non-member to plant
+            const Zef8u* s = zef::test::place(gs, set, Edge::Head, 3);
+            const std::size_t m = set.size();
+            for (Zef32s n : sweepLengths(static_cast<Zef32s>(t.width)))
+                for (unsigned align : {0u, 1u, 15u})
+                    for (Edge edge : kEdges)
+                        for (int kind = 0; kind < 2; ++kind) {
+                            // Mostly members with one other, or the reverse.
+                            std::vector<Zef8u> text = textOf<Zef8u>(n, kind ? in : out, static_cast<std::uint32_t>(n + align));
+                            const std::vector<Zef8u>& odd = kind ? out : in;
+                            for (Zef32s i : positions(n, align, 5)) {
+                                std::vector<Zef8u> x = text;
+                                x[static_cast<std::size_t>(i)] = odd[static_cast<std::size_t>(i) % odd.size()];
+                                const Zef8u* p = zef::test::place(g, x, edge, align);
+                                Zef32s fm = -1, lm = -1, fo = -1, lo = -1;
+                                for (Zef32s j = 0; j < n; ++j) {
+                                    const bool isMember = member[x[static_cast<std::size_t>(j)]];
+                                    if (isMember && fm < 0) fm = j;
+                                    if (!isMember && fo < 0) fo = j;
+                                    if (isMember) lm = j;
+                                    else lo = j;
+                                }
+                                const std::size_t un = static_cast<std::size_t>(n);
+                                ASSERT_EQ(t.firstMember(p, un, s, m), fm) << t.name << " n " << n << " at " << i;
+                                ASSERT_EQ(t.lastMember(p, un, s, m), lm) << t.name << " n " << n << " at " << i;
+                                ASSERT_EQ(t.firstOutside(p, un, s, m), fo) << t.name << " n " << n << " at " << i;
+                                ASSERT_EQ(t.lastOutside(p, un, s, m), lo) << t.name << " n " << n << " at " << i;
+                            }
+                        }
+        }
+}
+
+// ---- The filter stages of the substring search -------------------------------
+
+// The substring search filters by the needle's two rarest elements (by
+// kByteRank) and moves to other filters when the text turns out to hold them
+// often: texts made of the rarest element, or of both, drive it through each
+// stage, and a hit must be found wherever it lies, before and after a switch.
+template <typename E>
+void sweepFilterStages(const Tier& t) {
+    Zef8u byRank[256];
+    for (int b = 0; b < 256; ++b) byRank[zef::kByteRank[b]] = static_cast<Zef8u>(b);
+    const E r0 = byRank[0], r1 = byRank[1];
+    const E x = 'x', y = 'y', z = 'z';
+    struct Stage {
+        const char* name;
+        std::vector<E> pool;
+    };
+    const Stage stages[] = {
+        {"rarest absent", {E('a'), E('b'), E('c'), x}},   // the rarest element alone
+        {"rarest dense", {E('a'), r0, r0, x}},             // the pair on every vector
+        {"pair dense", {r0, r1, x, y}},                    // the three-element filter
+    };
+    const std::vector<std::vector<E>> needles = {
+        {r0, x, r1, y, z}, {r0, r1}, {x, r0}, {y, r1, x, r0, x, x, z, x, x, x, x, y, r1, x, r0, x, x, z, x, x, x, x,
+                                                  y, r1, x, r0, x, x, z, x, x, x, r0}};
+    GuardedBuffer g(40000 * sizeof(E)), gs(4096);
+    for (const Stage& st : stages)
+        for (const std::vector<E>& needle : needles)
+            for (Zef32s n : {3000, 17000})
+                for (unsigned align : {0u, 1u, 7u})
+                    for (Edge edge : kEdges) {
+                        const Zef32s k = static_cast<Zef32s>(needle.size());
+                        const E* s = zef::test::place(gs, needle, Edge::Tail, align);
+                        const std::vector<E> text = textOf<E>(n, st.pool, static_cast<std::uint32_t>(n + align + k));
+                        E* p = zef::test::place(g, text, edge, align);
+                        auto check = [&](Zef32s where) {
+                            ASSERT_EQ(Ops<E>::find(t, p, n, s, k), zef::ref::find(p, n, s, k))
+                                << t.name << " " << st.name << " k " << k << " n " << n << " align " << align << " at " << where;
+                            ASSERT_EQ(Ops<E>::findRev(t, p, n, s, k), zef::ref::findRev(p, n, s, k))
+                                << t.name << " " << st.name << " k " << k << " n " << n << " align " << align << " at " << where;
+                        };
+                        check(-1);
+                        for (Zef32s i : {0, 1, 31, 200, 1000, n / 2, n - 1500, n - 300, n - k - 1, n - k}) {
+                            std::memcpy(reinterpret_cast<unsigned char*>(p) + static_cast<std::size_t>(i) * sizeof(E),
+                                        needle.data(), needle.size() * sizeof(E));
+                            check(i);
+                            std::memcpy(p, text.data(), text.size() * sizeof(E));
+                        }
+                    }
+}
+
+TEST(SearchGuard, SubstringFilterStagesEveryTier) {
+    for (const Tier& t : runnableTiers()) {
+        sweepFilterStages<Zef8u>(t);
+        sweepFilterStages<Zef16u>(t);
+    }
 }
 
 // ---- Longer random strings against the references -------------------------

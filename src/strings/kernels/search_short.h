@@ -1,0 +1,103 @@
+// src/strings/kernels/search_short.h: the element search of strings shorter
+// than 32 bytes, in SSE2 and without a loop, for the entries
+// (strings/search.cpp) and for each tier's kernels (search_body.inc). A call
+// with such a string costs mostly its entry; this lets the entry answer
+// before it looks at the processor's tier at all.
+//
+// Nothing is read past either end: from 16 bytes on, the first and the last
+// 16 bytes; from 8 on, the first and the last 8 as the two halves of one
+// vector; from 4 on, the first and the last 4; below that, one element at a
+// time. In the masks, bits below `half` are the first bytes, the others the
+// last ones, overlapping where the string is short.
+//
+// Kept in an unnamed namespace so that every unit compiles its own copy for
+// its own instruction set (an inline definition shared by name could be taken
+// from the AVX2 unit). Tested by tests/strings/search_test.cpp.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "zefch.h"
+
+namespace zef::kernels {
+namespace {
+
+template <typename E>
+inline std::uint32_t shortMask(__m128i x, E c) {
+    if constexpr (sizeof(E) == 1)
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(c)))));
+    else
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(x, _mm_set1_epi16(static_cast<short>(c)))));
+}
+
+// The mask of the string's bytes equal to c, for 4 <= nb < 32; `half` is the
+// number of bits that stand for the first bytes.
+template <typename E>
+inline std::uint32_t headTailMask(const Zef8u* b, std::size_t nb, E c, unsigned& half) {
+    if (nb >= 16) {
+        half = 16;
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + nb - 16));
+        return shortMask(x, c) | shortMask(y, c) << 16;
+    }
+    if (nb >= 8) {
+        half = 8;
+        return shortMask(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + nb - 8))),
+                         c);
+    }
+    half = 4;
+    std::uint32_t x, y;
+    std::memcpy(&x, b, 4);
+    std::memcpy(&y, b + nb - 4, 4);
+    // The upper eight lanes are zero: masked off, they cannot report c = 0.
+    return shortMask(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(x)), _mm_cvtsi32_si128(static_cast<int>(y))), c) &
+           0xFFu;
+}
+
+template <typename E>
+inline E shortUnit(const E* p, std::size_t i) {
+    E v;
+    std::memcpy(&v, reinterpret_cast<const Zef8u*>(p) + i * sizeof(E), sizeof(E));
+    return v;
+}
+
+// The first (last) position of c in p[0, n), n * sizeof(E) < 32, or -1.
+template <typename E>
+inline Zef32s shortFindC(const E* p, std::size_t n, E c) {
+    const std::size_t nb = n * sizeof(E);
+    if (nb < 4) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (shortUnit(p, i) == c) return static_cast<Zef32s>(i);
+        return -1;
+    }
+    unsigned half;
+    const std::uint32_t m = headTailMask(reinterpret_cast<const Zef8u*>(p), nb, c, half);
+    if (!m) return -1;
+    const unsigned low = static_cast<unsigned>(__builtin_ctz(m));
+    const std::size_t byte = low < half ? low : nb - half + (low - half);
+    return static_cast<Zef32s>(byte / sizeof(E));
+}
+
+template <typename E>
+inline Zef32s shortFindRevC(const E* p, std::size_t n, E c) {
+    const std::size_t nb = n * sizeof(E);
+    if (nb < 4) {
+        for (std::size_t i = n; i > 0; --i)
+            if (shortUnit(p, i - 1) == c) return static_cast<Zef32s>(i - 1);
+        return -1;
+    }
+    unsigned half;
+    const std::uint32_t m = headTailMask(reinterpret_cast<const Zef8u*>(p), nb, c, half);
+    if (!m) return -1;
+    const unsigned high = 31u - static_cast<unsigned>(__builtin_clz(m));
+    const std::size_t byte = high >= half ? nb - half + (high - half) : high;
+    return static_cast<Zef32s>(byte / sizeof(E));
+}
+
+}  // namespace
+}  // namespace zef::kernels
