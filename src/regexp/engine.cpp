@@ -20,6 +20,7 @@
 #endif
 
 #include "regexp/literal.h"
+#include "strings/utf8_decode.h"
 #include "unicode/ucd.h"
 #include "zef_impl.h"
 
@@ -78,31 +79,14 @@ bool escapeHolds(Zef32s letter, Zef8u b, Zef32s flags) {
 // sequence is invalid or cut off by the end (the caller then takes the lead
 // byte alone).
 inline Zef32s decodeSequence(const Zef8u* p, Zef32s left, bool shortest, Zef32s* cp) {
-    const Zef8u b = p[0];
-    if (b < 0x80) {
-        *cp = b;
-        return 1;
-    }
-    Zef32s n;
-    Zef32s value;
-    if (b < 0xC0) return 0;
-    if (b < 0xE0) { n = 1; value = b & 0x1F; }
-    else if (b < 0xF0) { n = 2; value = b & 0x0F; }
-    else if (b < 0xF8) { n = 3; value = b & 0x07; }
-    else if (b < 0xFC) { n = 4; value = b & 0x03; }
-    else if (b < 0xFE) { n = 5; value = b & 0x01; }
-    else return 0;
-    if (n >= left) return 0;
-    for (Zef32s i = 1; i <= n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        value = static_cast<Zef32s>((static_cast<Zef32u>(value) << 6) | (p[i] & 0x3F));
-    }
-    if (shortest) {
-        static const Zef32s kMinimum[6] = {0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
-        if (value < kMinimum[n]) return 0;
-    }
-    *cp = value;
-    return n + 1;
+    using utf8::Cut;
+    using utf8::Form;
+    Zef32u value;
+    const int n = shortest ? utf8::decode<Form::Shortest, Cut::Invalid>(p, left, &value)
+                           : utf8::decode<Form::AnyLength, Cut::Invalid>(p, left, &value);
+    if (n <= 0) return 0;
+    *cp = static_cast<Zef32s>(value);
+    return n;
 }
 
 // A subject character as every property test reads it: shortest-form UTF-8,
@@ -1105,6 +1089,7 @@ int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
 
 // The position matcher: one unit of budget for the duration of the call.
 int matchAt(const Zef8u* p, Zef32s left, MatchContext* c) {
+    ++c->calls;
     if (c->budget <= 0 || stackExhausted(&c->stack)) return 1;
     --c->budget;
     const int r = dispatch(p, left, c);
@@ -1512,6 +1497,10 @@ void prepareScan(MatchContext* c) {
     }
 }
 
+bool characterItemKind(Zef32u kind) { return isCharacterItem(kind); }
+
+void itemByteSet(MatchContext* c, Zef32s i, Zef32s flags, Zef8u* set) { addItemBytes(c, i, flags, set); }
+
 void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     c->startToken = 0;
     c->endToken = s->tokenCount;
@@ -1529,6 +1518,7 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     c->captures = s->captureArea;
     c->groups = s->groupArea;
     initStackBound(&c->stack);
+    c->calls = 0;
     c->tables = 0;
     c->start.kind = kStartAny;
     c->start.before = kBeforeAny;

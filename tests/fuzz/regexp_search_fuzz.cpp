@@ -16,7 +16,8 @@
 // within the subject, a single search in UTF-8 format starts at a character
 // and finds what a bare scan of every start position finds, global matches
 // come in order without overlapping and are those the bare scan finds match
-// after match, and the first global match is the single search's match. An
+// after match, the start plan with the automaton forced on finds what the
+// bare scan finds, and the first global match is the single search's match. An
 // ASCII subject gives the same results in both formats, and a copy of the
 // object searched again gives the same records.
 #include <algorithm>
@@ -26,6 +27,7 @@
 
 #include "regexp/engine.h"
 #include "regexp/object.h"
+#include "regexp/start.h"
 #include "match_work.h"
 #include "zefch.h"
 
@@ -153,6 +155,20 @@ ZefRegExpMatch recordOf(const ZefRegExpState* re, const Zef8u* src, Zef32s k) {
     return {src + c.offset, c.length};
 }
 
+// The records a single search with this capacity reports after a scan that
+// found a match or not.
+Result singleResult(bool found, const Zef8u* src, const ZefRegExpState* re, Zef32s capacity) {
+    Result r;
+    r.records = static_cast<ZefRegExpMatch*>(std::malloc(sizeof(ZefRegExpMatch) * static_cast<size_t>(capacity)));
+    r.count = 0;
+    r.status = zefStatusOk;
+    if (!found) return r;
+    r.count = std::min(capacity, re->captureCount);
+    if (r.count < re->captureCount) r.status = zefStatusRegExpTruncated;
+    for (Zef32s k = 0; k < r.count; ++k) r.records[k] = recordOf(re, src, k);
+    return r;
+}
+
 // A single search worked out the slow way: the bare scan tries the pattern at
 // every start position, with none of the driver's last-literal cut, literal
 // prefilters, anchored scan modes and start filter, which may only save work.
@@ -161,15 +177,21 @@ Result slowSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s forma
     check(zefsRegExpSetFormat(format, re) == zefStatusOk);
     zef::regexp::MatchContext ctx;
     zef::regexp::initContext(&ctx, re, src);
-    Result r;
-    r.records = static_cast<ZefRegExpMatch*>(std::malloc(sizeof(ZefRegExpMatch) * static_cast<size_t>(capacity)));
-    r.count = 0;
-    r.status = zefStatusOk;
-    if (zef::regexp::scan(src, src + len, src + len, &ctx, zef::regexp::zefScanAnywhere, 0) != 0) return r;
-    r.count = std::min(capacity, re->captureCount);
-    if (r.count < re->captureCount) r.status = zefStatusRegExpTruncated;
-    for (Zef32s k = 0; k < r.count; ++k) r.records[k] = recordOf(re, src, k);
-    return r;
+    const bool found = zef::regexp::scan(src, src + len, src + len, &ctx, zef::regexp::zefScanAnywhere, 0) == 0;
+    return singleResult(found, src, re, capacity);
+}
+
+// The single search's scan through the start plan with the automaton
+// wherever the room allows it, whatever the driver would choose: the
+// automaton may only pass over positions where the engine fails.
+Result automatonSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity) {
+    check(zefsRegExpSetFormat(format, re) == zefStatusOk);
+    zef::regexp::MatchContext ctx;
+    zef::regexp::initContext(&ctx, re, src);
+    zef::regexp::StartPlan plan;
+    zef::regexp::planStarts(&plan, &ctx, re, src + len, nullptr);
+    if (plan.lastStart != nullptr) zef::regexp::buildAutomaton(&plan);
+    return singleResult(zef::regexp::findFrom(&plan, plan.first) == 0, src, re, capacity);
 }
 
 // A global search worked out from the rules rather than the driver's loop:
@@ -307,6 +329,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!budgetFree) {
             const Result slow = slowSearch(src, len, single, formats[f], capacity);
             check(sameResult(s, slow));
+            const Result planned = automatonSearch(src, len, single, formats[f], capacity);
+            check(sameResult(planned, slow));
+            std::free(planned.records);
             std::free(slow.records);
         }
         const Result slowGlobal = slowGlobalSearch(src, len, global, formats[f], capacity);

@@ -7,7 +7,11 @@
 
 #include "strings/kernels/nibble_kernels.h"
 
-namespace zef::kernels::avx2 {
+namespace zef::avx2 {
+
+using kernels::NibbleHit;
+using kernels::NibbleTables;
+using kernels::nibbleTail;
 
 namespace {
 
@@ -34,4 +38,10 @@ struct V {
 
 #include "strings/kernels/nibble_scan.inc"
 
-}  // namespace zef::kernels::avx2
+}  // namespace zef::avx2
+
+namespace zef::kernels {
+
+constexpr NibbleKernels kAvx2Nibble = {avx2::nibbleScan};
+
+}  // namespace zef::kernels

@@ -7,7 +7,11 @@
 
 #include "strings/kernels/nibble_kernels.h"
 
-namespace zef::kernels::ssse3 {
+namespace zef::ssse3 {
+
+using kernels::NibbleHit;
+using kernels::NibbleTables;
+using kernels::nibbleTail;
 
 namespace {
 
@@ -32,4 +36,10 @@ struct V {
 
 #include "strings/kernels/nibble_scan.inc"
 
-}  // namespace zef::kernels::ssse3
+}  // namespace zef::ssse3
+
+namespace zef::kernels {
+
+constexpr NibbleKernels kSsse3Nibble = {ssse3::nibbleScan};
+
+}  // namespace zef::kernels
