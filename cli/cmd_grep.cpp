@@ -69,6 +69,8 @@ const char kGrepHelp[] =
     "  -E, -P                    accepted; the pattern language is always the library's\n"
     "      --byte                the subject is bytes, not UTF-8 characters\n"
     "      --match-limit=N       the engine's nesting limit per match (0 to 2147483647)\n"
+    "      --per-line            run the engine on every line, no faster search (slow;\n"
+    "                            the definition the fast paths are tested against)\n"
     "Selection and output:\n"
     "  -v, --invert-match        select the lines that do not match\n"
     "  -c, --count               print only the number of selected lines per file\n"
@@ -107,7 +109,7 @@ struct GrepOptions {
     bool ignoreCase = false, invert = false, word = false, line = false, fixed = false;
     bool filesWithMatches = false, filesWithout = false, countOnly = false, onlyMatching = false;
     bool lineNumbers = false, quiet = false, noMessages = false, recursive = false;
-    bool byteFormat = false, colour = false, skipBinary = false;
+    bool byteFormat = false, colour = false, skipBinary = false, perLine = false;
     Names names = Names::Default;
     long long after = 0, before = 0, maxCount = -1, matchLimit = -1;
     unsigned jobs = 0;  // 0: the machine's cores
@@ -167,40 +169,73 @@ struct Piece {
 
 // The pieces in the order of the output, published as they are found (the
 // threads search the first files of a tree while it is still being walked).
+// One thread pushes; any thread reads a published piece without a lock: the
+// pieces live in segments that never move (segment i holds 1024 << i).
 class PieceQueue {
 public:
+    PieceQueue() {
+        for (auto& seg : segments_) seg = nullptr;
+    }
+    ~PieceQueue() {
+        for (auto& seg : segments_) delete[] seg.load();
+    }
+    PieceQueue(const PieceQueue&) = delete;
+    PieceQueue& operator=(const PieceQueue&) = delete;
+
     void push(std::unique_ptr<Piece> p) {
-        std::lock_guard<std::mutex> lock(m_);
-        pieces_.push_back(std::move(p));
-        cv_.notify_all();
+        const size_t k = published_.load();
+        size_t at;
+        const size_t seg = place(k, &at);
+        if (!segments_[seg].load()) segments_[seg] = new std::unique_ptr<Piece>[size_t{1024} << seg];
+        segments_[seg].load()[at] = std::move(p);
+        published_.store(k + 1);
+        wake();
     }
     // No more pieces will come.
     void close() {
-        std::lock_guard<std::mutex> lock(m_);
-        closed_ = true;
-        cv_.notify_all();
+        closed_.store(true);
+        wake();
     }
     // Piece k, once it is published; null when there will be none.
     Piece* wait(size_t k) {
+        if (Piece* p = peek(k)) return p;
         std::unique_lock<std::mutex> lock(m_);
-        cv_.wait(lock, [&] { return k < pieces_.size() || closed_; });
-        return k < pieces_.size() ? pieces_[k].get() : nullptr;
+        ++waiting_;
+        cv_.wait(lock, [&] { return k < published_.load() || closed_.load(); });
+        --waiting_;
+        return peek(k);
     }
     // Piece k if it is published yet, else null.
-    Piece* peek(size_t k) {
-        std::lock_guard<std::mutex> lock(m_);
-        return k < pieces_.size() ? pieces_[k].get() : nullptr;
+    Piece* peek(size_t k) const {
+        if (k >= published_.load()) return nullptr;
+        size_t at;
+        const size_t seg = place(k, &at);
+        return segments_[seg].load()[at].get();
     }
-    size_t size() {
-        std::lock_guard<std::mutex> lock(m_);
-        return pieces_.size();
-    }
+    size_t size() const { return published_.load(); }
 
 private:
+    static size_t place(size_t k, size_t* at) {
+        size_t seg = 0;
+        for (size_t base = 0;; base += size_t{1024} << seg, ++seg) {
+            if (k < base + (size_t{1024} << seg)) {
+                *at = k - base;
+                return seg;
+            }
+        }
+    }
+    // Each waiter waits for a piece of its own: all of them look.
+    void wake() {
+        std::lock_guard<std::mutex> lock(m_);
+        if (waiting_ > 0) cv_.notify_all();
+    }
+
+    std::atomic<std::unique_ptr<Piece>*> segments_[40];
+    std::atomic<size_t> published_{0};
+    std::atomic<bool> closed_{false};
     std::mutex m_;
     std::condition_variable cv_;
-    std::vector<std::unique_ptr<Piece>> pieces_;
-    bool closed_ = false;
+    int waiting_ = 0;
 };
 
 using zefs::countLines;
@@ -250,8 +285,10 @@ public:
             Piece* q = pieces_.peek(h);
             if (!q || !q->done.load()) break;
         }
-        std::lock_guard<std::mutex> lock(waitLock_);
-        if (waiting_ > 0) cv_.notify_all();
+        if (waiting_.load() > 0) {
+            std::lock_guard<std::mutex> lock(waitLock_);
+            cv_.notify_all();
+        }
     }
 
     // -q: piece k selected a line; the search ends there.
@@ -326,7 +363,7 @@ private:
     std::mutex writer_;    // held while pieces are written
     std::mutex waitLock_;  // for cv_
     std::condition_variable cv_;
-    int waiting_ = 0;
+    std::atomic<int> waiting_{0};
     bool printedLines_ = false;  // a line of some file is written
     std::atomic<size_t> head_{0};  // the first piece not written yet
     std::atomic<size_t> quit_{static_cast<size_t>(-1)};  // -q: the piece that selected a line
@@ -875,6 +912,7 @@ const LongOption kLong[] = {
     {"dereference-recursive", 'R', Arg::None}, {"jobs", 'j', Arg::Required},
     {"color", 0, Arg::Optional},           {"colour", 0, Arg::Optional},
     {"byte", 0, Arg::None},                {"match-limit", 0, Arg::Required},
+    {"per-line", 0, Arg::None},
 };
 
 constexpr const char* kShortWithArg = "efmABCj";
@@ -930,6 +968,10 @@ int apply(char c, const char* longName, const char* value, GrepOptions* o) {
     const std::string l = longName ? longName : "";
     if (l == "byte") {
         o->byteFormat = true;
+        return -1;
+    }
+    if (l == "per-line") {
+        o->perLine = true;
         return -1;
     }
     if (l == "match-limit") {
@@ -1036,6 +1078,7 @@ int cmdGrep(int argc, char** argv) {
     settings.ignoreCase = o.ignoreCase;
     settings.byteFormat = o.byteFormat;
     settings.matchLimit = o.matchLimit;
+    settings.perLine = o.perLine;
     {
         // Every thread compiles its own; a bad pattern is reported once, here.
         Matcher check;
