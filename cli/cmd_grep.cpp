@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -145,7 +146,7 @@ struct Input {
 
 // A part of a file: the lines that start in [begin, end) (end -1: to the end).
 struct Piece {
-    size_t input = 0;
+    Input in;
     long long begin = 0, end = -1;
     bool firstOfFile = true, lastOfFile = true;
     // Results.
@@ -154,7 +155,47 @@ struct Piece {
     unsigned long long count = 0;
     bool selected = false;
     bool stop = false;   // the file's search ended here: later pieces are dropped
+    bool parted = false;  // its first group is written (after a separator, if due)
     bool error = false;
+    std::atomic<bool> done{false};  // searched: ready to be written
+};
+
+// The pieces in the order of the output, published as they are found (the
+// threads search the first files of a tree while it is still being walked).
+class PieceQueue {
+public:
+    void push(std::unique_ptr<Piece> p) {
+        std::lock_guard<std::mutex> lock(m_);
+        pieces_.push_back(std::move(p));
+        cv_.notify_all();
+    }
+    // No more pieces will come.
+    void close() {
+        std::lock_guard<std::mutex> lock(m_);
+        closed_ = true;
+        cv_.notify_all();
+    }
+    // Piece k, once it is published; null when there will be none.
+    Piece* wait(size_t k) {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [&] { return k < pieces_.size() || closed_; });
+        return k < pieces_.size() ? pieces_[k].get() : nullptr;
+    }
+    // Piece k if it is published yet, else null.
+    Piece* peek(size_t k) {
+        std::lock_guard<std::mutex> lock(m_);
+        return k < pieces_.size() ? pieces_[k].get() : nullptr;
+    }
+    size_t size() {
+        std::lock_guard<std::mutex> lock(m_);
+        return pieces_.size();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<std::unique_ptr<Piece>> pieces_;
+    bool closed_ = false;
 };
 
 using zefs::countLines;
@@ -164,10 +205,8 @@ using zefs::findByteRev;
 // Writes the pieces' output in order, whichever thread finishes first.
 class OrderedOutput {
 public:
-    OrderedOutput(const GrepOptions& o, const std::vector<Input>& inputs, std::vector<Piece>& pieces, bool withName)
-        : o_(o), inputs_(inputs), pieces_(pieces), done_(new std::atomic<bool>[pieces.size()]), withName_(withName) {
-        for (size_t k = 0; k < pieces.size(); ++k) done_[k] = false;
-    }
+    OrderedOutput(const GrepOptions& o, PieceQueue& pieces, bool withName)
+        : o_(o), pieces_(pieces), withName_(withName) {}
 
     // Blocks until piece k may start: at most `window` pieces wait to be
     // written, which bounds the memory their output holds.
@@ -180,12 +219,11 @@ public:
     }
 
     // Writes what piece k has buffered when it is the piece whose turn it is.
-    void flush(size_t k) {
+    void flush(size_t k, Piece& p) {
         if (k != head_.load()) return;
         std::lock_guard<std::mutex> lock(writer_);
-        Piece& p = pieces_[k];
         // Every piece before this one is written: dropped_ is this file's.
-        if (p.firstOfFile || !dropped_) std::fwrite(p.out.data(), 1, p.out.size(), stdout);
+        if (p.firstOfFile || !dropped_) emit(p);
         p.out.clear();
     }
 
@@ -193,17 +231,18 @@ public:
     // finished piece from the head on; a thread that finds the writer taken
     // leaves its piece to the holder, who looks at the head again after
     // letting go, so no finished piece is left behind.
-    void finish(size_t k) {
-        done_[k].store(true);
+    void finish(Piece& p) {
+        p.done.store(true);
         for (;;) {
             if (!writer_.try_lock()) break;
             size_t h = head_.load();
-            while (h < pieces_.size() && done_[h].load()) {
-                writePiece(h);
+            for (Piece* q; (q = pieces_.peek(h)) && q->done.load();) {
+                writePiece(h, *q);
                 head_.store(++h);
             }
             writer_.unlock();
-            if (h >= pieces_.size() || !done_[h].load()) break;
+            Piece* q = pieces_.peek(h);
+            if (!q || !q->done.load()) break;
         }
         std::lock_guard<std::mutex> lock(waitLock_);
         if (waiting_ > 0) cv_.notify_all();
@@ -221,26 +260,40 @@ public:
     bool anyError() const { return anyError_; }
 
 private:
-    void writePiece(size_t k) {
+    // Writes a piece's lines. With context, "--" also parts the groups of
+    // two files, as it parts two groups of one file.
+    void emit(Piece& p) {
+        if (p.out.empty()) return;
+        if (o_.context() && p.firstOfFile && !p.parted && printedLines_) {
+            if (o_.colour) std::fputs(kSepColour, stdout);
+            std::fputs("--", stdout);
+            if (o_.colour) std::fputs(kEndColour, stdout);
+            std::fputc('\n', stdout);
+        }
+        p.parted = true;
+        printedLines_ = true;
+        std::fwrite(p.out.data(), 1, p.out.size(), stdout);
+    }
+
+    void writePiece(size_t k, Piece& p) {
         if (k > quit_.load()) return;  // after the line that ended -q
-        Piece& p = pieces_[k];
         if (p.firstOfFile) {
             dropped_ = false;
             fileCount_ = 0;
             fileSelected_ = false;
         }
-        if (!p.err.empty()) zefs::fileError(inputs_[p.input].shown, p.err);
+        if (!p.err.empty()) zefs::fileError(p.in.shown, p.err);
         if (p.error) anyError_ = true;
         if (!dropped_) {
-            std::fwrite(p.out.data(), 1, p.out.size(), stdout);
+            emit(p);
             fileCount_ += p.count;
             fileSelected_ = fileSelected_ || p.selected;
             if (p.stop) dropped_ = true;
         }
         p.out.clear();
         p.out.shrink_to_fit();
-        if (p.lastOfFile && !p.error) {
-            const std::string& name = inputs_[p.input].shown;
+        if (p.lastOfFile && !p.error && !o_.quiet) {
+            const std::string& name = p.in.shown;
             const auto coloured = [&](const std::string& s, const char* colour) {
                 return o_.colour ? colour + s + kEndColour : s;
             };
@@ -254,13 +307,12 @@ private:
         if (fileSelected_) anySelected_ = true;
     }
     const GrepOptions& o_;
-    const std::vector<Input>& inputs_;
-    std::vector<Piece>& pieces_;
-    std::unique_ptr<std::atomic<bool>[]> done_;
+    PieceQueue& pieces_;
     std::mutex writer_;    // held while pieces are written
     std::mutex waitLock_;  // for cv_
     std::condition_variable cv_;
     int waiting_ = 0;
+    bool printedLines_ = false;  // a line of some file is written
     std::atomic<size_t> head_{0};  // the first piece not written yet
     std::atomic<size_t> quit_{static_cast<size_t>(-1)};  // -q: the piece that selected a line
     bool dropped_ = false, fileSelected_ = false, anySelected_ = false, anyError_ = false;
@@ -272,9 +324,9 @@ private:
 class PieceSearch {
 public:
     // `buf` is the thread's read buffer, kept from piece to piece.
-    PieceSearch(const GrepOptions& o, const Input& in, Piece& piece, Matcher& m, OrderedOutput& output, size_t index,
-                bool withName, std::vector<Zef8u>& buf)
-        : o_(o), in_(in), piece_(piece), m_(m), output_(output), index_(index), withName_(withName), buf_(buf) {}
+    PieceSearch(const GrepOptions& o, Piece& piece, Matcher& m, OrderedOutput& output, size_t index, bool withName,
+                std::vector<Zef8u>& buf)
+        : o_(o), in_(piece.in), piece_(piece), m_(m), output_(output), index_(index), withName_(withName), buf_(buf) {}
 
     void run() {
         int fd = 0;
@@ -283,14 +335,17 @@ public:
             if (fd < 0) return fail(std::strerror(errno));
         }
         struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        const bool known = fstat(fd, &st) == 0;
+        if (known && S_ISDIR(st.st_mode)) {
             if (fd != 0) ::close(fd);
             return fail("Is a directory");
         }
         binary_ = in_.binary;
+        // A regular file's size saves the read that would only say "end".
+        if (known && S_ISREG(st.st_mode)) size_ = st.st_size;
         // A large file is searched where it lies, mapped, without copying it;
         // small files, pipes and what cannot be mapped are read.
-        if (S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(kBlock) && searchMapped(fd, st.st_size)) {
+        if (size_ > static_cast<long long>(kBlock) && searchMapped(fd, size_)) {
             if (fd != 0) ::close(fd);
             return;
         }
@@ -358,7 +413,7 @@ private:
             }
             if (output_.quitBefore(index_) || !searchBlock(base + pos, static_cast<size_t>(end - pos))) break;
             pos = end;
-            if (piece_.out.size() >= kFlushAt) output_.flush(index_);
+            if (piece_.out.size() >= kFlushAt) output_.flush(index_, piece_);
         }
         ::munmap(m, static_cast<size_t>(size));
         return true;
@@ -403,7 +458,7 @@ private:
             while (!eof && fill < buf_.size()) {
                 const ssize_t got = readAt(fd, buf_.data() + fill, buf_.size() - fill);
                 if (got < 0) return fail(std::strerror(errno));
-                if (got == 0) eof = true;
+                if (got == 0 || (!split_ && size_ >= 0 && offset_ >= size_)) eof = true;
                 fill += static_cast<size_t>(got > 0 ? got : 0);
                 if (!first || fill >= kBinaryWindow) break;
             }
@@ -431,7 +486,7 @@ private:
             std::memmove(buf_.data(), buf_.data() + complete, fill - complete);
             fill -= complete;
             blockOffset += static_cast<long long>(complete);
-            if (piece_.out.size() >= kFlushAt) output_.flush(index_);
+            if (piece_.out.size() >= kFlushAt) output_.flush(index_, piece_);
         }
     }
 
@@ -634,6 +689,7 @@ private:
     bool withName_;
     std::vector<Zef8u>& buf_;
     long long offset_ = 0;
+    long long size_ = -1;  // a regular file's size when it was opened
     bool split_ = false;
     bool binary_ = false;
     bool stop_ = false;
@@ -651,10 +707,14 @@ private:
 
 struct Walker {
     const GrepOptions& o;
-    std::vector<Input>* inputs;
-    std::vector<std::pair<std::string, std::string>> errors;  // file, reason
+    std::function<void(Input)> found;        // takes each file to search, in order
+    bool errors = false;                     // a directory could not be read
     std::set<std::pair<dev_t, ino_t>> seen;  // directories on the way: no loop
-    bool walked = false;                      // a directory was searched
+
+    void error(const std::string& file) {
+        zefs::fileErrno(file, errno);
+        errors = true;
+    }
 
     void add(const std::string& path, const std::string& shown) {
         struct stat st;
@@ -662,17 +722,13 @@ struct Walker {
             walk(path, shown, st);
             return;
         }
-        inputs->push_back({path, path == "-" ? "(standard input)" : shown, false, false});
+        found({path, path == "-" ? "(standard input)" : shown, false, false});
     }
 
     void walk(const std::string& dir, const std::string& shown, const struct stat& st) {
-        walked = true;
         if (!seen.insert({st.st_dev, st.st_ino}).second) return;
         DIR* d = ::opendir(dir.c_str());
-        if (!d) {
-            errors.emplace_back(shown, std::strerror(errno));
-            return;
-        }
+        if (!d) return error(shown);
         std::vector<std::pair<std::string, unsigned char>> names;
         while (const dirent* e = ::readdir(d))
             if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.emplace_back(e->d_name, e->d_type);
@@ -686,19 +742,19 @@ struct Walker {
             // file found twice) and devices, pipes and sockets are skipped.
             // The directory entry's type saves a stat where it is known.
             if (type == DT_REG) {
-                inputs->push_back({path, show, false, true});
+                found({path, show, false, true});
                 continue;
             }
             if (type != DT_DIR && type != DT_UNKNOWN) continue;
             struct stat es;
             if (::lstat(path.c_str(), &es) != 0) {
-                errors.emplace_back(show, std::strerror(errno));
+                error(show);
                 continue;
             }
             if (S_ISDIR(es.st_mode)) {
                 walk(path, show, es);
             } else if (S_ISREG(es.st_mode)) {
-                inputs->push_back({path, show, false, true});
+                found({path, show, false, true});
             }
         }
         seen.erase({st.st_dev, st.st_ino});
@@ -957,55 +1013,62 @@ int cmdGrep(int argc, char** argv) {
             return 2;
         }
     }
-    if (o.maxCount == 0) return 1;  // grep reads nothing then
+    // grep reads nothing when nothing can be selected: -m 0, or no pattern
+    // at all (an empty -f) without -v.
+    if (o.maxCount == 0 || (o.typed.empty() && !o.invert)) return 1;
 
-    std::vector<Input> inputs;
-    Walker walker{o, &inputs, {}, {}, false};
-    if (o.files.empty()) {
-        if (o.recursive)
-            walker.add(".", "");
-        else
-            walker.add("-", "-");
-    }
-    for (const std::string& f : o.files) walker.add(f, f);
+    std::vector<std::string> operands = o.files;
+    if (operands.empty()) operands.push_back(o.recursive ? "." : "-");
+    bool anyDirectory = false;
+    struct stat st;
+    for (const std::string& f : operands)
+        if (o.recursive && f != "-" && ::stat(f.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) anyDirectory = true;
     const bool withName = o.names == Names::Always ||
-                          (o.names == Names::Default && (o.files.size() > 1 || walker.walked));
+                          (o.names == Names::Default && (o.files.size() > 1 || anyDirectory));
 
     unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
     // A file is cut into pieces only where its lines do not depend on one
-    // another: no numbers, context, -m or early end of a file.
+    // another: no numbers, context, -m or early end of a file. Only files
+    // named on the command line are cut: a tree's files share the threads.
     const bool splittable = jobs > 1 && !o.lineNumbers && !o.context() && o.maxCount < 0 && !o.filesWithMatches &&
                             !o.filesWithout && !o.quiet;
-    std::vector<Piece> pieces;
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        struct stat st;
+    PieceQueue pieces;
+    const auto addInput = [&](Input in) {
         long long size = 0;
-        if (splittable && !inputs[i].inTree && inputs[i].path != "-" && ::stat(inputs[i].path.c_str(), &st) == 0 &&
-            S_ISREG(st.st_mode))
+        if (splittable && !in.inTree && in.path != "-" && ::stat(in.path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             size = st.st_size;
         if (size < kSplitAt) {
-            Piece p;
-            p.input = i;
-            pieces.push_back(p);
-            continue;
+            auto p = std::make_unique<Piece>();
+            p->in = std::move(in);
+            pieces.push(std::move(p));
+            return;
         }
-        inputs[i].binary = looksBinary(inputs[i].path);
+        in.binary = looksBinary(in.path);
         const long long step = std::max(kSplitAt / 2, size / (4ll * jobs) + 1);
         for (long long b = 0; b < size; b += step) {
-            Piece p;
-            p.input = i;
-            p.begin = b;
-            p.end = std::min(size, b + step);
-            p.firstOfFile = b == 0;
-            p.lastOfFile = b + step >= size;
-            pieces.push_back(p);
+            auto p = std::make_unique<Piece>();
+            p->in = in;
+            p->begin = b;
+            p->end = std::min(size, b + step);
+            p->firstOfFile = b == 0;
+            p->lastOfFile = b + step >= size;
+            pieces.push(std::move(p));
         }
-    }
-    jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(1, pieces.size())));
-
+    };
     zefs::silenceFileErrors(o.noMessages);
-    for (const auto& e : walker.errors) zefs::fileError(e.first, e.second);
-    OrderedOutput output(o, inputs, pieces, withName);
+    Walker walker{o, addInput, false, {}};
+    const auto walk = [&] {
+        for (const std::string& f : operands) walker.add(f, f == "." && o.files.empty() ? "" : f);
+        pieces.close();
+    };
+    // A tree is walked while the threads search what was found; the files
+    // named on the command line are all known before the threads start.
+    if (!anyDirectory) {
+        walk();
+        jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(1, pieces.size())));
+    }
+
+    OrderedOutput output(o, pieces, withName);
     std::atomic<size_t> next{0};
     std::atomic<bool> compileFailed{false};
     // Pieces of a large file may hold much output: few of them wait to be
@@ -1020,21 +1083,20 @@ int cmdGrep(int argc, char** argv) {
             return;
         }
         std::vector<Zef8u> buf;
-        for (size_t k; (k = next++) < pieces.size();) {
-            output.admit(k, pieces[k].begin > 0 || pieces[k].end >= 0 ? 4 * static_cast<size_t>(jobs) : window);
-            if (!output.quitBefore(k)) PieceSearch(o, inputs[pieces[k].input], pieces[k], m, output, k, withName, buf).run();
-            output.finish(k);
+        for (size_t k; Piece* p = pieces.wait(k = next++);) {
+            output.admit(k, p->begin > 0 || p->end >= 0 ? 4 * static_cast<size_t>(jobs) : window);
+            if (!output.quitBefore(k)) PieceSearch(o, *p, m, output, k, withName, buf).run();
+            output.finish(*p);
         }
     };
     std::vector<std::thread> threads;
     for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(worker);
+    if (anyDirectory) walk();
     worker();
     for (std::thread& t : threads) t.join();
     std::fflush(stdout);
-    if (compileFailed) {
-        return zefs::fail("out of memory");
-    }
+    if (compileFailed) return zefs::fail("out of memory");
     if (o.quiet && output.anySelected()) return 0;  // whatever went wrong before
-    if (!walker.errors.empty() || output.anyError()) return 2;
+    if (walker.errors || output.anyError()) return 2;
     return output.anySelected() ? 0 : 1;
 }

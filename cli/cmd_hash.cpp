@@ -13,15 +13,20 @@
 //                    text: it ends at the first zero byte. Its steps mix a
 //                    product and an exclusive or, so chunk results cannot be
 //                    combined: the text before the first zero byte is hashed
-//                    in one call (at most 2 GiB - 1 bytes). A file with a
-//                    zero byte gets a warning that the rest did not count.
+//                    in one call (at most 2 GiB - 1 bytes), straight from a
+//                    mapping of a regular file. A file with a zero byte
+//                    gets a warning that the rest did not count.
 // Exit status 0, or 2 when an option is bad or a file cannot be read (the
 // others are still hashed). Tested by tests/cli/hash.sh.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 #include "commands.h"
 #include "files.h"
@@ -67,6 +72,41 @@ bool readFailed(std::string* why) {
     return false;
 }
 
+constexpr const char* kTooLong = "the text before the first zero byte is 2 GiB or longer, too long for one string";
+
+void warnZero(const std::string& name, std::size_t offset) {
+    zefs::warn(zefs::displayName(name) + ": a zero byte at offset " + std::to_string(offset) +
+               " ends the text; --mscs does not hash the bytes after it");
+}
+
+// The multiply-by-33 hash of a regular file through a read-only mapping;
+// *mapped stays false where the file cannot be mapped (not a regular file,
+// empty, or too large for the address space), for the caller to read it.
+bool mscsMapped(std::FILE* in, const std::string& name, Zef32u* out, std::string* why, bool* mapped) {
+    struct stat st;
+    const int fd = fileno(in);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return true;
+    if (static_cast<unsigned long long>(st.st_size) > SIZE_MAX) return true;
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map == MAP_FAILED) return true;
+    const auto* p = static_cast<const Zef8u*>(map);
+    const void* zero = std::memchr(p, 0, size);
+    const std::size_t len = zero ? static_cast<std::size_t>(static_cast<const Zef8u*>(zero) - p) : size;
+    bool ok = true;
+    if (len > 0x7FFFFFFFu) {
+        *why = kTooLong;
+        ok = false;
+    } else {
+        if (zero) warnZero(name, len);
+        static const Zef8u kEmpty = 0;
+        zefsHashMSCS_8u32u(len ? p : &kEmpty, static_cast<Zef32s>(len), out);
+    }
+    munmap(map, size);
+    *mapped = true;
+    return ok;
+}
+
 // The hash of one stream; false with the reason when it cannot be taken.
 bool hashStream(std::FILE* in, Kind kind, const std::string& name, Zef32u* out, std::string* why) {
     std::vector<Zef8u> buf(kChunk);
@@ -100,7 +140,12 @@ bool hashStream(std::FILE* in, Kind kind, const std::string& name, Zef32u* out, 
         zefsHash_8u32u(buf.data(), static_cast<Zef32s>(have), out);
         return true;
     }
-    // The text before the first zero byte, as one string.
+    // The text before the first zero byte, as one string: a regular file
+    // through a mapping of it (so it need not be copied into memory), a
+    // stream in a buffer.
+    bool mapped = false;
+    if (in != stdin && !mscsMapped(in, name, out, why, &mapped)) return false;
+    if (mapped) return true;
     std::vector<Zef8u> text;
     for (;;) {
         const long long got = readSome(in, buf.data(), buf.size());
@@ -110,13 +155,12 @@ bool hashStream(std::FILE* in, Kind kind, const std::string& name, Zef32u* out, 
         const std::size_t keep = zero ? static_cast<std::size_t>(static_cast<const Zef8u*>(zero) - buf.data())
                                       : static_cast<std::size_t>(got);
         if (text.size() + keep > 0x7FFFFFFFu) {
-            *why = "the text before the first zero byte is 2 GiB or longer, too long for one string";
+            *why = kTooLong;
             return false;
         }
         text.insert(text.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(keep));
         if (zero) {
-            zefs::warn(zefs::displayName(name) + ": a zero byte at offset " + std::to_string(text.size()) +
-                       " ends the text; --mscs does not hash the bytes after it");
+            warnZero(name, text.size());
             break;
         }
     }

@@ -146,9 +146,13 @@ int cmdSplit(int argc, char** argv) {
         }
         if (!std::strcmp(argv[a], "-s")) {
             zefs::silenceFileErrors(true);
-        } else if (!std::strcmp(argv[a], "-d")) {
-            if (++a == argc) return zefs::usageError("-d needs a SEP", kUsage);
-            const char* s = argv[a];
+        } else if (!std::strncmp(argv[a], "-d", 2)) {
+            // -d SEP, or -dSEP
+            const char* s = argv[a] + 2;
+            if (!*s) {
+                if (++a == argc) return zefs::usageError("-d needs a SEP", kUsage);
+                s = argv[a];
+            }
             if (!std::strcmp(s, "\\t")) sep = '\t';
             else if (std::strlen(s) == 1) sep = static_cast<unsigned char>(s[0]);
             else return zefs::usageError("SEP must be one byte (or \\t)", kUsage);

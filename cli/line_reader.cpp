@@ -2,6 +2,7 @@
 #include "line_reader.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace zefs {
@@ -24,13 +25,15 @@ std::size_t findLineFeed(const Zef8u* p, std::size_t n) {
 
 }  // namespace
 
-LineReader::LineReader(std::FILE* f, std::size_t block) : f_(f), block_(block), buf_(block) {}
+LineReader::LineReader(std::FILE* f, std::size_t block) : f_(f), block_(block) {}
+
+LineReader::~LineReader() { std::free(buf_); }
 
 bool LineReader::next(const Zef8u** line, std::size_t* len) {
     for (;;) {
-        const std::size_t nl = scanned_ + findLineFeed(buf_.data() + scanned_, fill_ - scanned_);
+        const std::size_t nl = scanned_ + findLineFeed(buf_ + scanned_, fill_ - scanned_);
         if (nl < fill_) {
-            *line = buf_.data() + pos_;
+            *line = buf_ + pos_;
             *len = nl - pos_;
             newline_ = true;
             pos_ = scanned_ = nl + 1;
@@ -40,21 +43,30 @@ bool LineReader::next(const Zef8u** line, std::size_t* len) {
         if (eof_) {
             newline_ = false;
             if (pos_ == fill_) return false;
-            *line = buf_.data() + pos_;
+            *line = buf_ + pos_;
             *len = fill_ - pos_;
             pos_ = scanned_ = fill_;
             return true;
         }
         // Keep the unfinished line, make room for a block and read it.
-        std::memmove(buf_.data(), buf_.data() + pos_, fill_ - pos_);
+        if (pos_ > 0) std::memmove(buf_, buf_ + pos_, fill_ - pos_);
         fill_ -= pos_;
         scanned_ -= pos_;
         pos_ = 0;
-        if (buf_.size() - fill_ < block_) {
-            const std::size_t twice = buf_.size() * 2;
-            buf_.resize(twice > fill_ + block_ ? twice : fill_ + block_);
+        if (size_ - fill_ < block_) {
+            const std::size_t twice = size_ * 2;
+            const std::size_t size = twice > fill_ + block_ ? twice : fill_ + block_;
+            void* grown = std::realloc(buf_, size);
+            if (!grown) {
+                error_ = ENOMEM;
+                eof_ = true;
+                pos_ = fill_ = scanned_ = 0;  // the unfinished line is lost: say so, give nothing
+                return false;
+            }
+            buf_ = static_cast<Zef8u*>(grown);
+            size_ = size;
         }
-        const std::size_t got = std::fread(buf_.data() + fill_, 1, buf_.size() - fill_, f_);
+        const std::size_t got = std::fread(buf_ + fill_, 1, size_ - fill_, f_);
         fill_ += got;
         if (got == 0) {
             eof_ = true;

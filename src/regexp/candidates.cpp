@@ -4,31 +4,42 @@
 
 namespace zef::regexp {
 
+namespace {
+
+// The first offset at or after `from` on the list at `c`, or -1; the cursor
+// moves up to it.
+Zef32s firstFrom(const Zef32s* pool, CandidateCursor* c, Zef32s from) {
+    while (c->block >= 0) {
+        if (c->index == kCandidateBlock) {
+            c->block = pool[c->block];
+            c->index = 1;
+            continue;
+        }
+        const Zef32s at = pool[c->block + c->index];
+        if (at < 0) {
+            c->block = -1;
+            break;
+        }
+        if (at >= from) return at;
+        ++c->index;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int scanCandidates(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c, Zef32s firstBar,
                    StartCandidates* list) {
     const Zef8u* const base = c->subjectStart;
     const Zef8u* const open = list->openFrom < 0 ? nullptr : base + list->openFrom;
     for (;;) {
         const Zef8u* listed = nullptr;
-        while (list->block >= 0) {
-            if (list->index == kCandidateBlock) {
-                list->block = list->pool[list->block];
-                list->index = 1;
-                continue;
-            }
-            const Zef32s at = list->pool[list->block + list->index];
-            if (at < 0) {
-                list->block = -1;
-                break;
-            }
-            if (base + at >= p) {
-                listed = base + at;
-                break;
-            }
-            ++list->index;
+        for (Zef32s k = 0; k < list->lists; ++k) {
+            const Zef32s at = firstFrom(list->pool, &list->cursor[k], static_cast<Zef32s>(p - base));
+            if (at >= 0 && (listed == nullptr || base + at < listed)) listed = base + at;
         }
         if (open != nullptr && (listed == nullptr || open <= listed)) {
-            // Past the end of what the list could hold: every position again.
+            // Past the end of what the lists could hold: every position again.
             return scan(open > p ? open : p, lastStart, end, c, zefScanAnywhere, firstBar);
         }
         if (listed == nullptr || listed > lastStart || listed > end) return 1;

@@ -23,10 +23,19 @@ namespace zef::regexp {
 // offsets from the subject start in increasing order, -1 after the last one.
 constexpr Zef32s kCandidateBlock = 16;
 
+// A pattern whose alternatives begin with different literals has one list
+// per literal; its starts are the union of them.
+constexpr Zef32s kCandidateLists = 8;
+
+struct CandidateCursor {
+    Zef32s block;  // the block being read, -1 when none is left
+    Zef32s index;  // the next offset's place in it, 1 .. kCandidateBlock - 1
+};
+
 struct StartCandidates {
     const Zef32s* pool;
-    Zef32s block;     // the block being read, -1 when none is left
-    Zef32s index;     // the next offset's place in it, 1 .. kCandidateBlock - 1
+    Zef32s lists;  // cursors in use, 1 .. kCandidateLists
+    CandidateCursor cursor[kCandidateLists];
     Zef32s openFrom;  // every offset from here on may start a match; -1: none does
 };
 

@@ -90,17 +90,16 @@ Zef32s lowestFreeSlot(ZefRegExpState* const* patterns, Zef32s n) {
     return lowestEqual<ZefRegExpState*>(patterns, n, nullptr);
 }
 
-bool leadingLiteral(const ZefRegExpState* s, Zef8u* bytes, Zef32s cap, Zef32s* pLength, Zef32s* pFold) {
-    if (s->magic != zefRegExpMagic || s->tokenCount <= 0) return false;
+namespace {
+
+// The literal that every match of the alternative starting at token k begins
+// with (flags: the option bits in effect there): items that consume nothing
+// are passed over, then literal tokens are read up to the first that may be
+// repeated zero times, through groups taken exactly once that have no
+// alternatives of their own, under one case setting.
+bool literalFrom(const ZefRegExpState* s, Zef32s k, Zef32s flags, LeadingLiteral* out) {
     const ZefRegExpToken* t = zef::regexp::tokens(s);
     const Zef32s n = s->tokenCount;
-    for (Zef32s k = 0; k < n; ++k)
-        if (t[k].kind == zefTokAlternative && t[k].arg1 == 0) return false;  // no one literal leads
-    // A leading anchor that restricts the starts makes the scan cheap already.
-    if (t[0].kind == zefTokAnchor && (t[0].arg1 == '^' || t[0].arg1 == 'A' || t[0].arg1 == 'G')) return false;
-    Zef32s flags = s->flags;
-    Zef32s k = 0;
-    // Items that consume nothing leave the start where it is.
     while (k < n) {
         const Zef32u kind = t[k].kind;
         if (kind == zefTokAnchor) {
@@ -117,34 +116,74 @@ bool leadingLiteral(const ZefRegExpState* s, Zef8u* bytes, Zef32s cap, Zef32s* p
         }
     }
     Zef32s length = 0;
-    const Zef32s fold = (flags & zefRegExpIgnoreCase) ? 1 : 0;
-    while (k < n && length < cap) {
+    Zef32s fold = -1;  // the case setting of the literal's first byte
+    while (k < n && length < kLeadingLiteralBytes) {
         const ZefRegExpToken& tok = t[k];
         if (tok.kind == zefTokSetFlags) {
-            if (((tok.arg1 & zefRegExpIgnoreCase) ? 1 : 0) != fold) break;
+            flags = tok.arg1;
             ++k;
             continue;
         }
+        if (tok.kind == zefTokCapture || tok.kind == zefTokGroup || tok.kind == zefTokFlagGroup) {
+            const Zef32s e = k + tok.arg2 + 1;
+            if (e >= n || (e + 1 < n && zef::regexp::isRepeat(t[e + 1].kind))) break;
+            bool alternatives = false;
+            for (Zef32s j = k + 1; j < e; ++j)
+                alternatives = alternatives || (t[j].kind == zefTokAlternative && t[j].arg1 == tok.arg1);
+            if (alternatives) break;
+            if (tok.kind == zefTokFlagGroup) flags = tok.arg3;
+            ++k;
+            continue;
+        }
+        if (tok.kind == zefTokGroupEnd) {  // of a group entered above
+            flags = tok.arg2;
+            ++k;
+            continue;
+        }
+        // A top-level bar ends the alternative here, like any other token.
         if (!zef::regexp::isLiteral(tok.kind)) break;
+        const Zef32s f = (flags & zefRegExpIgnoreCase) ? 1 : 0;
+        if (fold < 0) fold = f;
+        if (f != fold) break;
         const bool repeated = k + 1 < n && zef::regexp::isRepeat(t[k + 1].kind);
         if (tok.kind == zefTokChar) {
             // A character repeated at least once still leads with one copy.
             if (repeated && t[k + 1].arg1 < 1) break;
-            bytes[length++] = static_cast<Zef8u>(tok.arg1);
+            out->bytes[length++] = static_cast<Zef8u>(tok.arg1);
         } else {
             if (repeated) break;
             const Zef8u* b = zef::regexp::stringBytes(s, tok);
-            for (Zef32s j = 0; j < tok.arg2 && length < cap; ++j) bytes[length++] = b[j];
+            for (Zef32s j = 0; j < tok.arg2 && length < kLeadingLiteralBytes; ++j) out->bytes[length++] = b[j];
         }
         if (repeated) break;
         ++k;
     }
     if (length == 0) return false;
     // In UTF-8 format the scan starts only at the first byte of a character.
-    if (s->format == zefRegExpFormatUtf8 && (bytes[0] & 0xC0) == 0x80) return false;
-    *pLength = length;
-    *pFold = fold;
+    if (s->format == zefRegExpFormatUtf8 && (out->bytes[0] & 0xC0) == 0x80) return false;
+    out->length = length;
+    out->fold = fold;
     return true;
+}
+
+}  // namespace
+
+Zef32s leadingLiterals(const ZefRegExpState* s, LeadingLiteral* out, Zef32s max) {
+    if (s->magic != zefRegExpMagic || s->tokenCount <= 0) return 0;
+    const ZefRegExpToken* t = zef::regexp::tokens(s);
+    const Zef32s n = s->tokenCount;
+    Zef32s bars = 0;
+    for (Zef32s k = 0; k < n; ++k) bars += t[k].kind == zefTokAlternative && t[k].arg1 == 0;
+    // A leading anchor that restricts the starts makes the scan cheap already.
+    if (bars == 0 && t[0].kind == zefTokAnchor && (t[0].arg1 == '^' || t[0].arg1 == 'A' || t[0].arg1 == 'G'))
+        return 0;
+    if (bars + 1 > max) return 0;
+    Zef32s count = 0;
+    if (!literalFrom(s, 0, s->flags, &out[count++])) return 0;
+    for (Zef32s k = 0; k < n; ++k)
+        if (t[k].kind == zefTokAlternative && t[k].arg1 == 0 && !literalFrom(s, k + 1, t[k].arg2, &out[count++]))
+            return 0;
+    return count;
 }
 
 }  // namespace zef::regexp
@@ -154,25 +193,29 @@ namespace zef::regexp {
 namespace {
 
 constexpr Zef32s kGroupPatterns = 1024;  // patterns sharing one pass at most
-constexpr Zef32s kLiteralBytes = 16;     // a leading literal's first bytes are enough
-constexpr Zef32s kHitBuffer = 2 * kGroupPatterns;
+constexpr Zef32s kGroupLiterals = 2048;  // and their distinct literals
+constexpr Zef32s kHitBuffer = 2048;
 constexpr Zef32s kPoolWords = 64 * 1024;  // about 60000 starts
 constexpr std::size_t kAutomatonRoom = 96 * 1024;
-constexpr Zef32s kHashSlots = 2048;
+constexpr Zef32s kHashSlots = 4096;
 // The frame is taken only with this much stack to spare below it, so the
 // searches under it keep about what they would have without it.
 constexpr std::uintptr_t kStackToSpare = 1024 * 1024;
 
+static_assert(kLeadingLiteralsMax == kCandidateLists, "one start list per leading literal");
+
 // Everything one shared pass needs, in one frame.
 struct PassFrame {
-    SetLiteral literals[kGroupPatterns];
-    Zef8u bytes[kGroupPatterns][kLiteralBytes];
-    std::int16_t literalOf[kGroupPatterns];  // per slot of the group: its literal, or -1
-    Zef32s head[kGroupPatterns];             // per literal: its list of starts (candidates.h)
-    Zef32s tail[kGroupPatterns];             // its last block
-    Zef32s fill[kGroupPatterns];             // and the next place in that block
-    Zef32s openFrom[kGroupPatterns];         // per literal: first start the list had no room for
-    std::int16_t hashed[kHashSlots];         // literal by its bytes, to share one list
+    SetLiteral literals[kGroupLiterals];
+    Zef8u bytes[kGroupLiterals][kLeadingLiteralBytes];
+    // Per slot of the group: its literals (0 when it keeps its own scan).
+    Zef8u literalCount[kGroupPatterns];
+    std::int16_t literalOf[kGroupPatterns][kLeadingLiteralsMax];
+    Zef32s head[kGroupLiterals];      // per literal: its list of starts (candidates.h)
+    Zef32s tail[kGroupLiterals];      // its last block
+    Zef32s fill[kGroupLiterals];      // and the next place in that block
+    Zef32s openFrom[kGroupLiterals];  // the first start the list had no room for, or -1
+    std::int16_t hashed[kHashSlots];  // literal by its bytes, to share one list
     LiteralHit hits[kHitBuffer];
     Zef32s pool[kPoolWords];
     alignas(16) unsigned char room[kAutomatonRoom];
@@ -180,9 +223,20 @@ struct PassFrame {
 
 inline Zef8u upperByte(Zef8u b) { return (b >= 'a' && b <= 'z') ? static_cast<Zef8u>(b - 32) : b; }
 
-Zef32u hashLiteral(const Zef8u* b, Zef32s n, Zef32s fold) {
-    Zef32u h = 2166136261u ^ static_cast<Zef32u>(fold);
-    for (Zef32s k = 0; k < n; ++k) h = (h ^ b[k]) * 16777619u;
+Zef32u hashLiteral(const LeadingLiteral& l) {
+    Zef32u h = 2166136261u ^ static_cast<Zef32u>(l.fold);
+    for (Zef32s k = 0; k < l.length; ++k) h = (h ^ l.bytes[k]) * 16777619u;
+    return h;
+}
+
+// The hash slot of `l`: where it is, or the free slot where it would go.
+Zef32u slotOfLiteral(const PassFrame& f, const LeadingLiteral& l) {
+    Zef32u h = hashLiteral(l) & (kHashSlots - 1);
+    for (; f.hashed[h] >= 0; h = (h + 1) & (kHashSlots - 1)) {
+        const SetLiteral& o = f.literals[f.hashed[h]];
+        if (o.length == l.length && o.fold == l.fold && std::memcmp(o.bytes, l.bytes, static_cast<size_t>(l.length)) == 0)
+            break;
+    }
     return h;
 }
 
@@ -207,45 +261,47 @@ Zef32s searchGroup(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpMultiResult* pResu
     Zef32s last = first;  // slots first .. last - 1 belong to the group
     for (; last < capacity && last - first < kGroupPatterns; ++last) {
         const Zef32s g = last - first;
-        f.literalOf[g] = -1;
+        f.literalCount[g] = 0;
         ZefRegExpState* pattern = set->patterns[last];
         if (!pattern) continue;
-        Zef8u* b = f.bytes[literals];
-        Zef32s length = 0, fold = 0;
-        if (!leadingLiteral(pattern, b, kLiteralBytes, &length, &fold)) continue;
-        const Zef32u h0 = hashLiteral(b, length, fold) & (kHashSlots - 1);
-        Zef32u h = h0;
-        for (; f.hashed[h] >= 0; h = (h + 1) & (kHashSlots - 1)) {
-            const SetLiteral& o = f.literals[f.hashed[h]];
-            if (o.length == length && o.fold == fold && std::memcmp(o.bytes, b, static_cast<size_t>(length)) == 0)
-                break;
-        }
-        if (f.hashed[h] >= 0) {
-            f.literalOf[g] = f.hashed[h];
-            continue;
-        }
-        // A new literal: it must still fit the automaton's room.
-        Zef32s newClasses = classes;
+        LeadingLiteral lead[kLeadingLiteralsMax];
+        const Zef32s count = leadingLiterals(pattern, lead, kLeadingLiteralsMax);
+        if (count == 0) continue;
+        // The new literals must still fit the automaton's room, all or none.
+        Zef32s newClasses = classes, newTotal = total, newLiterals = 0;
         bool newSeen[256];
         std::memcpy(newSeen, seen, sizeof seen);
-        for (Zef32s k = 0; k < length; ++k) {
-            const Zef8u u = upperByte(b[k]);
-            if (!newSeen[u]) ++newClasses;
-            newSeen[u] = true;
+        for (Zef32s j = 0; j < count; ++j) {
+            if (f.hashed[slotOfLiteral(f, lead[j])] >= 0) continue;
+            ++newLiterals;
+            newTotal += lead[j].length;
+            for (Zef32s k = 0; k < lead[j].length; ++k) {
+                const Zef8u u = upperByte(lead[j].bytes[k]);
+                if (!newSeen[u]) ++newClasses;
+                newSeen[u] = true;
+            }
         }
-        if (literals + 1 > kNibbleLiterals && automatonRoom(literals + 1, total + length, newClasses) > kAutomatonRoom)
+        const Zef32s after = literals + newLiterals;
+        if (after > kGroupLiterals ||
+            (after > kNibbleLiterals && automatonRoom(after, newTotal, newClasses) > kAutomatonRoom))
             break;
         std::memcpy(seen, newSeen, sizeof seen);
         classes = newClasses;
-        total += length;
-        f.literals[literals] = {b, length, fold};
-        f.hashed[h] = static_cast<std::int16_t>(literals);
-        f.literalOf[g] = static_cast<std::int16_t>(literals);
-        ++literals;
+        total = newTotal;
+        for (Zef32s j = 0; j < count; ++j) {
+            const Zef32u h = slotOfLiteral(f, lead[j]);
+            if (f.hashed[h] < 0) {
+                std::memcpy(f.bytes[literals], lead[j].bytes, static_cast<size_t>(lead[j].length));
+                f.literals[literals] = {f.bytes[literals], lead[j].length, lead[j].fold};
+                f.hashed[h] = static_cast<std::int16_t>(literals++);
+            }
+            f.literalOf[g][j] = f.hashed[h];
+        }
+        f.literalCount[g] = static_cast<Zef8u>(count);
     }
     if (last == first) {
-        // Nothing at all fits a pass (cannot happen with literals this short):
-        // the slot is searched alone.
+        // Not even this slot's literals fit a pass (cannot happen with
+        // literals this short): it is searched alone.
         ZefRegExpState* pattern = set->patterns[first];
         if (pattern) searchSlot(pSrc, srcLen, pResults[first], pattern, set->ids[first], nullptr);
         return first + 1;
@@ -287,12 +343,23 @@ Zef32s searchGroup(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpMultiResult* pResu
     for (Zef32s i = first; i < last; ++i) {
         ZefRegExpState* pattern = set->patterns[i];
         if (!pattern) continue;  // a free slot's record stays as the caller left it
-        const Zef32s l = f.literalOf[i - first];
-        if (!shared || l < 0) {
+        const Zef32s g = i - first;
+        if (!shared || f.literalCount[g] == 0) {
             searchSlot(pSrc, srcLen, pResults[i], pattern, set->ids[i], nullptr);
             continue;
         }
-        StartCandidates list{f.pool, f.head[l], 1, f.openFrom[l]};
+        // The starts of all its literals; where one list ran out of room,
+        // every start from there on.
+        StartCandidates list;
+        list.pool = f.pool;
+        list.lists = f.literalCount[g];
+        list.openFrom = -1;
+        for (Zef32s j = 0; j < list.lists; ++j) {
+            const Zef32s l = f.literalOf[g][j];
+            list.cursor[j] = {f.head[l], 1};
+            if (f.openFrom[l] >= 0 && (list.openFrom < 0 || f.openFrom[l] < list.openFrom))
+                list.openFrom = f.openFrom[l];
+        }
         searchSlot(pSrc, srcLen, pResults[i], pattern, set->ids[i], &list);
     }
     return last;

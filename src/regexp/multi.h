@@ -14,12 +14,26 @@ Zef32s lowestSlotWithId(const Zef32s* ids, Zef32s n, Zef32s id);
 // The lowest i < n with patterns[i] null, or -1.
 Zef32s lowestFreeSlot(ZefRegExpState* const* patterns, Zef32s n);
 
-// The literal every match of the compiled pattern `s` begins with, as far as
-// its tokens show it: after items that consume nothing (anchors, lookarounds,
-// option settings), the literal tokens up to the first that may be repeated
-// zero times, under one case setting, at most `cap` bytes. False when there is
-// none (also for a top-level alternation, a leading ^, \A or \G, and in UTF-8
-// format a literal whose first byte continues a character).
-bool leadingLiteral(const ZefRegExpState* s, Zef8u* bytes, Zef32s cap, Zef32s* pLength, Zef32s* pFold);
+// A literal that every match of a pattern, or of one of its top-level
+// alternatives, begins with: its first bytes (at most kLeadingLiteralBytes)
+// and whether ASCII letters match it in either case.
+constexpr Zef32s kLeadingLiteralBytes = 16;
+constexpr Zef32s kLeadingLiteralsMax = 8;
+struct LeadingLiteral {
+    Zef8u bytes[kLeadingLiteralBytes];
+    Zef32s length;
+    Zef32s fold;
+};
+
+// The literals that begin every match of the compiled pattern `s`, one per
+// top-level alternative, as far as its tokens show them: after items that
+// consume nothing (anchors, lookarounds, option settings), the literal tokens
+// up to the first that may be repeated zero times, under one case setting,
+// reading on through groups taken exactly once that have no alternatives.
+// Writes at most `max` to `out` and returns their number, or 0 when some
+// alternative has none (also for a pattern led by ^, \A or \G without a
+// top-level alternation, whose scan is cheap already, and in UTF-8 format
+// for a literal whose first byte continues a character).
+Zef32s leadingLiterals(const ZefRegExpState* s, LeadingLiteral* out, Zef32s max);
 
 }  // namespace zef::regexp

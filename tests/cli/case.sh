@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # zefs case: Latin conversion of a UTF-8 file, byte for byte outside the 26
 # letters; full conversion through UTF-16 with the library's case mapping,
-# also of text longer than one piece and of bad or cut UTF-8; from a file and
-# from standard input; bad arguments exit 2.
+# also of text longer than one piece and of bad or cut UTF-8 (with the
+# warning, or --strict); from a file and from standard input; bad arguments
+# exit 2.
 set -u
 zefs=$1
 dir=$(mktemp -d)

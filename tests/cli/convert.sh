@@ -2,7 +2,8 @@
 # zefs convert: UTF-8 <-> UTF-16 in chunks. Every chunk size gives the same
 # bytes as one chunk for the whole file (no character lost or split at a
 # boundary), valid text matches Python's codecs, the big-endian round trip
-# gives the input back, and invalid bytes convert one by one.
+# gives the input back, and invalid bytes convert one by one with a warning
+# that counts them (or, with --strict, end the output).
 set -u
 zefs=$1
 tmp=$(mktemp -d)

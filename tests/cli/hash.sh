@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # zefs hash: known values of the three hashes, several files, zero bytes inside
-# a file, standard input, and the error paths (exit 2, other files still hashed).
+# a file, standard input, files larger than a read chunk against the
+# recurrences in full, and the error paths (exit 2, other files still hashed).
 set -u
 zefs=$1
 dir=$(mktemp -d)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # zefs replace: first or every match per line, templates with groups, lines
-# far longer than the tool's destination (flushed and continued), several
-# files, and the failures that exit with 2.
+# far longer than the first destination and record array (the call is made
+# again, larger), the context of a match on such a line, dense matches,
+# several files, and the failures that exit with 2.
 set -u
 zefs=$1
 work=$(mktemp -d)
@@ -26,8 +27,8 @@ out=$(printf 'one two\n' | "$zefs" replace -g '(\w+)' '\$1=$1' -) || fail "exit 
 out=$(printf 'ab\nab' | "$zefs" replace 'b$' 'B' -) || fail "exit status $?"
 [[ $out == $'aB\naB' ]] || fail "end of line: $out"
 
-# Lines much longer than the destination, with matches all along and a
-# replacement longer than the match: the output is flushed and continued.
+# Lines much longer than the first destination, with matches all along and a
+# replacement longer than the match.
 python3 -c 'import sys; sys.stdout.write("ab" * 300000 + "\n" + "x" * 200000 + "ab\n")' > "$work/long.txt"
 python3 -c 'import sys; sys.stdout.write("<b|ab>" * 300000 + "\n" + "x" * 200000 + "<b|ab>\n")' > "$work/want.txt"
 "$zefs" replace -g 'a(b)' '<$1|$&>' "$work/long.txt" > "$work/got.txt" || fail "long lines: exit status $?"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # zefs split -d SEP: the pieces of each line, in brackets, with the library's
-# rules for empty pieces; long lines with many pieces go through in batches.
+# rules for empty pieces; long lines with many pieces go through in batches,
+# and pieces longer than a batch's destination are taken again alone.
 set -u
 zefs=$1
 tmp=$(mktemp -d)

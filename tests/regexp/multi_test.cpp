@@ -4,6 +4,7 @@
 // This program supplies its own zefMalloc/zefFree, which the library calls
 // instead of the core library's, to count allocations and to make one fail.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <climits>
@@ -431,6 +432,8 @@ const char* const kLed[] = {
     "^ab",        "zzz",         "qa\\b",       "a(?i)B",     "bb*",        "\\bcab\\b", "(a)\\1",
     "\\x{e9}a",   "\xc3\xa9",    "\xa9",        "a*",         "",           "(?m)^b",   "\\Gab",
     "ba?c",       "(?i:b)a",     "(?!b)a",      "a(?=c)",     "cc",         "\\bb",     "ca(?i)b",
+    "(ab)c",      "(a(b))",      "(?:ab|b)a",   "(ab)+",      "(?i:a)b",    "(b)(?i)A", "\\b(ab)\\b",
+    "ab|ba",      "\\bab|c\\b",  "a|ab|abc",    "(?i)ab|BA",  "ca|(a)b",    "b|^a",     "x|y|zz",
 };
 
 Member memberOf(std::mt19937& rng, const std::string& re) {
@@ -506,47 +509,92 @@ TEST(MultiFind, LiteralsBeyondTheListsRoomAsTheirOwnSearches) {
     expectOwnSearches(members, text, "frequent literals");
 }
 
+// On a thread whose stack has no room for the shared pass's frame, the set is
+// searched pattern by pattern, with the same results.
+TEST(MultiFind, SmallStackSearchesPatternByPattern) {
+    struct Job {
+        std::vector<Member> members;
+        std::string text;
+    } job;
+    std::mt19937 rng(3);
+    for (int i = 0; i < 12; ++i) job.members.push_back(memberOf(rng, kLed[rng() % std::size(kLed)]));
+    job.text = subjectOf(rng, 2000);
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void* p) -> void* {
+        Job* j = static_cast<Job*>(p);
+        expectOwnSearches(j->members, j->text, "256 KiB stack");
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
 TEST(MultiFind, LeadingLiteralOfEachPattern) {
     struct Case {
         const char* re;
         const char* options;
         Zef32s format;
-        const char* literal;  // null: none
-        Zef32s fold;
+        const char* literals;  // one per top-level alternative, joined by '|'; null: none
+        const char* folds;     // the case rule of each: 1 folds ASCII letters
     };
     const Case kCases[] = {
-        {"abc", "", 1, "abc", 0},
-        {"\\bword s?\\b", "x", 1, "word", 0},  // x drops the blank; the optional s is left out
-        {"\\btimes?\\b", "", 1, "time", 0},
-        {"ab+c", "", 1, "ab", 0},               // one b is always there
-        {"ab*c", "", 1, "a", 0},
-        {"(?i)abc", "", 1, "abc", 1},
-        {"abc", "i", 1, "abc", 1},
-        {"ab(?i)cd", "", 1, "ab", 0},           // the case setting changes inside
-        {"(?=x)abc", "", 1, "abc", 0},
-        {"(?<!x)\\b\\Babc", "", 1, "abc", 0},
-        {"^abc", "", 1, nullptr, 0},             // the anchor restricts the starts already
-        {"\\Aabc", "", 1, nullptr, 0},
-        {"\\Gabc", "", 1, nullptr, 0},
-        {"abc|abd", "", 1, nullptr, 0},          // no one literal leads
-        {"(abc)", "", 1, nullptr, 0},
-        {"a?bc", "", 1, nullptr, 0},
-        {".*abc", "", 1, nullptr, 0},
-        {"", "", 1, nullptr, 0},
-        {"\\xa9b", "", 1, nullptr, 0},           // a continuation byte never starts a UTF-8 scan
-        {"\\xa9b", "", 0, "\xa9" "b", 0},
-        {"0123456789abcdefghij", "", 1, "0123456789abcdef", 0},  // the first bytes are enough
+        {"abc", "", 1, "abc", "0"},
+        {"\\bword s?\\b", "x", 1, "word", "0"},  // x drops the blank; the optional s is left out
+        {"\\btimes?\\b", "", 1, "time", "0"},
+        {"ab+c", "", 1, "ab", "0"},               // one b is always there
+        {"ab*c", "", 1, "a", "0"},
+        {"(?i)abc", "", 1, "abc", "1"},
+        {"abc", "i", 1, "abc", "1"},
+        {"ab(?i)cd", "", 1, "ab", "0"},           // the case setting changes inside
+        {"(?=x)abc", "", 1, "abc", "0"},
+        {"(?<!x)\\b\\Babc", "", 1, "abc", "0"},
+        {"^abc", "", 1, nullptr, "0"},             // the anchor restricts the starts already
+        {"\\Aabc", "", 1, nullptr, "0"},
+        {"\\Gabc", "", 1, nullptr, "0"},
+        {"abc|abd", "", 1, "abc|abd", "00"},       // one literal per alternative
+        {"cat|(?i)dog", "", 1, "cat|dog", "01"},
+        {"\\bcat\\b|\\bdog", "", 1, "cat|dog", "00"},
+        {"^ab|cd", "", 1, "ab|cd", "00"},          // with a bar the anchor restricts nothing
+        {"a|b*", "", 1, nullptr, ""},              // one alternative has none
+        {"a|b|c|d|e|f|g|h|i", "", 1, nullptr, ""},  // more alternatives than lists
+        {"x(a|b)", "", 1, "x", "0"},
+        {"(abc)", "", 1, "abc", "0"},
+        {"(foo)bar", "", 1, "foobar", "0"},       // through a group taken once
+        {"((a)b)c", "", 1, "abc", "0"},
+        {"(?:foo|x)bar", "", 1, nullptr, "0"},    // the group's alternatives lead
+        {"a(?:b|c)", "", 1, "a", "0"},
+        {"(foo)+bar", "", 1, nullptr, "0"},       // a repeated group is not read into
+        {"(foo)?bar", "", 1, nullptr, "0"},
+        {"(?i:ab)c", "", 1, "ab", "1"},           // the case setting ends with the group
+        {"x(?i:ab)", "", 1, "x", "0"},
+        {"(?i)x(?-i:ab)", "", 1, "x", "1"},
+        {"(a)\\1", "", 1, "a", "0"},
+        {"a?bc", "", 1, nullptr, "0"},
+        {".*abc", "", 1, nullptr, "0"},
+        {"", "", 1, nullptr, "0"},
+        {"\\xa9b", "", 1, nullptr, "0"},           // a continuation byte never starts a UTF-8 scan
+        {"\\xa9b", "", 0, "\xa9" "b", "0"},
+        {"0123456789abcdefghij", "", 1, "0123456789abcdef", "0"},  // the first bytes are enough
     };
     for (const Case& c : kCases) {
         Compiled p(c.re, c.options);
         ASSERT_EQ(zef::impl::zefsRegExpSetFormat(c.format, p.get()), zefStatusOk);
-        Zef8u bytes[16];
-        Zef32s length = -1, fold = -1;
-        const bool found = zef::regexp::leadingLiteral(p.get(), bytes, 16, &length, &fold);
-        ASSERT_EQ(found, c.literal != nullptr) << c.re;
-        if (!found) continue;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)), c.literal) << c.re;
-        EXPECT_EQ(fold, c.fold) << c.re;
+        zef::regexp::LeadingLiteral lead[zef::regexp::kLeadingLiteralsMax];
+        const Zef32s count = zef::regexp::leadingLiterals(p.get(), lead, zef::regexp::kLeadingLiteralsMax);
+        ASSERT_EQ(count > 0, c.literals != nullptr) << c.re;
+        if (count == 0) continue;
+        std::string got, folds;
+        for (Zef32s k = 0; k < count; ++k) {
+            if (k) got += '|';
+            got.append(reinterpret_cast<const char*>(lead[k].bytes), static_cast<size_t>(lead[k].length));
+            folds += static_cast<char>('0' + lead[k].fold);
+        }
+        EXPECT_EQ(got, c.literals) << c.re;
+        EXPECT_EQ(folds, c.folds) << c.re;
     }
 }
 
