@@ -427,8 +427,9 @@ ZEF_API ZefStatus zefsRegExpSetFormat(Zef32s format, ZefRegExpState* pState);
  * character, then the search goes on one character further. A character is a
  * whole UTF-8 sequence in zefRegExpFormatUtf8 (an invalid byte counts as one),
  * so no empty match falls inside a sequence, and one byte in
- * zefRegExpFormatByte. In that attempt, as everywhere, anchors, \b and
- * lookarounds see the whole subject.
+ * zefRegExpFormatByte. That attempt reads the subject as every search does
+ * (characters whole; anchors, \b and lookarounds see all of it): only where
+ * its match may end is bounded.
  * Statuses: zefStatusBadSize (*pMatchCount below 1), zefStatusRegExpNotCompiled
  * (the object holds no compiled pattern), zefStatusRegExpTruncated (a warning:
  * a match's records did not all fit; those that fit are written and counted),

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "regexp/builder.h"
+#include "strings/utf8_decode.h"
 #include "unicode/ucd.h"
 
 namespace zef::regexp {
@@ -20,26 +21,14 @@ namespace {
 // only). An invalid or overlong sequence yields the lead byte alone.
 // Returns the code point and sets `used` to the bytes consumed.
 Zef32s decodeUtf8(const Builder& b, Zef32s i, Zef32s& used) {
-    const Zef8u lead = b.at(i);
-    used = 1;
-    int extra;
-    Zef32u value;
-    Zef32u minimum;
-    if (lead < 0xC0) return lead;
-    if (lead < 0xE0) { extra = 1; value = lead & 0x1Fu; minimum = 0x80; }
-    else if (lead < 0xF0) { extra = 2; value = lead & 0x0Fu; minimum = 0x800; }
-    else if (lead < 0xF8) { extra = 3; value = lead & 0x07u; minimum = 0x10000; }
-    else if (lead < 0xFC) { extra = 4; value = lead & 0x03u; minimum = 0x200000; }
-    else if (lead < 0xFE) { extra = 5; value = lead & 0x01u; minimum = 0x4000000; }
-    else return lead;
-    for (int k = 1; k <= extra; ++k) {
-        const Zef8u c = b.at(i + k);  // the terminator is no continuation byte
-        if ((c & 0xC0) != 0x80) return lead;
-        value = (value << 6) | (c & 0x3Fu);
+    if (i < 0 || i >= b.len) {  // past the pattern: the terminator
+        used = 1;
+        return 0;
     }
-    if (value < minimum) return lead;
-    used = 1 + extra;
-    return static_cast<Zef32s>(value);
+    Zef32u value;
+    const int n = utf8::decode<utf8::Form::Shortest, utf8::Cut::Invalid>(b.p + i, b.len - i, &value);
+    used = n > 0 ? n : 1;
+    return n > 0 ? static_cast<Zef32s>(value) : b.p[i];
 }
 
 struct PosixMember {

@@ -20,6 +20,7 @@
 #endif
 
 #include "regexp/literal.h"
+#include "strings/utf8_decode.h"
 #include "unicode/ucd.h"
 #include "zef_impl.h"
 
@@ -78,31 +79,14 @@ bool escapeHolds(Zef32s letter, Zef8u b, Zef32s flags) {
 // sequence is invalid or cut off by the end (the caller then takes the lead
 // byte alone).
 inline Zef32s decodeSequence(const Zef8u* p, Zef32s left, bool shortest, Zef32s* cp) {
-    const Zef8u b = p[0];
-    if (b < 0x80) {
-        *cp = b;
-        return 1;
-    }
-    Zef32s n;
-    Zef32s value;
-    if (b < 0xC0) return 0;
-    if (b < 0xE0) { n = 1; value = b & 0x1F; }
-    else if (b < 0xF0) { n = 2; value = b & 0x0F; }
-    else if (b < 0xF8) { n = 3; value = b & 0x07; }
-    else if (b < 0xFC) { n = 4; value = b & 0x03; }
-    else if (b < 0xFE) { n = 5; value = b & 0x01; }
-    else return 0;
-    if (n >= left) return 0;
-    for (Zef32s i = 1; i <= n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        value = static_cast<Zef32s>((static_cast<Zef32u>(value) << 6) | (p[i] & 0x3F));
-    }
-    if (shortest) {
-        static const Zef32s kMinimum[6] = {0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
-        if (value < kMinimum[n]) return 0;
-    }
-    *cp = value;
-    return n + 1;
+    using utf8::Cut;
+    using utf8::Form;
+    Zef32u value;
+    const int n = shortest ? utf8::decode<Form::Shortest, Cut::Invalid>(p, left, &value)
+                           : utf8::decode<Form::AnyLength, Cut::Invalid>(p, left, &value);
+    if (n <= 0) return 0;
+    *cp = static_cast<Zef32s>(value);
+    return n;
 }
 
 // A subject character as every property test reads it: shortest-form UTF-8,
@@ -690,7 +674,6 @@ bool assertionHolds(Zef32s o, const Zef8u* p, Zef32s left, MatchContext* c, Capt
     const bool behind = t.kind == zefTokLookbehind || t.kind == zefTokNegLookbehind;
     const bool negative = t.kind == zefTokNegLookbehind || t.kind == zefTokNegLookahead;
     bool matched;
-    if (c->assertEnd != nullptr) left = static_cast<Zef32s>(c->assertEnd - p);  // the body sees the whole subject
     if (behind) {
         const Zef32s n = t.arg3;
         if (n < 0 || p - c->subjectStart < n) {
@@ -990,7 +973,6 @@ __attribute__((noinline)) int groupEnd(Zef32s id, const Zef8u* p, Zef32s left, M
 // ---- Anchors ---------------------------------------------------------------------------------
 
 bool anchorHolds(Zef32s what, const Zef8u* p, Zef32s left, const MatchContext* c) {
-    if (c->assertEnd != nullptr) left = static_cast<Zef32s>(c->assertEnd - p);
     const bool atStart = p == c->subjectStart;
     const bool multiline = (c->flags & zefRegExpMultiline) != 0;
     switch (what) {
@@ -1016,11 +998,13 @@ bool anchorHolds(Zef32s what, const Zef8u* p, Zef32s left, const MatchContext* c
 // The end of a window: the top-level pattern, a lookaround or atomic body, or
 // a bar that ends the last alternative of such a window.
 // While the search retries after an empty match, only the end of the whole
-// pattern refuses an empty match: a lookaround or atomic body that ends at the
-// match start (a leading lookbehind always does) has not made the match empty.
+// pattern judges the match, refusing an empty one and one that ends past
+// retryEnd: a lookaround or atomic body that ends at the match start (a
+// leading lookbehind always does) has not made the match empty.
 inline int windowEnd(const Zef8u* p, MatchContext* c) {
     const Zef8u* start = matchStart(c);
-    if (c->rejectEmpty && p == start && c->endToken == c->tokenCount) return 1;
+    if (c->endToken == c->tokenCount && ((c->rejectEmpty && p == start) || (c->retryEnd && p > c->retryEnd)))
+        return 1;
     c->captures[0].length = static_cast<Zef32s>(p - start);
     return 0;
 }
@@ -1523,7 +1507,7 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     c->tokenCount = s->tokenCount;
     c->headerFlags = s->flags;
     c->subjectStart = subject;
-    c->assertEnd = nullptr;
+    c->retryEnd = nullptr;
     c->object = s;
     c->tokens = tokens(s);
     c->captures = s->captureArea;

@@ -100,11 +100,10 @@ struct MatchContext {
     Zef32s tokenCount;
     Zef32s headerFlags;  // every scan attempt starts from these
     const Zef8u* subjectStart;         // the whole subject as the caller passed it
-    // When set, the end of the subject as anchors, word boundaries and
-    // lookarounds see it, beyond the end of the text the matcher may consume:
-    // the retry after an empty match consumes one character only, but judges
-    // its assertions by the whole subject. Null: both ends are the same.
-    const Zef8u* assertEnd;
+    // When set, the furthest a match may end: the retry after an empty match
+    // wants a match of one character at most, but reads the subject, and
+    // judges its assertions, as every other search does. Null: no bound.
+    const Zef8u* retryEnd;
     const ZefRegExpState* object;      // for the bytes of string tokens
     const ZefRegExpToken* tokens;
     CaptureRecord* captures;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "strings/kernels/select.h"
+
 namespace zef::regexp {
 
 namespace {
@@ -73,7 +75,7 @@ void buildNibbles(const SetLiteral* lits, Zef32s n, LiteralSet* set) {
 
 Zef32s scanNibbles(const LiteralSet* set, const Zef8u* src, Zef32s len, LiteralCursor* cur, LiteralHit* out,
                    Zef32s cap) {
-    static const zef::kernels::NibbleScan kernel = zef::kernels::nibbleScanKernel();
+    const zef::kernels::NibbleScan kernel = zef::kernels::nibble().scan;
     zef::kernels::NibbleHit hits[256];
     Zef32s count = 0;
     while (cur->at < len && cap - count >= set->maxPerPosition) {

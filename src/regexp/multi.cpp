@@ -9,14 +9,17 @@
 //
 // Searching a set gives every slot what its pattern's own search gives. The
 // work is shared where it can be: the literal that every match of a pattern
-// begins with is read off its tokens, the literals of many patterns are
-// searched for in one pass over the subject (literal_set.h), and each of those
-// patterns' searches then tries the matcher only where its literal occurs
-// (candidates.h), through the same search driver. Patterns without such a
-// literal, or beyond the room of one pass, are searched as they are alone.
-// The pass's tables and lists live in one stack frame of fixed size, taken
-// only when the thread's stack has ample room for it; nothing is allocated
-// and nothing is kept in the pattern objects.
+// (or of each of its top-level alternatives) begins with is read off its
+// tokens, the literals of many patterns are searched for in one pass over the
+// subject (literal_set.h), equal literals sharing one list of places, and
+// each of those patterns' searches then tries the matcher only where its
+// literals occur (candidates.h), through the same search driver. Patterns
+// without such literals, or beyond the room of one pass, are searched as
+// they are alone, in slot order with the others. The pass's tables and lists
+// live in one stack frame of fixed size (about 490 KiB), taken only when the
+// thread's stack has a mebibyte to spare below it; otherwise the set is
+// searched pattern by pattern. Nothing is allocated and nothing is kept in
+// the pattern objects, whose scratch areas stay the engine's.
 //
 // Tested by tests/regexp/multi_test.cpp; timed by bench/regexp/replace_bench.cpp.
 #include "regexp/multi.h"

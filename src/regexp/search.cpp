@@ -233,20 +233,21 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
             p = s + L;
             continue;
         }
-        // An empty match: try once for a non-empty match of one character at
-        // the same place, so that the search moves on without skipping a
-        // character that could start a match of its own. Only that character
-        // may be consumed, but anchors, word boundaries and lookarounds judge
-        // by the whole subject. In UTF-8 format a character is a whole
+        // An empty match: try once for a non-empty match of at most one
+        // character at the same place, so that the search moves on without
+        // skipping a character that could start a match of its own. The
+        // matcher reads the whole subject there as everywhere (a character is
+        // decoded whole, anchors and lookarounds see what follows); only the
+        // match's end is bounded. In UTF-8 format a character is a whole
         // sequence, so no match ever starts or ends inside one.
         const Zef32s step =
             ctx.format == zefRegExpFormatUtf8 && s < end ? utf8Length(s, static_cast<Zef32s>(end - s)) : 1;
         if (written < capacity && s < end && s <= lastStart) {
             ctx.rejectEmpty = 1;
-            ctx.assertEnd = end;
-            const int found = scan(s, s, s + step, &ctx, zefScanStartOnly, firstBar);
+            ctx.retryEnd = s + step;
+            const int found = scan(s, s, end, &ctx, zefScanStartOnly, firstBar);
             ctx.rejectEmpty = 0;
-            ctx.assertEnd = nullptr;
+            ctx.retryEnd = nullptr;
             if (found == 0) {
                 take();
                 if (ctx.budget < 0) return zefStatusRegExpMatchLimit;

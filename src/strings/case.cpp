@@ -1,10 +1,9 @@
 // src/strings/case.cpp: case conversion (zefsLowercase*, zefsUppercase*), Latin
-// through the vector kernels of kernels/case_kernels.h and full through the
-// table of unicode/case_table.h.
+// and full (through the table of unicode/case_table.h) with the kernels of
+// kernels/case_kernels.h chosen for the processor (kernels/select.h).
 // Tested by tests/strings/case_test.cpp; timed by bench/strings/case_bench.cpp.
 #include "frame/checks.h"
-#include "strings/kernels/case_kernels.h"
-#include "strings/kernels/cpu.h"
+#include "strings/kernels/select.h"
 #include "zef_impl.h"
 
 namespace zef {
@@ -14,16 +13,16 @@ namespace {
 constexpr Zef8u kLowerLo = 0x41, kUpperLo = 0x61;
 
 inline void latin(const Zef8u* src, Zef8u* dst, std::size_t n, Zef8u lo, Zef8u add) {
-    if (cpu::hasAvx2()) avx2::latin_8u(src, dst, n, lo, add);
-    else sse2::latin_8u(src, dst, n, lo, add);
+    kernels::caseMapping().latin_8u(src, dst, n, lo, add);
 }
 
 inline void latin(const Zef16u* src, Zef16u* dst, std::size_t n, Zef16u lo, Zef16u add) {
-    if (cpu::hasAvx2()) avx2::latin_16u(src, dst, n, lo, add);
-    else sse2::latin_16u(src, dst, n, lo, add);
+    kernels::caseMapping().latin_16u(src, dst, n, lo, add);
 }
 
-inline void full(const Zef16u* src, Zef16u* dst, std::size_t n, bool lower) { sse2::full_16u(src, dst, n, lower); }
+inline void full(const Zef16u* src, Zef16u* dst, std::size_t n, bool lower) {
+    kernels::caseMapping().full_16u(src, dst, n, lower);
+}
 
 // The checks every conversion makes, then the kernel. The in-place forms pass
 // their one buffer as both source and destination.

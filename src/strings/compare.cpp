@@ -1,40 +1,22 @@
 // src/strings/compare.cpp: the comparison family (zefsCompare*, zefsCompareIgnoreCase*,
 // zefsEqual*). Entries check arguments, find the first differing position with
-// the kernels of kernels/compare_kernels.h and report the exact signed
+// the kernels of kernels/compare_kernels.h (chosen in kernels/select.h) and report the exact signed
 // difference of the two (folded) elements there.
 // Tested by tests/strings/compare_test.cpp; timed by bench/strings/compare_bench.cpp.
-#include <atomic>
 #include <cstring>
 
 #include "frame/checks.h"
-#include "strings/kernels/compare_kernels.h"
 #include "strings/kernels/compare_short.h"
-#include "strings/kernels/cpu.h"
+#include "strings/kernels/select.h"
 #include "unicode/case_table.h"
 #include "zef_impl.h"
 
 namespace zef {
 namespace {
 
-using MismatchKernel = std::size_t (*)(const Zef8u*, const Zef8u*, std::size_t);
-
-std::size_t chooseMismatch(const Zef8u* a, const Zef8u* b, std::size_t bytes);
-
-// The byte kernel of the processor's tier. It starts as the chooser, which
-// stores the tier's kernel on the first call (every thread stores the same
-// value), so that later calls cost one load and an indirect call instead of a
-// call into the feature query, which saves and restores three registers even
-// when the answer is known: as much time as comparing a hundred bytes.
-std::atomic<MismatchKernel> gMismatch{chooseMismatch};
-
-std::size_t chooseMismatch(const Zef8u* a, const Zef8u* b, std::size_t bytes) {
-    const MismatchKernel k = cpu::hasAvx2() ? avx2::mismatch : sse2::mismatch;
-    gMismatch.store(k, std::memory_order_relaxed);
-    return k(a, b, bytes);
-}
-
+// The byte kernel of the processor's tier: one load and an indirect call.
 inline std::size_t tierMismatch(const Zef8u* a, const Zef8u* b, std::size_t bytes) {
-    return gMismatch.load(std::memory_order_relaxed)(a, b, bytes);
+    return kernels::compare().mismatch(a, b, bytes);
 }
 
 inline std::size_t mismatchBytes(const void* a, const void* b, std::size_t bytes) {
@@ -78,11 +60,11 @@ std::size_t mismatchUnits(const T* a, const T* b, std::size_t n) {
 }
 
 inline std::size_t mismatchLatin(const Zef8u* a, const Zef8u* b, std::size_t n) {
-    return cpu::hasAvx2() ? avx2::mismatchLatin_8u(a, b, n) : sse2::mismatchLatin_8u(a, b, n);
+    return kernels::compare().mismatchLatin_8u(a, b, n);
 }
 
 inline std::size_t mismatchLatin(const Zef16u* a, const Zef16u* b, std::size_t n) {
-    return cpu::hasAvx2() ? avx2::mismatchLatin_16u(a, b, n) : sse2::mismatchLatin_16u(a, b, n);
+    return kernels::compare().mismatchLatin_16u(a, b, n);
 }
 
 // Exact ordering and equality. Strings below 64 bytes are compared in the

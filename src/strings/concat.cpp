@@ -7,7 +7,7 @@
 // stops the operation with the elements before it already written: the caller
 // sees exactly the joined text (or the pieces) up to the bad one.
 #include "frame/checks.h"
-#include "strings/kernels/search_kernels.h"
+#include "strings/kernels/select.h"
 #include "strings/primitives.h"
 #include "zef_impl.h"
 
@@ -45,8 +45,8 @@ ZefStatus concatList(const T* const* pSrc, const Zef32s* srcLen, Zef32s srcCount
 // already made the checks the search entry would repeat for every piece.
 using FindKernel8 = Zef32s (*)(const Zef8u*, Zef32s, Zef8u);
 using FindKernel16 = Zef32s (*)(const Zef16u*, Zef32s, Zef16u);
-inline FindKernel8 findKernel(const Zef8u*) { return kernels::searchKernels().findC_8u; }
-inline FindKernel16 findKernel(const Zef16u*) { return kernels::searchKernels().findC_16u; }
+inline FindKernel8 findKernel(const Zef8u*) { return kernels::search().findC_8u; }
+inline FindKernel16 findKernel(const Zef16u*) { return kernels::search().findC_16u; }
 
 // Cuts pSrc at every `sep` into the destinations. Positions are kept as
 // offsets from pSrc, so stepping past a final piece without a separator

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "frame/checks.h"
-#include "strings/kernels/edit_kernels.h"
+#include "strings/kernels/select.h"
 #include "strings/primitives.h"
 #include "zef_impl.h"
 
@@ -113,14 +113,14 @@ ZefStatus zefsRemove_16u_I(Zef16u* pSrcDst, Zef32s* pLen, Zef32s pos, Zef32s rem
 ZefStatus zefsReplaceC_8u(const Zef8u* pSrc, Zef8u* pDst, Zef32s len, Zef8u fromUnit, Zef8u toUnit) {
     ZEF_REQUIRE_POINTERS(pSrc, pDst);
     ZEF_REQUIRE_LENGTHS(len);
-    kernels::sse2::replaceC_8u(pSrc, pDst, static_cast<std::size_t>(len), fromUnit, toUnit);
+    kernels::edit().replaceC_8u(pSrc, pDst, static_cast<std::size_t>(len), fromUnit, toUnit);
     return zefStatusOk;
 }
 
 ZefStatus zefsReplaceC_16u(const Zef16u* pSrc, Zef16u* pDst, Zef32s len, Zef16u fromUnit, Zef16u toUnit) {
     ZEF_REQUIRE_POINTERS(pSrc, pDst);
     ZEF_REQUIRE_LENGTHS(len);
-    kernels::sse2::replaceC_16u(pSrc, pDst, static_cast<std::size_t>(len), fromUnit, toUnit);
+    kernels::edit().replaceC_16u(pSrc, pDst, static_cast<std::size_t>(len), fromUnit, toUnit);
     return zefStatusOk;
 }
 

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "frame/checks.h"
-#include "strings/kernels/cpu.h"
-#include "strings/kernels/hash_kernels.h"
+#include "strings/kernels/select.h"
 #include "zef_impl.h"
 
 namespace zef {
@@ -40,7 +39,7 @@ Zef32u times33(const T* p, std::size_t n) {
 }
 
 // h = h * 31 + c. Short strings run the plain recurrence here: below two
-// blocks of lanes the tier choice and the kernel call would cost more.
+// blocks of lanes the kernel call would cost more.
 template <typename T>
 Zef32u times31Short(const T* p, std::size_t n) {
     Zef32u h = 0;
@@ -50,12 +49,12 @@ Zef32u times31Short(const T* p, std::size_t n) {
 
 inline Zef32u times31(const Zef8u* p, std::size_t n) {
     if (n < 32) return times31Short(p, n);
-    return cpu::hasAvx2() ? avx2::hashSJ2_8u(p, n) : sse2::hashSJ2_8u(p, n);
+    return kernels::hash().sj2_8u(p, n);
 }
 
 inline Zef32u times31(const Zef16u* p, std::size_t n) {
     if (n < 32) return times31Short(p, n);
-    return cpu::hasAvx2() ? avx2::hashSJ2_16u(p, n) : sse2::hashSJ2_16u(p, n);
+    return kernels::hash().sj2_16u(p, n);
 }
 
 // The checks every hash makes, then the hash. The multiply-by-31 hash sets its

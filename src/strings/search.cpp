@@ -1,8 +1,8 @@
 // src/strings/search.cpp: the search family: zefsFind*, zefsFindRev*, zefsFindC*,
 // zefsFindRevC*, zefsFindCAny*, zefsFindRevCAny*, 8- and 16-bit, counted and
 // zero-terminated. The entries check their arguments, settle the empty and
-// too-long cases, and hand the rest to the kernels of the processor's tier
-// (kernels/search_kernels.h).
+// too-long cases, and hand the rest to the search kernels chosen for the
+// processor (kernels/search_kernels.h, kernels/select.h).
 //
 // The zero-terminated forms read one element at a time up to the terminator.
 // A wider load, even an aligned one that cannot cross into another page, would
@@ -15,19 +15,9 @@
 #include <cstring>
 
 #include "frame/checks.h"
-#include "strings/kernels/cpu.h"
-#include "strings/kernels/search_kernels.h"
 #include "strings/kernels/search_short.h"
+#include "strings/kernels/select.h"
 #include "zef_impl.h"
-
-namespace zef::kernels {
-
-const SearchKernels& searchKernels() {
-    static const SearchKernels* const k = cpu::hasAvx2() ? &kAvx2Search : &kSse2Search;
-    return *k;
-}
-
-}  // namespace zef::kernels
 
 namespace zef {
 namespace {
@@ -65,7 +55,7 @@ Zef32s findCZ(const E* p, E ch) {
     return ch == 0 ? static_cast<Zef32s>(kMaxLength) : -1;
 }
 
-inline const kernels::SearchKernels& k() { return kernels::searchKernels(); }
+inline const kernels::SearchKernels& k() { return kernels::search(); }
 
 // The three shapes of counted entry: check, settle the empty cases, then run
 // the kernel (a member of the tier's table).

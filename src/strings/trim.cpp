@@ -1,20 +1,40 @@
 // src/strings/trim.cpp: the trimming family, zefsTrimC* (one code unit, also
 // in place) and zefsTrimCAny, zefsTrimStartCAny, zefsTrimEndCAny (a set of
 // code units), for 8-bit and 16-bit strings. The scans are the kernels of
-// kernels/trim_kernels.h; the result goes out through the copy primitive, or
+// kernels/trim_kernels.h chosen for the processor (kernels/select.h); the result goes out through the copy primitive, or
 // the move primitive when it stays in the source buffer.
 // Tested by tests/strings/trim_test.cpp.
 #include "frame/checks.h"
 #include "strings/kernels/cpu.h"
+#include "strings/kernels/select.h"
 #include "strings/kernels/set_kernels.h"
-#include "strings/kernels/trim_kernels.h"
 #include "strings/primitives.h"
 #include "zef_impl.h"
 
 namespace zef {
 namespace {
 
-namespace k = kernels::sse2;
+// The chosen scans, by element type.
+namespace k {
+inline std::size_t leadingRun(const Zef8u* p, std::size_t n, Zef8u u) { return kernels::trim().leadingRun_8u(p, n, u); }
+inline std::size_t leadingRun(const Zef16u* p, std::size_t n, Zef16u u) { return kernels::trim().leadingRun_16u(p, n, u); }
+inline std::size_t trailingRun(const Zef8u* p, std::size_t n, Zef8u u) { return kernels::trim().trailingRun_8u(p, n, u); }
+inline std::size_t trailingRun(const Zef16u* p, std::size_t n, Zef16u u) {
+    return kernels::trim().trailingRun_16u(p, n, u);
+}
+inline std::size_t leadingMembers(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m) {
+    return kernels::trim().leadingMembers_8u(p, n, set, m);
+}
+inline std::size_t leadingMembers(const Zef16u* p, std::size_t n, const Zef16u* set, std::size_t m) {
+    return kernels::trim().leadingMembers_16u(p, n, set, m);
+}
+inline std::size_t trailingMembers(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m) {
+    return kernels::trim().trailingMembers_8u(p, n, set, m);
+}
+inline std::size_t trailingMembers(const Zef16u* p, std::size_t n, const Zef16u* set, std::size_t m) {
+    return kernels::trim().trailingMembers_16u(p, n, set, m);
+}
+}  // namespace k
 
 // Writes the units [a, a + len) of src to dst. In one buffer the result moves
 // down to its start; a = 0 leaves it in place.
@@ -56,8 +76,8 @@ constexpr std::size_t kLargeSet = 16;
 inline std::size_t leadingSet(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) {
     if (m > kLargeSet) {
         Zef32s r = -2;
-        if (cpu::hasAvx2() && n >= kernels::avx2::kAvx2Width) r = kernels::avx2::firstOutside(p, n, s, m);
-        else if (cpu::hasSsse3() && n >= kernels::ssse3::kSsse3Width) r = kernels::ssse3::firstOutside(p, n, s, m);
+        if (cpu::hasAvx2() && n >= avx2::kAvx2Width) r = avx2::firstOutside(p, n, s, m);
+        else if (cpu::hasSsse3() && n >= ssse3::kSsse3Width) r = ssse3::firstOutside(p, n, s, m);
         if (r != -2) return r < 0 ? n : static_cast<std::size_t>(r);
     }
     return k::leadingMembers(p, n, s, m);
@@ -66,8 +86,8 @@ inline std::size_t leadingSet(const Zef8u* p, std::size_t n, const Zef8u* s, std
 inline std::size_t trailingSet(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) {
     if (m > kLargeSet) {
         Zef32s r = -2;
-        if (cpu::hasAvx2() && n >= kernels::avx2::kAvx2Width) r = kernels::avx2::lastOutside(p, n, s, m);
-        else if (cpu::hasSsse3() && n >= kernels::ssse3::kSsse3Width) r = kernels::ssse3::lastOutside(p, n, s, m);
+        if (cpu::hasAvx2() && n >= avx2::kAvx2Width) r = avx2::lastOutside(p, n, s, m);
+        else if (cpu::hasSsse3() && n >= ssse3::kSsse3Width) r = ssse3::lastOutside(p, n, s, m);
         if (r != -2) return r < 0 ? n : n - 1 - static_cast<std::size_t>(r);
     }
     return k::trailingMembers(p, n, s, m);

@@ -1,10 +1,9 @@
 // src/strings/utf.cpp: the UTF conversions zefsConvertUTF_8u16u and
 // zefsConvertUTF_16u8u. The entries check their arguments and hand the work to
-// the widest kernel tier the processor runs (kernels/utf_kernels.h).
+// the kernels chosen for the processor (kernels/select.h).
 // Tested by tests/strings/utf_test.cpp; timed by bench/strings/utf_bench.cpp.
 #include "frame/checks.h"
-#include "strings/kernels/cpu.h"
-#include "strings/kernels/utf_kernels.h"
+#include "strings/kernels/select.h"
 #include "zef_impl.h"
 
 namespace zef {
@@ -27,11 +26,11 @@ ZefStatus convert(const S* pSrc, Zef32s* pSrcLen, D* pDst, Zef32s* pDstLen, Zef3
 namespace impl {
 
 ZefStatus zefsConvertUTF_8u16u(const Zef8u* pSrc, Zef32s* pSrcLen, Zef16u* pDst, Zef32s* pDstLen, Zef32s bigEndian) {
-    return convert(pSrc, pSrcLen, pDst, pDstLen, bigEndian, cpu::hasAvx2() ? avx2::utf8To16 : sse2::utf8To16);
+    return convert(pSrc, pSrcLen, pDst, pDstLen, bigEndian, kernels::utf().to16);
 }
 
 ZefStatus zefsConvertUTF_16u8u(const Zef16u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* pDstLen, Zef32s bigEndian) {
-    return convert(pSrc, pSrcLen, pDst, pDstLen, bigEndian, cpu::hasAvx2() ? avx2::utf16To8 : sse2::utf16To8);
+    return convert(pSrc, pSrcLen, pDst, pDstLen, bigEndian, kernels::utf().to8);
 }
 
 }  // namespace impl

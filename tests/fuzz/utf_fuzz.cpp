@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Zef32s room = data[0];
     const Zef32s n = static_cast<Zef32s>(size - 2 > 4096 ? 4096 : size - 2);
     const Zef8u* text = data + 2;
-    std::vector<zef::utf::To16Kernel> to16 = {zef::sse2::utf8To16};
-    std::vector<zef::utf::To8Kernel> to8 = {zef::sse2::utf16To8};
-    if (zef::cpu::hasAvx2()) to16.push_back(zef::avx2::utf8To16), to8.push_back(zef::avx2::utf16To8);
+    std::vector<zef::utf::To16Kernel> to16 = {zef::kernels::kSse2Utf.to16};
+    std::vector<zef::utf::To8Kernel> to8 = {zef::kernels::kSse2Utf.to8};
+    if (zef::cpu::hasAvx2()) to16.push_back(zef::kernels::kAvx2Utf.to16), to8.push_back(zef::kernels::kAvx2Utf.to8);
     std::vector<Zef16u> units(static_cast<std::size_t>(n / 2) + 1);
     if (n >= 2) std::memcpy(units.data(), text, static_cast<std::size_t>(n / 2) * 2);
     for (bool swap : {false, true}) {

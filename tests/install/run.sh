@@ -29,6 +29,13 @@ cmake --build "$work/cmake-build" >/dev/null
 needed "$work/cmake-build/consumer" | grep -q '^libzefch\.so' || fail "the shared consumer must use libzefch.so"
 ! needed "$work/cmake-build/consumer_static" | grep '^libzefch\.so' || fail "the static consumer must not need libzefch.so"
 
+# Which members of the archive still reach into the C++ runtime (a guard of a
+# function-local static, operator delete, std::string): while any does, the
+# package has to name the runtime for the archive. Said, not judged.
+users=$(nm -A "$libdir/libzefch.a" 2>/dev/null | grep -E ' U (__cxa_|_Znw|_Zdl|_ZNSt|_ZSt)' |
+        sed 's/^[^:]*:\([^:]*\):.*/\1/' | sort -u | tr '\n' ' ')
+[[ -z $users ]] || echo "note: archive members that use the C++ runtime: $users"
+
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
 rpath=(-Wl,-rpath,"$libdir")
 # shellcheck disable=SC2046

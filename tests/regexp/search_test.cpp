@@ -112,6 +112,10 @@ const Case kGlobalCases[] = {
 const Case kByteRetryCases[] = {
     {"x*|\xC3\xA9", "g", B, "\xC3\xA9", "0+0 1+0 2+0", "the retry takes one byte"},
     {"x*|a$", "g", B, "ab", "0+0 1+0 2+0", "the retry's anchors see the whole subject"},
+    // The retry reads whole characters, as every search does: cutting the
+    // subject after the byte made U+0301 (CC 81) read as the letter CC.
+    {"\\pL*", "g", B, "ae\xCC\x81", "0+2 2+0 3+0 4+0", "U+0301 is no letter, not even in the retry"},
+    {"x*|[^a]", "g", B, "\xC3\xA9", "0+0 1+0 1+1 2+0", "a class takes the whole character, more than a byte"},
 };
 
 TEST(RegExpFind, GlobalByteFormatRetry) { runCases(kByteRetryCases, std::size(kByteRetryCases)); }

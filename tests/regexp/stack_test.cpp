@@ -328,9 +328,7 @@ void compileNested(std::vector<ZefStatus>* out) {
     }
 }
 
-// Expected to pass once the compiler keeps its per-depth arrays off the C
-// stack; enable it then.
-TEST(MatchStack, DISABLED_CompileOnSmallThreads) {
+TEST(MatchStack, CompileOnSmallThreads) {
     for (size_t kib : {16, 32, 64}) {
         std::vector<ZefStatus> got;
         onThread(kib * 1024, [&] { compileNested(&got); });

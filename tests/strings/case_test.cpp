@@ -14,9 +14,9 @@
 
 #include "reference/cmpcase_ref.h"
 #include "strings/kernels/case_kernels.h"
-#include "strings/kernels/cpu.h"
 #include "support/argcheck.h"
 #include "support/guard.h"
+#include "support/tiers.h"
 #include "unicode/case_table.h"
 #include "zefch.h"
 
@@ -139,17 +139,7 @@ TEST(Case, LengthZeroTouchesNothing) {
     munmap(m, static_cast<std::size_t>(page));
 }
 
-struct LatinTier {
-    const char* name;
-    void (*k8)(const Zef8u*, Zef8u*, std::size_t, Zef8u, Zef8u);
-    void (*k16)(const Zef16u*, Zef16u*, std::size_t, Zef16u, Zef16u);
-};
-
-std::vector<LatinTier> runnableTiers() {
-    std::vector<LatinTier> t = {{"sse2", zef::sse2::latin_8u, zef::sse2::latin_16u}};
-    if (zef::cpu::hasAvx2()) t.push_back({"avx2", zef::avx2::latin_8u, zef::avx2::latin_16u});
-    return t;
-}
+using zef::test::runnableTiers;
 
 // The range's edges and their images, Latin-1 letters, and 16-bit values whose
 // low byte is a letter.
@@ -176,16 +166,16 @@ TEST(Case, LatinEveryTierLengthAndAlignment) {
                 want8[i] = static_cast<Zef8u>(zef::ref::latin(b[i], dir.lo, dir.add8, 256));
                 want16[i] = static_cast<Zef16u>(zef::ref::latin(w[i], dir.lo, dir.add16, 65536));
             }
-            for (const LatinTier& tier : runnableTiers())
+            for (const zef::test::Tier& tier : runnableTiers())
                 for (auto edge : edges)
                     for (unsigned alS = 0; alS < 16; ++alS) {
                         // In place.
                         Zef8u* p8 = zef::test::place(gd, b, edge, alS);
-                        tier.k8(p8, p8, n, static_cast<Zef8u>(dir.lo), dir.add8);
+                        tier.caseMapping->latin_8u(p8, p8, n, static_cast<Zef8u>(dir.lo), dir.add8);
                         ASSERT_TRUE(std::equal(want8.begin(), want8.end(), p8)) << tier.name << " 8u_I n=" << n << " al=" << alS;
                         ASSERT_TRUE(gd.untouchedOutside(p8, n));
                         Zef16u* p16 = zef::test::place(gd, w, edge, alS);
-                        tier.k16(p16, p16, n, dir.lo, dir.add16);
+                        tier.caseMapping->latin_16u(p16, p16, n, dir.lo, dir.add16);
                         ASSERT_TRUE(sameUnits(want16.data(), p16, n)) << tier.name << " 16u_I n=" << n << " al=" << alS;
                         ASSERT_TRUE(gd.untouchedOutside(p16, n * 2));
                         // Copying, every destination alignment.
@@ -193,14 +183,14 @@ TEST(Case, LatinEveryTierLengthAndAlignment) {
                             const Zef8u* s8 = zef::test::place(gs, b, edge, alS);
                             Zef8u* d8 = edge == zef::test::Edge::Tail ? gd.tailAligned<Zef8u>(n, alD)
                                                                       : gd.headAligned<Zef8u>(n, alD);
-                            tier.k8(s8, d8, n, static_cast<Zef8u>(dir.lo), dir.add8);
+                            tier.caseMapping->latin_8u(s8, d8, n, static_cast<Zef8u>(dir.lo), dir.add8);
                             ASSERT_TRUE(std::equal(want8.begin(), want8.end(), d8))
                                 << tier.name << " 8u n=" << n << " al=" << alS << "/" << alD;
                             ASSERT_TRUE(gd.untouchedOutside(d8, n));
                             const Zef16u* s16 = zef::test::place(gs, w, edge, alS);
                             Zef16u* d16 = edge == zef::test::Edge::Tail ? gd.tailAligned<Zef16u>(n, alD)
                                                                         : gd.headAligned<Zef16u>(n, alD);
-                            tier.k16(s16, d16, n, dir.lo, dir.add16);
+                            tier.caseMapping->latin_16u(s16, d16, n, dir.lo, dir.add16);
                             ASSERT_TRUE(sameUnits(want16.data(), d16, n))
                                 << tier.name << " 16u n=" << n << " al=" << alS << "/" << alD;
                             ASSERT_TRUE(gd.untouchedOutside(d16, n * 2));

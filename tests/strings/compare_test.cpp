@@ -13,8 +13,8 @@
 #include "reference/cmpcase_ref.h"
 #include "strings/kernels/compare_kernels.h"
 #include "support/argcheck.h"
-#include "strings/kernels/cpu.h"
 #include "support/guard.h"
+#include "support/tiers.h"
 #include "unicode/case_table.h"
 #include "zefch.h"
 
@@ -118,19 +118,8 @@ TEST(Compare, ArgumentChecks) {
     }
 }
 
-struct Tier {
-    const char* name;
-    std::size_t (*mismatch)(const Zef8u*, const Zef8u*, std::size_t);
-    std::size_t (*latin8)(const Zef8u*, const Zef8u*, std::size_t);
-    std::size_t (*latin16)(const Zef16u*, const Zef16u*, std::size_t);
-};
-
-std::vector<Tier> runnableTiers() {
-    std::vector<Tier> t = {{"sse2", zef::sse2::mismatch, zef::sse2::mismatchLatin_8u, zef::sse2::mismatchLatin_16u}};
-    if (zef::cpu::hasAvx2())
-        t.push_back({"avx2", zef::avx2::mismatch, zef::avx2::mismatchLatin_8u, zef::avx2::mismatchLatin_16u});
-    return t;
-}
+using zef::test::runnableTiers;
+using zef::test::Tier;
 
 // Every length up to 200, then lengths around the block counts where the
 // kernels change scheme (a head and a tail block, four blocks, the aligned
@@ -184,12 +173,12 @@ TEST(Compare, ByteMismatchEveryTierLengthAndAlignment) {
                 for (unsigned alB = 0; alB < 16; ++alB) {
                     s.place(v, v, edge, alA, alB);
                     for (const Tier& tier : tiers)
-                        ASSERT_EQ(tier.mismatch(s.a, s.b, n), n) << tier.name << " n=" << n;
+                        ASSERT_EQ(tier.compare->mismatch(s.a, s.b, n), n) << tier.name << " n=" << n;
                     for (std::size_t d : diffPositions(n, 1)) {
                         const Zef8u keep = s.b[d];
                         s.b[d] ^= static_cast<Zef8u>(1u << (rng() % 8));
                         for (const Tier& tier : tiers)
-                            ASSERT_EQ(tier.mismatch(s.a, s.b, n), d)
+                            ASSERT_EQ(tier.compare->mismatch(s.a, s.b, n), d)
                                 << tier.name << " n=" << n << " align " << alA << "/" << alB;
                         s.b[d] = keep;
                     }
@@ -220,8 +209,8 @@ TEST(Compare, LatinMismatchEveryTierLengthAndAlignment) {
                     s8.place(w8, x8, edge, alA, alB);
                     s16.place(w, x, edge, alA, alB);
                     for (const Tier& tier : tiers) {
-                        ASSERT_EQ(tier.latin8(s8.a, s8.b, n), n) << tier.name << " n=" << n;
-                        ASSERT_EQ(tier.latin16(s16.a, s16.b, n), n) << tier.name << " n=" << n;
+                        ASSERT_EQ(tier.compare->mismatchLatin_8u(s8.a, s8.b, n), n) << tier.name << " n=" << n;
+                        ASSERT_EQ(tier.compare->mismatchLatin_16u(s16.a, s16.b, n), n) << tier.name << " n=" << n;
                     }
                     for (std::size_t d : diffPositions(n, 1)) {
                         const Zef8u keep8 = s8.b[d];
@@ -230,9 +219,9 @@ TEST(Compare, LatinMismatchEveryTierLengthAndAlignment) {
                         s8.b[d] = static_cast<Zef8u>(other);
                         std::memcpy(s16.b + d, &other, 2);
                         for (const Tier& tier : tiers) {
-                            ASSERT_EQ(tier.latin8(s8.a, s8.b, n), d)
+                            ASSERT_EQ(tier.compare->mismatchLatin_8u(s8.a, s8.b, n), d)
                                 << tier.name << " 8u n=" << n << " align " << alA << "/" << alB;
-                            ASSERT_EQ(tier.latin16(s16.a, s16.b, n), d)
+                            ASSERT_EQ(tier.compare->mismatchLatin_16u(s16.a, s16.b, n), d)
                                 << tier.name << " 16u n=" << n << " align " << alA << "/" << alB;
                         }
                         s8.b[d] = keep8;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "reference/edit_ref.h"
+#include "support/argcheck.h"
 #include "support/guard.h"
 #include "zefch.h"
 
@@ -263,68 +264,49 @@ void runArgCases(ArgBuffers<T>& b, const std::vector<ArgCase>& cases) {
     }
 }
 
+// Argument checks: every bad call argcheck.h derives from a valid one (each
+// pointer null in turn, also with the lengths negative, each length or
+// position negative in turn, *pLen negative in the in-place forms; nothing
+// written), then the operations' own checks, which the table cannot derive.
 TYPED_TEST(Editing, ArgumentChecks) {
     using T = TypeParam;
+    using namespace zef::test::args;
+    using zef::test::argRow;
     ArgBuffers<T> b;
     const T* src = b.src.data();
     const T* ins = b.ins.data();
+    const zef::test::ArgRow rows[] = {
+        argRow("insert", Ops<T>::insert, In(src), Len(6), In(ins), Len(2), Out<T>(16), Len(1)),
+        argRow("insert_I", Ops<T>::insertI, In(ins), Len(2), Buf<T>(14, T('?')), LenPtr(6), Len(1)),
+        argRow("remove", Ops<T>::remove, In(src), Len(6), Out<T>(16), Len(1), Len(2)),
+        argRow("remove_I", Ops<T>::removeI, Buf<T>(14, T('?')), LenPtr(6), Len(1), Len(2)),
+        argRow("replaceC", Ops<T>::replaceC, In(src), Out<T>(16), Len(6), Val<T>(T('a')), Val<T>(T('b'))),
+    };
+    for (const auto& r : rows) r.check();
+
     T* dst = b.dst.data();
     T* buf = b.buf.data();
     Zef32s* len = &b.len;
     const ZefStatus kNull = zefStatusNullPointer, kNeg = zefStatusNegativeLength;
     const std::vector<ArgCase> cases = {
-        // Insert: pSrc, pIns, pDst; srcLen, insLen, pos (0..srcLen).
-        {"insert pSrc", [=] { return Ops<T>::insert(nullptr, 6, ins, 2, dst, 1); }, kNull},
-        {"insert pIns", [=] { return Ops<T>::insert(src, 6, nullptr, 2, dst, 1); }, kNull},
-        {"insert pDst", [=] { return Ops<T>::insert(src, 6, ins, 2, nullptr, 1); }, kNull},
-        {"insert pIns null, srcLen negative", [=] { return Ops<T>::insert(src, -1, nullptr, 2, dst, 1); }, kNull},
+        // Insert: a null pIns even with insLen 0; pos within 0..srcLen.
         {"insert null with insLen 0", [=] { return Ops<T>::insert(src, 6, nullptr, 0, dst, 1); }, kNull},
-        {"insert srcLen", [=] { return Ops<T>::insert(src, -1, ins, 2, dst, 0); }, kNeg},
-        {"insert insLen", [=] { return Ops<T>::insert(src, 6, ins, -2, dst, 1); }, kNeg},
-        {"insert pos negative", [=] { return Ops<T>::insert(src, 6, ins, 2, dst, -1); }, kNeg},
         {"insert pos beyond", [=] { return Ops<T>::insert(src, 6, ins, 2, dst, 7); }, kNeg},
         {"insert pos beyond, insLen 0", [=] { return Ops<T>::insert(src, 6, ins, 0, dst, 7); }, kNeg},
-        // Insert in place: pIns, pSrcDst, pLen; insLen, *pLen, pos (0..*pLen).
-        {"insert_I pIns", [=] { return Ops<T>::insertI(nullptr, 2, buf, len, 1); }, kNull},
-        {"insert_I pSrcDst", [=] { return Ops<T>::insertI(ins, 2, nullptr, len, 1); }, kNull},
-        {"insert_I pLen", [=] { return Ops<T>::insertI(ins, 2, buf, nullptr, 1); }, kNull},
-        {"insert_I pLen null, insLen negative", [=] { return Ops<T>::insertI(ins, -2, buf, nullptr, 1); }, kNull},
-        {"insert_I insLen", [=] { return Ops<T>::insertI(ins, -2, buf, len, 1); }, kNeg},
-        {"insert_I pos negative", [=] { return Ops<T>::insertI(ins, 2, buf, len, -1); }, kNeg},
+        // Insert in place: pos within 0..*pLen.
         {"insert_I pos beyond", [=] { return Ops<T>::insertI(ins, 2, buf, len, 7); }, kNeg},
         {"insert_I pos beyond, insLen 0", [=] { return Ops<T>::insertI(ins, 0, buf, len, 7); }, kNeg},
-        // Remove: pSrc, pDst; remLen, pos, pos + remLen <= srcLen.
-        {"remove pSrc", [=] { return Ops<T>::remove(nullptr, 6, dst, 1, 2); }, kNull},
-        {"remove pDst", [=] { return Ops<T>::remove(src, 6, nullptr, 1, 2); }, kNull},
-        {"remove pDst null, remLen negative", [=] { return Ops<T>::remove(src, 6, nullptr, 1, -2); }, kNull},
-        {"remove remLen", [=] { return Ops<T>::remove(src, 6, dst, 1, -1); }, kNeg},
-        {"remove pos", [=] { return Ops<T>::remove(src, 6, dst, -1, 2); }, kNeg},
+        // Remove: pos + remLen <= srcLen, without overflow.
         {"remove past the end", [=] { return Ops<T>::remove(src, 6, dst, 5, 2); }, kNeg},
         {"remove pos beyond", [=] { return Ops<T>::remove(src, 6, dst, 7, 0); }, kNeg},
         {"remove srcLen negative", [=] { return Ops<T>::remove(src, -1, dst, 0, 0); }, kNeg},
         {"remove sum beyond Zef32s", [=] { return Ops<T>::remove(src, 6, dst, INT32_MAX, 1); }, kNeg},
         {"remove sum beyond Zef32s, both large", [=] { return Ops<T>::remove(src, 6, dst, INT32_MAX, INT32_MAX); }, kNeg},
-        // Remove in place: pSrcDst, pLen; remLen, *pLen, pos, pos + remLen <= *pLen.
-        {"remove_I pSrcDst", [=] { return Ops<T>::removeI(nullptr, len, 1, 2); }, kNull},
-        {"remove_I pLen", [=] { return Ops<T>::removeI(buf, nullptr, 1, 2); }, kNull},
-        {"remove_I remLen", [=] { return Ops<T>::removeI(buf, len, 1, -2); }, kNeg},
-        {"remove_I pos", [=] { return Ops<T>::removeI(buf, len, -1, 2); }, kNeg},
+        // Remove in place: pos + remLen <= *pLen, without overflow.
         {"remove_I past the end", [=] { return Ops<T>::removeI(buf, len, 6, 1); }, kNeg},
         {"remove_I sum beyond Zef32s", [=] { return Ops<T>::removeI(buf, len, 1, INT32_MAX); }, kNeg},
-        // ReplaceC: pSrc, pDst; len.
-        {"replaceC pSrc", [=] { return Ops<T>::replaceC(nullptr, dst, 6, T('a'), T('b')); }, kNull},
-        {"replaceC pDst", [=] { return Ops<T>::replaceC(src, nullptr, 6, T('a'), T('b')); }, kNull},
-        {"replaceC pDst null, len negative", [=] { return Ops<T>::replaceC(src, nullptr, -6, T('a'), T('b')); }, kNull},
-        {"replaceC len", [=] { return Ops<T>::replaceC(src, dst, -1, T('a'), T('b')); }, kNeg},
     };
     runArgCases(b, cases);
-
-    // A negative *pLen, in the in-place forms.
-    b.len = -1;
-    EXPECT_EQ(Ops<T>::insertI(ins, 2, buf, len, 0), kNeg);
-    EXPECT_EQ(Ops<T>::removeI(buf, len, 0, 0), kNeg);
-    EXPECT_EQ(b.len, -1);
-    EXPECT_EQ(b.buf, units<T>("abcdef????????"));
 }
 
 // A length that would no longer fit in a Zef32s is refused before anything

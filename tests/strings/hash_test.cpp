@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "reference/cmpcase_ref.h"
-#include "strings/kernels/cpu.h"
 #include "strings/kernels/hash_kernels.h"
 #include "support/argcheck.h"
 #include "support/guard.h"
+#include "support/tiers.h"
 #include "zefch.h"
 
 namespace {
@@ -124,17 +124,8 @@ TEST(Hash, OnlySJ2WritesZeroFirst) {
     }
 }
 
-struct Tier {
-    const char* name;
-    Zef32u (*sj2_8u)(const Zef8u*, std::size_t);
-    Zef32u (*sj2_16u)(const Zef16u*, std::size_t);
-};
-
-std::vector<Tier> runnableTiers() {
-    std::vector<Tier> t = {{"sse2", zef::sse2::hashSJ2_8u, zef::sse2::hashSJ2_16u}};
-    if (zef::cpu::hasAvx2()) t.push_back({"avx2", zef::avx2::hashSJ2_8u, zef::avx2::hashSJ2_16u});
-    return t;
-}
+using zef::test::runnableTiers;
+using zef::test::Tier;
 
 // Lengths past several 32-element blocks, every alignment, both guard edges,
 // values over the whole element range (zeros included).
@@ -153,7 +144,7 @@ TEST(Hash, EveryTierLengthAndAlignment) {
             for (unsigned al = 0; al < 16; ++al) {
                 const Zef8u* p8 = zef::test::place(g, b, edge, al);
                 for (const Tier& t : tiers)
-                    ASSERT_EQ(t.sj2_8u(p8, n), zef::ref::hashTimes31(p8, n)) << t.name << " n=" << n << " al=" << al;
+                    ASSERT_EQ(t.hash->sj2_8u(p8, n), zef::ref::hashTimes31(p8, n)) << t.name << " n=" << n << " al=" << al;
                 Zef32u h = 0;
                 const Zef32s len = static_cast<Zef32s>(n);
                 zefsHash_8u32u(p8, len, &h);
@@ -165,7 +156,7 @@ TEST(Hash, EveryTierLengthAndAlignment) {
 
                 const Zef16u* p16 = zef::test::place(g, w, edge, al);
                 for (const Tier& t : tiers)
-                    ASSERT_EQ(t.sj2_16u(p16, n), zef::ref::hashTimes31(p16, n)) << t.name << " n=" << n << " al=" << al;
+                    ASSERT_EQ(t.hash->sj2_16u(p16, n), zef::ref::hashTimes31(p16, n)) << t.name << " n=" << n << " al=" << al;
                 zefsHash_16u32u(p16, len, &h);
                 ASSERT_EQ(h, zef::ref::hashShiftXor(p16, n)) << n;
                 zefsHashMSCS_16u32u(p16, len, &h);

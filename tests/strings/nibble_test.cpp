@@ -23,9 +23,9 @@ struct Tier {
 };
 
 std::vector<Tier> runnableTiers() {
-    std::vector<Tier> t = {{"sse2", zef::kernels::sse2::nibbleScan}};
-    if (zef::cpu::hasSsse3()) t.push_back({"ssse3", zef::kernels::ssse3::nibbleScan});
-    if (zef::cpu::hasAvx2()) t.push_back({"avx2", zef::kernels::avx2::nibbleScan});
+    std::vector<Tier> t = {{"sse2", zef::kernels::kSse2Nibble.scan}};
+    if (zef::cpu::hasSsse3()) t.push_back({"ssse3", zef::kernels::kSsse3Nibble.scan});
+    if (zef::cpu::hasAvx2()) t.push_back({"avx2", zef::kernels::kAvx2Nibble.scan});
     return t;
 }
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "reference/edit_ref.h"
-#include "strings/kernels/cpu.h"
 #include "strings/kernels/primitives_kernels.h"
 #include "strings/primitives.h"
 #include "support/guard.h"
+#include "support/tiers.h"
 
 namespace {
 
@@ -26,16 +26,8 @@ using zef::kernels::ByteKernels;
 using zef::kernels::kNeverStream;
 using zef::test::GuardedBuffer;
 
-struct Tier {
-    const char* name;
-    const ByteKernels* k;
-};
-
-std::vector<Tier> runnableTiers() {
-    std::vector<Tier> t{{"sse2", &zef::kernels::kSse2Bytes}};
-    if (zef::cpu::hasAvx2()) t.push_back({"avx2", &zef::kernels::kAvx2Bytes});
-    return t;
-}
+using zef::test::runnableTiers;
+using zef::test::Tier;
 
 // A guarded area whose bounds are known, so that stray stores can be looked
 // for without placing (and so re-poisoning) again.
@@ -106,7 +98,7 @@ TEST(CopyKernel, MatchesTheByteLoopAtEveryLengthAndAlignment) {
                     Zef8u* d = dst.place(n, da, !srcAtTail);
                     fillPattern(s, n, sa * 32 + da);
                     const std::vector<Zef8u> want(s, s + n);
-                    t.k->copy(s, d, n, kNeverStream);
+                    t.bytes->copy(s, d, n, kNeverStream);
                     ASSERT_EQ(std::memcmp(d, want.data(), n), 0) << t.name << " n=" << n << " sa=" << sa << " da=" << da;
                     ASSERT_EQ(std::memcmp(s, want.data(), n), 0) << t.name << " source changed, n=" << n;
                     ASSERT_TRUE(dst.cleanAround(d, n)) << t.name << " stray store, n=" << n << " sa=" << sa << " da=" << da;
@@ -127,7 +119,7 @@ TEST(CopyKernel, EitherDirectionByPageOffset) {
                     Zef8u* d = srcFirst ? region + n + gap : region;
                     fillPattern(s, n, static_cast<unsigned>(gap));
                     const std::vector<Zef8u> want(s, s + n);
-                    t.k->copy(s, d, n, kNeverStream);
+                    t.bytes->copy(s, d, n, kNeverStream);
                     ASSERT_EQ(std::memcmp(d, want.data(), n), 0) << t.name << " n=" << n << " gap=" << gap << " srcFirst=" << srcFirst;
                     ASSERT_EQ(std::memcmp(s, want.data(), n), 0) << t.name << " source changed";
                     ASSERT_TRUE(a.cleanAround(region, span)) << t.name << " n=" << n << " gap=" << gap;
@@ -141,7 +133,7 @@ TEST(CopyKernel, SameAddressLeavesTheBytes) {
             Zef8u* p = a.place(n, static_cast<unsigned>(n % 32), n % 2 == 0);
             fillPattern(p, n, 3);
             const std::vector<Zef8u> want(p, p + n);
-            t.k->copy(p, p, n, kNeverStream);
+            t.bytes->copy(p, p, n, kNeverStream);
             ASSERT_EQ(std::memcmp(p, want.data(), n), 0) << t.name << " n=" << n;
             ASSERT_TRUE(a.cleanAround(p, n)) << t.name << " n=" << n;
         }
@@ -161,7 +153,7 @@ TEST(MoveKernel, MatchesTheByteLoopForEveryOverlap) {
                     const std::size_t to = from + static_cast<std::size_t>(delta);
                     fillPattern(region, span, static_cast<unsigned>(delta + 1000));
                     const std::vector<Zef8u> want = zef::ref::moved(std::vector<Zef8u>(region, region + span), from, to, n);
-                    t.k->move(region + from, region + to, n);
+                    t.bytes->move(region + from, region + to, n);
                     ASSERT_EQ(std::memcmp(region, want.data(), span), 0)
                         << t.name << " n=" << n << " delta=" << delta << " base=" << base;
                     ASSERT_TRUE(a.cleanAround(region, span)) << t.name << " n=" << n << " delta=" << delta;
@@ -177,7 +169,7 @@ TEST(ZeroKernel, ClearsExactlyTheAreaAtEveryLengthAndAlignment) {
             for (unsigned da : alignmentsFor(n))
                 for (bool atTail : {false, true}) {
                     Zef8u* d = a.place(n, da, atTail);
-                    t.k->zero(d, n, kNeverStream);
+                    t.bytes->zero(d, n, kNeverStream);
                     for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(d[i], 0) << t.name << " n=" << n << " at " << i;
                     ASSERT_TRUE(a.cleanAround(d, n)) << t.name << " stray store, n=" << n << " da=" << da;
                 }
@@ -194,7 +186,7 @@ TEST(CopyKernel, LargeCopiesStreamedOrNot) {
                 Zef8u* s = src.place(n, sa, true);
                 Zef8u* d = dst.place(n, da, false);
                 fillPattern(s, n, sa + da);
-                t.k->copy(s, d, n, streamAt);
+                t.bytes->copy(s, d, n, streamAt);
                 ASSERT_EQ(std::memcmp(s, d, n), 0) << t.name << " streamAt=" << streamAt << " sa=" << sa << " da=" << da;
                 ASSERT_TRUE(dst.cleanAround(d, n)) << t.name;
             }
@@ -209,7 +201,7 @@ TEST(ZeroKernel, LargeFillsStreamedOrNot) {
             for (unsigned da : {0u, 7u, 16u}) {
                 Zef8u* d = a.place(n, da, da % 2 == 0);
                 fillPattern(d, n, da);
-                t.k->zero(d, n, streamAt);
+                t.bytes->zero(d, n, streamAt);
                 ASSERT_EQ(std::memcmp(d, zeros.data(), n), 0) << t.name << " streamAt=" << streamAt << " da=" << da;
                 ASSERT_TRUE(a.cleanAround(d, n)) << t.name;
             }
@@ -227,7 +219,7 @@ TEST(MoveKernel, LargeMovesInBothDirections) {
             const std::size_t to = from + static_cast<std::size_t>(delta);
             fillPattern(region, span, 9);
             const std::vector<Zef8u> want = zef::ref::moved(std::vector<Zef8u>(region, region + span), from, to, n);
-            t.k->move(region + from, region + to, n);
+            t.bytes->move(region + from, region + to, n);
             ASSERT_EQ(std::memcmp(region, want.data(), span), 0) << t.name << " delta=" << delta;
         }
 }

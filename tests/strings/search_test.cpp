@@ -710,7 +710,7 @@ struct SetScanTier {
 };
 
 std::vector<SetScanTier> setScanTiers() {
-    namespace k = zef::kernels;
+    namespace k = zef;
     std::vector<SetScanTier> t;
     if (zef::cpu::hasSsse3())
         t.push_back({"ssse3", k::ssse3::kSsse3Width, k::ssse3::firstMember, k::ssse3::lastMember, k::ssse3::firstOutside,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "reference/edit_ref.h"
+#include "support/argcheck.h"
 #include "support/guard.h"
 #include "zefch.h"
 
@@ -218,63 +219,35 @@ TYPED_TEST(Trimming, OneUnitRunsOfEveryLengthAgainstTheGuards) {
             }
 }
 
+// Argument checks: every bad call argcheck.h derives from a valid one (each
+// pointer null in turn, also with the lengths negative, each length negative
+// in turn; nothing written), and beside them the one the table cannot derive:
+// a null set is refused even when setLen is 0.
 TYPED_TEST(Trimming, ArgumentChecks) {
     using T = TypeParam;
+    using namespace zef::test::args;
+    using zef::test::argRow;
     const std::vector<T> src = units<T>(" ab "), set = units<T>(" ");
-    std::vector<T> dst(8, T(0x7E)), buf = units<T>(" ab ");
-    Zef32s dstLen = 99, len = 4;
-    const T* s = src.data();
-    const T* st = set.data();
-    T* d = dst.data();
-    T* b = buf.data();
-    Zef32s* dl = &dstLen;
-    Zef32s* l = &len;
     const T u = set[0];
-    const ZefStatus kNull = zefStatusNullPointer, kNeg = zefStatusNegativeLength;
-    struct Case {
-        std::string what;
-        std::function<ZefStatus()> call;
-        ZefStatus want;
+    const zef::test::ArgRow rows[] = {
+        argRow("trimC", Ops<T>::trimC, In(src.data()), Len(4), Val<T>(u), Out<T>(8), Out<Zef32s>()),
+        argRow("trimC_I", Ops<T>::trimCI, Buf<T>(4, u), LenPtr(4), Val<T>(u)),
+        argRow("trimCAny", Ops<T>::any, In(src.data()), Len(4), In(set.data()), Len(1), Out<T>(8), Out<Zef32s>()),
+        argRow("trimStartCAny", Ops<T>::start, In(src.data()), Len(4), In(set.data()), Len(1), Out<T>(8),
+               Out<Zef32s>()),
+        argRow("trimEndCAny", Ops<T>::end, In(src.data()), Len(4), In(set.data()), Len(1), Out<T>(8), Out<Zef32s>()),
     };
-    std::vector<Case> cases = {
-        {"trimC pSrc", [=] { return Ops<T>::trimC(nullptr, 4, u, d, dl); }, kNull},
-        {"trimC pDst", [=] { return Ops<T>::trimC(s, 4, u, nullptr, dl); }, kNull},
-        {"trimC pDstLen", [=] { return Ops<T>::trimC(s, 4, u, d, nullptr); }, kNull},
-        {"trimC null and negative", [=] { return Ops<T>::trimC(s, -1, u, d, nullptr); }, kNull},
-        {"trimC srcLen", [=] { return Ops<T>::trimC(s, -1, u, d, dl); }, kNeg},
-        {"trimC_I pSrcDst", [=] { return Ops<T>::trimCI(nullptr, l, u); }, kNull},
-        {"trimC_I pLen", [=] { return Ops<T>::trimCI(b, nullptr, u); }, kNull},
-    };
+    for (const auto& r : rows) r.check();
+
+    std::vector<T> dst(8, T(0x7E));
+    Zef32s dstLen = 99;
     const std::pair<const char*, decltype(Ops<T>::any)> setForms[] = {
         {"trimCAny", Ops<T>::any}, {"trimStartCAny", Ops<T>::start}, {"trimEndCAny", Ops<T>::end}};
     for (const auto& form : setForms) {
-        // Named copies, not structured bindings: lambdas may capture those
-        // only from C++20 on.
-        const char* const name = form.first;
-        const auto op = form.second;
-        auto add = [&](const char* what, std::function<ZefStatus()> call, ZefStatus want) {
-            cases.push_back({std::string(name) + " " + what, std::move(call), want});
-        };
-        add("pSrc", [=] { return op(nullptr, 4, st, 1, d, dl); }, kNull);
-        add("pSet", [=] { return op(s, 4, nullptr, 1, d, dl); }, kNull);
-        add("pSet with setLen 0", [=] { return op(s, 4, nullptr, 0, d, dl); }, kNull);
-        add("pDst", [=] { return op(s, 4, st, 1, nullptr, dl); }, kNull);
-        add("pDstLen", [=] { return op(s, 4, st, 1, d, nullptr); }, kNull);
-        add("null and negative", [=] { return op(s, -4, nullptr, -1, d, dl); }, kNull);
-        add("srcLen", [=] { return op(s, -4, st, 1, d, dl); }, kNeg);
-        add("setLen", [=] { return op(s, 4, st, -1, d, dl); }, kNeg);
+        EXPECT_EQ(form.second(src.data(), 4, nullptr, 0, dst.data(), &dstLen), zefStatusNullPointer) << form.first;
+        EXPECT_EQ(dst, std::vector<T>(8, T(0x7E))) << form.first << ": wrote the destination";
+        EXPECT_EQ(dstLen, 99) << form.first << ": wrote the length";
     }
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.call(), c.want) << c.what;
-        EXPECT_EQ(dst, std::vector<T>(8, T(0x7E))) << c.what << ": wrote the destination";
-        EXPECT_EQ(dstLen, 99) << c.what << ": wrote the length";
-        EXPECT_EQ(buf, units<T>(" ab ")) << c.what;
-        EXPECT_EQ(len, 4) << c.what;
-    }
-    len = -1;
-    EXPECT_EQ(Ops<T>::trimCI(b, l, u), kNeg);
-    EXPECT_EQ(len, -1);
-    EXPECT_EQ(buf, units<T>(" ab "));
 }
 
 }  // namespace

@@ -16,10 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "reference/utf_ref.h"
-#include "strings/kernels/cpu.h"
 #include "strings/kernels/utf_kernels.h"
 #include "support/argcheck.h"
 #include "support/guard.h"
+#include "support/tiers.h"
 #include "zef_impl.h"
 #include "zefch.h"
 
@@ -28,6 +28,8 @@ namespace {
 using Bytes = std::vector<Zef8u>;
 using Units = std::vector<Zef16u>;
 
+// A converter under test: a kernel tier, the one-character steps alone, or
+// the public entries.
 struct Tier {
     const char* name;
     zef::utf::To16Kernel to16;
@@ -58,10 +60,8 @@ zef::utf::Counts apiTo8(const Zef16u* s, Zef32s n, Zef8u* d, Zef32s cap, bool sw
 }
 
 std::vector<Tier> tiers() {
-    std::vector<Tier> t = {{"scalar", zef::scalar::utf8To16, zef::scalar::utf16To8},
-                           {"sse2", zef::sse2::utf8To16, zef::sse2::utf16To8},
-                           {"api", apiTo16, apiTo8}};
-    if (zef::cpu::hasAvx2()) t.push_back({"avx2", zef::avx2::utf8To16, zef::avx2::utf16To8});
+    std::vector<Tier> t = {{"scalar", zef::scalar::utf8To16, zef::scalar::utf16To8}, {"api", apiTo16, apiTo8}};
+    for (const zef::test::Tier& k : zef::test::runnableTiers()) t.push_back({k.name, k.utf->to16, k.utf->to8});
     return t;
 }
 
@@ -548,6 +548,60 @@ TEST(ConvertUtf, PiecewiseEqualsOneCallAtEveryCut) {
         out.resize(static_cast<std::size_t>(written));
         EXPECT_EQ(out, want.bytes) << "first room " << room;
     }
+}
+
+// ---- Misaligned buffers ----------------------------------------------------------
+
+// Every source and destination offset 0 to 3 from a 16-byte boundary, so the
+// UTF-16 side also sits at odd addresses (callers may pass any address; the
+// units are then read and written bytewise, which the asan preset's
+// alignment check holds the kernels to). The results are read back bytewise
+// too and must match the reference exactly, counts included.
+TEST(ConvertUtf, EverySourceAndDestinationOffset) {
+    std::mt19937 rng(11);
+    std::vector<Bytes> texts = {Bytes{}, Bytes(40, 'a'), Bytes{0xF0, 0x9F, 0x98, 0x80}, Bytes{0xE2, 0x82}};
+    for (int round = 0; round < 6; ++round) texts.push_back(mostlyValidUtf8(rng, 90));
+    for (int round = 0; round < 3; ++round) texts.push_back(randomUtf8(rng, 20));
+    // 64-byte aligned scratch with room for any offset.
+    alignas(64) static unsigned char src[4096], dst[4096];
+    for (const Tier& tier : tiers())
+        for (const Bytes& t : texts)
+            for (bool swap : {false, true}) {
+                const zef::ref::Utf16Result units = zef::ref::utf8To16(t.data(), static_cast<int>(t.size()), 1 << 12, swap);
+                for (unsigned so = 0; so < 4; ++so)
+                    for (unsigned dOff = 0; dOff < 4; ++dOff) {
+                        // UTF-8 at src + so to UTF-16 at dst + dOff, with all the room and with less.
+                        if (!t.empty()) std::memcpy(src + so, t.data(), t.size());
+                        for (Zef32s cap : {static_cast<Zef32s>(units.units.size()), static_cast<Zef32s>(units.units.size() / 2)}) {
+                            const zef::ref::Utf16Result want = zef::ref::utf8To16(t.data(), static_cast<int>(t.size()), cap, swap);
+                            std::memset(dst, 0x5A, sizeof dst);
+                            Zef16u* d = reinterpret_cast<Zef16u*>(dst + dOff);
+                            const zef::utf::Counts c = tier.to16(src + so, static_cast<Zef32s>(t.size()), d, cap, swap);
+                            ASSERT_EQ(c.consumed, want.consumed) << tier.name << " offsets " << so << "/" << dOff;
+                            ASSERT_EQ(c.written, static_cast<Zef32s>(want.units.size())) << tier.name << " offsets " << so << "/" << dOff;
+                            ASSERT_TRUE(want.units.empty() || std::memcmp(dst + dOff, want.units.data(), want.units.size() * 2) == 0)
+                                << tier.name << " offsets " << so << "/" << dOff;
+                            ASSERT_EQ(dst[dOff + want.units.size() * 2], 0x5A) << tier.name << " wrote past its units";
+                        }
+                        // The units back to UTF-8: UTF-16 at src + so, UTF-8 at dst + dOff.
+                        if (!units.units.empty()) std::memcpy(src + so, units.units.data(), units.units.size() * 2);
+                        const zef::ref::Utf8Result all =
+                            zef::ref::utf16To8(units.units.data(), static_cast<int>(units.units.size()), 1 << 12, swap);
+                        for (Zef32s cap : {static_cast<Zef32s>(all.bytes.size()), static_cast<Zef32s>(all.bytes.size() / 2)}) {
+                            const zef::ref::Utf8Result want =
+                                zef::ref::utf16To8(units.units.data(), static_cast<int>(units.units.size()), cap, swap);
+                            std::memset(dst, 0x5A, sizeof dst);
+                            const Zef16u* s16 = reinterpret_cast<const Zef16u*>(src + so);
+                            const zef::utf::Counts c =
+                                tier.to8(s16, static_cast<Zef32s>(units.units.size()), dst + dOff, cap, swap);
+                            ASSERT_EQ(c.consumed, want.consumed) << tier.name << " offsets " << so << "/" << dOff;
+                            ASSERT_EQ(c.written, static_cast<Zef32s>(want.bytes.size())) << tier.name << " offsets " << so << "/" << dOff;
+                            ASSERT_TRUE(want.bytes.empty() || std::memcmp(dst + dOff, want.bytes.data(), want.bytes.size()) == 0)
+                                << tier.name << " offsets " << so << "/" << dOff;
+                            ASSERT_EQ(dst[dOff + want.bytes.size()], 0x5A) << tier.name << " wrote past its bytes";
+                        }
+                    }
+            }
 }
 
 // ---- Guard pages ------------------------------------------------------------------

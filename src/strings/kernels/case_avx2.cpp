@@ -66,3 +66,9 @@ void latin_16u(const Zef16u* src, Zef16u* dst, std::size_t n, Zef16u lo, Zef16u 
 }
 
 }  // namespace zef::avx2
+
+namespace zef::kernels {
+
+constexpr CaseKernels kAvx2Case = {avx2::latin_8u, avx2::latin_16u, sse2::full_16u};
+
+}  // namespace zef::kernels

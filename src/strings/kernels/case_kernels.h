@@ -29,3 +29,17 @@ namespace zef::avx2 {
 void latin_8u(const Zef8u* src, Zef8u* dst, std::size_t n, Zef8u lo, Zef8u add);
 void latin_16u(const Zef16u* src, Zef16u* dst, std::size_t n, Zef16u lo, Zef16u add);
 }  // namespace zef::avx2
+
+namespace zef::kernels {
+
+struct CaseKernels {
+    void (*latin_8u)(const Zef8u* src, Zef8u* dst, std::size_t n, Zef8u lo, Zef8u add);
+    void (*latin_16u)(const Zef16u* src, Zef16u* dst, std::size_t n, Zef16u lo, Zef16u add);
+    void (*full_16u)(const Zef16u* src, Zef16u* dst, std::size_t n, bool lower);
+};
+
+extern const CaseKernels kSse2Case;
+// The table conversion has no AVX2 kernel: this table holds the SSE2 one.
+extern const CaseKernels kAvx2Case;
+
+}  // namespace zef::kernels

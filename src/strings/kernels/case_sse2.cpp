@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "strings/kernels/case_kernels.h"
+#include "strings/kernels/select.h"
 #include "unicode/case_table.h"
 
 namespace zef::sse2 {
@@ -200,3 +201,13 @@ void full_16u(const Zef16u* src, Zef16u* dst, std::size_t n, bool lower) {
 }
 
 }  // namespace zef::sse2
+
+namespace zef::kernels {
+
+constexpr CaseKernels kSse2Case = {sse2::latin_8u, sse2::latin_16u, sse2::full_16u};
+
+// The chosen table (select.h), the baseline until the load-time choice.
+CaseKernels gCase = kSse2Case;
+ZEF_LINK_KERNEL_CHOICE;
+
+}  // namespace zef::kernels

@@ -155,3 +155,9 @@ std::size_t mismatchLatin_16u(const Zef16u* a, const Zef16u* b, std::size_t n) {
 }
 
 }  // namespace zef::avx2
+
+namespace zef::kernels {
+
+constexpr CompareKernels kAvx2Compare = {avx2::mismatch, avx2::mismatchLatin_8u, avx2::mismatchLatin_16u};
+
+}  // namespace zef::kernels

@@ -26,3 +26,16 @@ std::size_t mismatch(const Zef8u* a, const Zef8u* b, std::size_t bytes);
 std::size_t mismatchLatin_8u(const Zef8u* a, const Zef8u* b, std::size_t n);
 std::size_t mismatchLatin_16u(const Zef16u* a, const Zef16u* b, std::size_t n);
 }  // namespace zef::avx2
+
+namespace zef::kernels {
+
+struct CompareKernels {
+    std::size_t (*mismatch)(const Zef8u* a, const Zef8u* b, std::size_t bytes);
+    std::size_t (*mismatchLatin_8u)(const Zef8u* a, const Zef8u* b, std::size_t n);
+    std::size_t (*mismatchLatin_16u)(const Zef16u* a, const Zef16u* b, std::size_t n);
+};
+
+extern const CompareKernels kSse2Compare;
+extern const CompareKernels kAvx2Compare;
+
+}  // namespace zef::kernels

@@ -16,6 +16,7 @@
 #include "strings/kernels/compare_kernels.h"
 #include "strings/kernels/compare_scan.h"
 #include "strings/kernels/compare_short.h"
+#include "strings/kernels/select.h"
 
 namespace zef::sse2 {
 namespace {
@@ -98,3 +99,13 @@ std::size_t mismatchLatin_16u(const Zef16u* a, const Zef16u* b, std::size_t n) {
 }
 
 }  // namespace zef::sse2
+
+namespace zef::kernels {
+
+constexpr CompareKernels kSse2Compare = {sse2::mismatch, sse2::mismatchLatin_8u, sse2::mismatchLatin_16u};
+
+// The chosen table (select.h), the baseline until the load-time choice.
+CompareKernels gCompare = kSse2Compare;
+ZEF_LINK_KERNEL_CHOICE;
+
+}  // namespace zef::kernels

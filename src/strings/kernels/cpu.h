@@ -1,9 +1,12 @@
 // src/strings/kernels/cpu.h: what the processor offers beyond the SSE2 baseline.
 //
 // Kernels for newer instruction sets live in files named after the set
-// (*_avx2.cpp, built with -mavx2 -mbmi -mbmi2 -mlzcnt -mpopcnt); a family's
-// entry picks the tier with these queries. SSE2 is always there and always
-// stays a tested fallback. Tested by tests/strings/cpu_test.cpp.
+// (*_avx2.cpp, built with -mavx2 -mbmi -mbmi2 -mlzcnt -mpopcnt; *_ssse3.cpp,
+// built with -mssse3). select.cpp
+// asks the processor once, while the library is loaded, and picks every
+// family's kernels from the answer (select.h); the entries never ask again.
+// SSE2 is always there and always stays a tested fallback.
+// Tested by tests/strings/cpu_test.cpp.
 #pragma once
 
 #include <cstddef>
@@ -11,27 +14,24 @@
 namespace zef::cpu {
 
 struct Features {
-    bool avx2;    // AVX2 + BMI1/BMI2 + LZCNT + POPCNT, with the OS saving YMM state
-    bool sse42;   // SSE4.2 + POPCNT
-    bool ssse3;
+    bool avx2;   // AVX2 + BMI1/BMI2 + LZCNT + POPCNT + SSE4.2, with the OS saving YMM state
+    bool ssse3;  // the byte shuffle, for the one SSSE3 kernel (select.h)
+    // The size in bytes of the processor's largest data or unified cache, from
+    // its cache descriptors; 0 when the processor does not say. The copy and
+    // zero-fill kernels switch to non-temporal stores from sizes where the
+    // result would only evict that cache.
+    std::size_t largestCacheBytes;
 };
 
-// Asked of the processor once, while the library is loaded, and read-only
-// from then on. The entries test it on every call, so it is a plain load, not
-// a call with a once-guard. Code that ran before the library's initialisers
-// would see every flag false and take the SSE2 kernels, which give the same
-// results.
-extern const Features kFeatures;
+// Asks the processor (CPUID and XGETBV). Reads no environment, keeps nothing.
+Features detect();
 
-inline const Features& features() { return kFeatures; }
-inline bool hasAvx2() { return kFeatures.avx2; }
-inline bool hasSse42() { return kFeatures.sse42; }
-inline bool hasSsse3() { return kFeatures.ssse3; }
+// The answer of detect(), stored by the library's load-time initialiser
+// (select.cpp) and read-only from then on. Code that ran before that
+// initialiser would see every flag false and 0, the baseline's answer.
+const Features& features();
 
-// The size in bytes of the processor's largest data or unified cache, read from
-// its cache descriptors once, on first use; 0 when the processor does not say.
-// The copy and zero-fill kernels switch to non-temporal stores from sizes where
-// the result would only evict that cache.
-std::size_t largestCacheBytes();
+inline bool hasAvx2() { return features().avx2; }
+inline bool hasSsse3() { return features().ssse3; }
 
 }  // namespace zef::cpu

@@ -11,9 +11,22 @@
 
 #include "zefch.h"
 
-namespace zef::kernels::sse2 {
+namespace zef::sse2 {
 
 void replaceC_8u(const Zef8u* pSrc, Zef8u* pDst, std::size_t n, Zef8u from, Zef8u to);
 void replaceC_16u(const Zef16u* pSrc, Zef16u* pDst, std::size_t n, Zef16u from, Zef16u to);
 
-}  // namespace zef::kernels::sse2
+}  // namespace zef::sse2
+
+namespace zef::kernels {
+
+struct EditKernels {
+    void (*replaceC_8u)(const Zef8u* pSrc, Zef8u* pDst, std::size_t n, Zef8u from, Zef8u to);
+    void (*replaceC_16u)(const Zef16u* pSrc, Zef16u* pDst, std::size_t n, Zef16u from, Zef16u to);
+};
+
+extern const EditKernels kSse2Edit;
+// No AVX2 kernel yet: this table holds the SSE2 one.
+extern const EditKernels kAvx2Edit;
+
+}  // namespace zef::kernels

@@ -8,8 +8,9 @@
 #include <cstring>
 
 #include "strings/kernels/edit_kernels.h"
+#include "strings/kernels/select.h"
 
-namespace zef::kernels::sse2 {
+namespace zef::sse2 {
 namespace {
 
 inline __m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
@@ -49,4 +50,15 @@ void replaceC_16u(const Zef16u* pSrc, Zef16u* pDst, std::size_t n, Zef16u from, 
                  _mm_set1_epi16(static_cast<short>(to)), [](__m128i a, __m128i b) { return _mm_cmpeq_epi16(a, b); });
 }
 
-}  // namespace zef::kernels::sse2
+}  // namespace zef::sse2
+
+namespace zef::kernels {
+
+constexpr EditKernels kSse2Edit = {sse2::replaceC_8u, sse2::replaceC_16u};
+constexpr EditKernels kAvx2Edit = kSse2Edit;
+
+// The chosen table (select.h), the baseline until the load-time choice.
+EditKernels gEdit = kSse2Edit;
+ZEF_LINK_KERNEL_CHOICE;
+
+}  // namespace zef::kernels

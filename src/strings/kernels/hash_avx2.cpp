@@ -62,3 +62,9 @@ Zef32u hashSJ2_16u(const Zef16u* p, std::size_t n) {
 }
 
 }  // namespace zef::avx2
+
+namespace zef::kernels {
+
+constexpr HashKernels kAvx2Hash = {avx2::hashSJ2_8u, avx2::hashSJ2_16u};
+
+}  // namespace zef::kernels

@@ -37,3 +37,15 @@ namespace zef::avx2 {
 Zef32u hashSJ2_8u(const Zef8u* p, std::size_t n);
 Zef32u hashSJ2_16u(const Zef16u* p, std::size_t n);
 }  // namespace zef::avx2
+
+namespace zef::kernels {
+
+struct HashKernels {
+    Zef32u (*sj2_8u)(const Zef8u* p, std::size_t n);
+    Zef32u (*sj2_16u)(const Zef16u* p, std::size_t n);
+};
+
+extern const HashKernels kSse2Hash;
+extern const HashKernels kAvx2Hash;
+
+}  // namespace zef::kernels

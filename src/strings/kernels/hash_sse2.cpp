@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "strings/kernels/hash_kernels.h"
+#include "strings/kernels/select.h"
 
 namespace zef::sse2 {
 namespace {
@@ -85,3 +86,13 @@ Zef32u hashSJ2_16u(const Zef16u* p, std::size_t n) {
 }
 
 }  // namespace zef::sse2
+
+namespace zef::kernels {
+
+constexpr HashKernels kSse2Hash = {sse2::hashSJ2_8u, sse2::hashSJ2_16u};
+
+// The chosen table (select.h), the baseline until the load-time choice.
+HashKernels gHash = kSse2Hash;
+ZEF_LINK_KERNEL_CHOICE;
+
+}  // namespace zef::kernels

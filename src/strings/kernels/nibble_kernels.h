@@ -1,5 +1,5 @@
 // src/strings/kernels/nibble_kernels.h: the nibble filter of the multi-literal
-// search (src/regexp/literal_set.cpp), one kernel per tier.
+// search (src/regexp/literal_set.cpp), one kernel per tier; select.h picks one.
 //
 // A window of `width` (1 to 3) bytes passes when, for each of its bytes j, the
 // bucket masks looked up by the byte's low nibble and by its high nibble
@@ -40,22 +40,6 @@ struct NibbleHit {
 using NibbleScan = Zef32s (*)(const NibbleTables* t, const Zef8u* p, Zef32s n, Zef32s from, NibbleHit* out,
                               Zef32s cap, Zef32s* pNext);
 
-namespace sse2 {
-Zef32s nibbleScan(const NibbleTables* t, const Zef8u* p, Zef32s n, Zef32s from, NibbleHit* out, Zef32s cap,
-                  Zef32s* pNext);
-}
-namespace ssse3 {
-Zef32s nibbleScan(const NibbleTables* t, const Zef8u* p, Zef32s n, Zef32s from, NibbleHit* out, Zef32s cap,
-                  Zef32s* pNext);
-}
-namespace avx2 {
-Zef32s nibbleScan(const NibbleTables* t, const Zef8u* p, Zef32s n, Zef32s from, NibbleHit* out, Zef32s cap,
-                  Zef32s* pNext);
-}
-
-// The best tier this processor runs.
-NibbleScan nibbleScanKernel();
-
 // The bucket bits of the window at q (width bytes readable), for the tails
 // and the SSE2 tier.
 inline Zef32u nibbleWindow(const NibbleTables* t, const Zef8u* q) {
@@ -76,4 +60,26 @@ inline Zef32s nibbleTail(const NibbleTables* t, const Zef8u* p, Zef32s i, Zef32s
     return count;
 }
 
+struct NibbleKernels {
+    NibbleScan scan;
+};
+
+extern const NibbleKernels kSse2Nibble;
+extern const NibbleKernels kSsse3Nibble;
+extern const NibbleKernels kAvx2Nibble;
+
 }  // namespace zef::kernels
+
+#define ZEF_NIBBLE_KERNEL                                                                                      \
+    Zef32s nibbleScan(const kernels::NibbleTables* t, const Zef8u* p, Zef32s n, Zef32s from, kernels::NibbleHit* out, \
+                      Zef32s cap, Zef32s* pNext);
+namespace zef::sse2 {
+ZEF_NIBBLE_KERNEL
+}
+namespace zef::ssse3 {
+ZEF_NIBBLE_KERNEL
+}
+namespace zef::avx2 {
+ZEF_NIBBLE_KERNEL
+}
+#undef ZEF_NIBBLE_KERNEL

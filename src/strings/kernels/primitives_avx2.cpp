@@ -9,8 +9,13 @@
 #include "strings/kernels/primitives_kernels.h"
 #include "strings/kernels/short_moves.h"
 
-namespace zef::kernels {
-namespace avx2 {
+namespace zef::avx2 {
+
+using kernels::kCopyStreamFloor;
+using kernels::kZeroStreamFloor;
+using kernels::moveUpTo64;
+using kernels::zeroUpTo64;
+
 namespace {
 
 struct V {
@@ -27,8 +32,10 @@ struct V {
 
 #include "strings/kernels/primitives_body.inc"
 
-}  // namespace avx2
+}  // namespace zef::avx2
 
-const ByteKernels kAvx2Bytes = {avx2::copyBytes, avx2::moveBytes, avx2::zeroBytes};
+namespace zef::kernels {
+
+constexpr ByteKernels kAvx2Bytes = {avx2::copyBytes, avx2::moveBytes, avx2::zeroBytes};
 
 }  // namespace zef::kernels

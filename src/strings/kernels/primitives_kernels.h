@@ -2,9 +2,9 @@
 // move and zero-fill primitives (strings/primitives.h), one set per tier.
 //
 // The kernels take byte counts of at least 1 and trust their arguments; the
-// entries in strings/primitives.cpp check them and pick the tier. The
-// streaming thresholds are passed in, so that tests can reach the
-// non-temporal paths with small buffers:
+// entries in strings/primitives.cpp check them and call the chosen table
+// (select.h). The streaming thresholds are passed in, so that tests can reach
+// the non-temporal paths with small buffers:
 //   copy  streams when more than 128 KiB remain after the destination is
 //         aligned and at least `streamAt` bytes remain;
 //   zero  streams when more than 512 KiB are filled and at least `streamAt`.
@@ -27,6 +27,7 @@ constexpr std::size_t kCopyStreamFloor = 128 * 1024;
 constexpr std::size_t kZeroStreamFloor = 512 * 1024;
 
 // Each returns zefStatusOk, so that an entry can end by handing over to it.
+// Tests pass their own streamAt; the entries pass the machine's (gStreamAt).
 struct ByteKernels {
     // Copies n bytes; the areas do not overlap, or are the same address.
     ZefStatus (*copy)(const Zef8u* src, Zef8u* dst, std::size_t n, std::size_t streamAt);
@@ -36,18 +37,12 @@ struct ByteKernels {
     ZefStatus (*zero)(Zef8u* dst, std::size_t n, std::size_t streamAt);
 };
 
-// The kernels of each tier, by name for the entries and as a set for tests.
-#define ZEF_BYTE_KERNELS                                                               \
-    ZefStatus copyBytes(const Zef8u* src, Zef8u* dst, std::size_t n, std::size_t streamAt); \
-    ZefStatus moveBytes(const Zef8u* src, Zef8u* dst, std::size_t n);                     \
-    ZefStatus zeroBytes(Zef8u* dst, std::size_t n, std::size_t streamAt);
-namespace sse2 {
-ZEF_BYTE_KERNELS
-}
-namespace avx2 {
-ZEF_BYTE_KERNELS
-}
-#undef ZEF_BYTE_KERNELS
+// Where the copy and the fill start streaming on this machine (the arguments
+// `streamAt` above), set with the chosen tables from the largest cache.
+struct StreamSizes {
+    std::size_t copy;
+    std::size_t zero;
+};
 
 // The baseline, always present.
 extern const ByteKernels kSse2Bytes;
@@ -55,3 +50,16 @@ extern const ByteKernels kSse2Bytes;
 extern const ByteKernels kAvx2Bytes;
 
 }  // namespace zef::kernels
+
+// The kernels of each tier, by name.
+#define ZEF_BYTE_KERNELS                                                               \
+    ZefStatus copyBytes(const Zef8u* src, Zef8u* dst, std::size_t n, std::size_t streamAt); \
+    ZefStatus moveBytes(const Zef8u* src, Zef8u* dst, std::size_t n);                     \
+    ZefStatus zeroBytes(Zef8u* dst, std::size_t n, std::size_t streamAt);
+namespace zef::sse2 {
+ZEF_BYTE_KERNELS
+}
+namespace zef::avx2 {
+ZEF_BYTE_KERNELS
+}
+#undef ZEF_BYTE_KERNELS

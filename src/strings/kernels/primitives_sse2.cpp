@@ -7,9 +7,15 @@
 
 #include "strings/kernels/primitives_kernels.h"
 #include "strings/kernels/short_moves.h"
+#include "strings/kernels/select.h"
 
-namespace zef::kernels {
-namespace sse2 {
+namespace zef::sse2 {
+
+using kernels::kCopyStreamFloor;
+using kernels::kZeroStreamFloor;
+using kernels::moveUpTo64;
+using kernels::zeroUpTo64;
+
 namespace {
 
 struct V {
@@ -26,8 +32,16 @@ struct V {
 
 #include "strings/kernels/primitives_body.inc"
 
-}  // namespace sse2
+}  // namespace zef::sse2
 
-const ByteKernels kSse2Bytes = {sse2::copyBytes, sse2::moveBytes, sse2::zeroBytes};
+namespace zef::kernels {
+
+constexpr ByteKernels kSse2Bytes = {sse2::copyBytes, sse2::moveBytes, sse2::zeroBytes};
+
+// The chosen table and streaming sizes (select.h): the baseline, never
+// streaming, until the load-time choice.
+ByteKernels gBytes = kSse2Bytes;
+ZEF_LINK_KERNEL_CHOICE;
+StreamSizes gStreamAt = {kNeverStream, kNeverStream};
 
 }  // namespace zef::kernels

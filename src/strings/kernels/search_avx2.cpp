@@ -15,8 +15,12 @@
 #include "strings/kernels/search_kernels.h"
 #include "strings/kernels/search_short.h"
 
-namespace zef::kernels {
-namespace avx2 {
+namespace zef::avx2 {
+
+using kernels::kSse2Search;
+using kernels::shortFindC;
+using kernels::shortFindRevC;
+
 namespace {
 
 struct V {
@@ -56,9 +60,11 @@ Zef32s findRevCAny8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) {
 }
 
 }  // namespace
-}  // namespace avx2
+}  // namespace zef::avx2
 
-const SearchKernels kAvx2Search = {
+namespace zef::kernels {
+
+constexpr SearchKernels kAvx2Search = {
     avx2::findC8,     avx2::findRevC8,    avx2::findC16,      avx2::findRevC16,
     avx2::find8,      avx2::findRev8,     avx2::find16,       avx2::findRev16,
     avx2::findCAny8,  avx2::findRevCAny8, avx2::findCAny16,   avx2::findRevCAny16,

@@ -1,5 +1,5 @@
 // src/strings/kernels/search_kernels.h: the kernels behind the search family
-// (src/strings/search.cpp), one table per tier.
+// (src/strings/search.cpp), one table per tier; select.h picks one.
 //
 // The kernels trust their arguments: lengths are at least 0, substring and set
 // lengths at least 1 and a substring is no longer than the string (the entries
@@ -42,8 +42,5 @@ extern const SearchKernels kSsse3Search;
 // 32-byte vectors and a nibble-table set test; only where cpu::hasAvx2().
 // Strings shorter than one 32-byte vector go to the SSE2 kernels.
 extern const SearchKernels kAvx2Search;
-
-// The tier the entries use: AVX2 where the processor has it, else SSE2.
-const SearchKernels& searchKernels();
 
 }  // namespace zef::kernels

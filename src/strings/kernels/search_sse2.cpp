@@ -9,9 +9,14 @@
 #include "strings/byte_rank.h"
 #include "strings/kernels/search_kernels.h"
 #include "strings/kernels/search_short.h"
+#include "strings/kernels/select.h"
 
-namespace zef::kernels {
-namespace sse2 {
+namespace zef::sse2 {
+
+using kernels::kSse2Search;
+using kernels::shortFindC;
+using kernels::shortFindRevC;
+
 namespace {
 
 struct V {
@@ -48,12 +53,18 @@ Zef32s findRevCAny8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) {
 }
 
 }  // namespace
-}  // namespace sse2
+}  // namespace zef::sse2
 
-const SearchKernels kSse2Search = {
+namespace zef::kernels {
+
+constexpr SearchKernels kSse2Search = {
     sse2::findC8,     sse2::findRevC8,  sse2::findC16,      sse2::findRevC16,
     sse2::find8,      sse2::findRev8,   sse2::find16,       sse2::findRev16,
     sse2::findCAny8,  sse2::findRevCAny8, sse2::findCAny16, sse2::findRevCAny16,
 };
+
+// The chosen table (select.h), the baseline until the load-time choice.
+SearchKernels gSearch = kSse2Search;
+ZEF_LINK_KERNEL_CHOICE;
 
 }  // namespace zef::kernels

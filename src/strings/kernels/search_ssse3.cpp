@@ -10,8 +10,10 @@
 #include "strings/kernels/set_kernels.h"
 #include "strings/kernels/search_kernels.h"
 
-namespace zef::kernels {
-namespace ssse3 {
+namespace zef::ssse3 {
+
+using kernels::kSse2Search;
+
 namespace {
 
 // Up to this many members the SSE2 kernel's compares with each member win.
@@ -43,7 +45,9 @@ Zef32s findRevCAny16(const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s m) {
 }
 
 }  // namespace
-}  // namespace ssse3
+}  // namespace zef::ssse3
+
+namespace zef::kernels {
 
 const SearchKernels kSsse3Search = {
     ssse3::findC8,    ssse3::findRevC8,    ssse3::findC16,    ssse3::findRevC16,

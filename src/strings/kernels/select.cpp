@@ -1,35 +1,40 @@
 // src/strings/kernels/select.cpp: the one place that asks the processor what it
-// supports (CPUID and XGETBV). It reads no environment and keeps no state but
-// the answer, computed once.
-#include "strings/kernels/cpu.h"
+// supports (CPUID and XGETBV) and the one place that picks every family's
+// kernels from the answer (the grid is in select.h). It reads no environment;
+// it keeps the answer and the chosen tables, written once while the library
+// is loaded.
+// Tested by tests/strings/cpu_test.cpp.
+#include "strings/kernels/select.h"
 
 #include <cpuid.h>
 
 #include <cstddef>
 
+#include "strings/kernels/cpu.h"
+
 namespace zef::cpu {
 namespace {
 
-Features detect() {
-    Features f{false, false, false};
+bool detectSsse3() {
     unsigned a, b, c, d;
-    if (!__get_cpuid(1, &a, &b, &c, &d)) return f;
-    const bool ssse3 = c & (1u << 9);
+    return __get_cpuid(1, &a, &b, &c, &d) && (c & (1u << 9));
+}
+
+bool detectAvx2() {
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
     const bool sse42 = (c & (1u << 20)) && (c & (1u << 23));  // SSE4.2, POPCNT
     const bool osxsave = c & (1u << 27);
     const bool avx = c & (1u << 28);
-    f.ssse3 = ssse3;
-    f.sse42 = sse42;
-    if (!osxsave || !avx) return f;
+    if (!osxsave || !avx) return false;
     unsigned xlo, xhi;
     __asm__("xgetbv" : "=a"(xlo), "=d"(xhi) : "c"(0));
-    if ((xlo & 6u) != 6u) return f;  // the OS must save XMM and YMM state
-    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return f;
+    if ((xlo & 6u) != 6u) return false;  // the OS must save XMM and YMM state
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
     const bool avx2 = b & (1u << 5), bmi1 = b & (1u << 3), bmi2 = b & (1u << 8);
     unsigned ea, eb, ec, ed;
     const bool lzcnt = __get_cpuid(0x80000001u, &ea, &eb, &ec, &ed) && (ec & (1u << 5));
-    f.avx2 = avx2 && bmi1 && bmi2 && lzcnt && sse42;
-    return f;
+    return avx2 && bmi1 && bmi2 && lzcnt && sse42;
 }
 
 // Deterministic cache parameters: leaf 4 on Intel, leaf 0x8000001D on AMD
@@ -68,13 +73,54 @@ std::size_t detectLargestCache() {
     return 0;
 }
 
+// Zero until the load-time choice below stores the answer.
+Features gFeatures;
+
 }  // namespace
 
-std::size_t largestCacheBytes() {
-    static const std::size_t bytes = detectLargestCache();
-    return bytes;
-}
+Features detect() { return {detectAvx2(), detectSsse3(), detectLargestCache()}; }
 
-const Features kFeatures = detect();
+const Features& features() { return gFeatures; }
 
 }  // namespace zef::cpu
+
+namespace zef::kernels {
+
+// Runs once while the library is loaded (or, linked statically, while the
+// program starts), before any caller can have a thread of its own in here.
+// The chosen tables start as the SSE2 tables, so a call that comes earlier
+// still works; afterwards nothing writes them again, and every entry reads
+// its kernel with one plain load.
+const char kChoiceLink = 0;
+
+namespace {
+
+__attribute__((constructor)) void chooseKernels() {
+    const cpu::Features f = cpu::detect();
+    cpu::gFeatures = f;
+    if (f.largestCacheBytes) {
+        // A copy streams from half the largest cache on (source and
+        // destination together no longer fit), a fill from the whole cache.
+        gStreamAt = {f.largestCacheBytes / 2, f.largestCacheBytes};
+    }
+    if (!f.avx2) {
+        if (f.ssse3) {
+            gSearch = kSsse3Search;
+            gNibble = kSsse3Nibble;
+        }
+        return;
+    }
+    gSearch = kAvx2Search;
+    gCompare = kAvx2Compare;
+    gHash = kAvx2Hash;
+    gCase = kAvx2Case;
+    gTrim = kAvx2Trim;
+    gEdit = kAvx2Edit;
+    gUtf = kAvx2Utf;
+    gNibble = kAvx2Nibble;
+    gBytes = kAvx2Bytes;
+}
+
+}  // namespace
+
+}  // namespace zef::kernels

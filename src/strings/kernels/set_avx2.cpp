@@ -8,7 +8,11 @@
 #include "strings/kernels/set_kernels.h"
 #include "strings/kernels/set_tables.h"
 
-namespace zef::kernels::avx2 {
+namespace zef::avx2 {
+
+// The nibble tables of set_tables.h.
+using namespace zef::kernels;
+
 namespace {
 
 struct V {
@@ -40,4 +44,4 @@ Zef32s lastMember(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) 
 Zef32s firstOutside(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) { return nibbleFirstOf<false>(p, n, s, m); }
 Zef32s lastOutside(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) { return nibbleLastOf<false>(p, n, s, m); }
 
-}  // namespace zef::kernels::avx2
+}  // namespace zef::avx2

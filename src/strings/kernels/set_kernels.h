@@ -15,22 +15,18 @@
 
 #include "zefch.h"
 
-namespace zef::kernels {
-
-namespace ssse3 {
+namespace zef::ssse3 {
 constexpr std::size_t kSsse3Width = 16;
 Zef32s firstMember(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m);
 Zef32s lastMember(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m);
 Zef32s firstOutside(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m);
 Zef32s lastOutside(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m);
-}  // namespace ssse3
+}  // namespace zef::ssse3
 
-namespace avx2 {
+namespace zef::avx2 {
 constexpr std::size_t kAvx2Width = 32;
 Zef32s firstMember(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m);
 Zef32s lastMember(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m);
 Zef32s firstOutside(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m);
 Zef32s lastOutside(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m);
-}  // namespace avx2
-
-}  // namespace zef::kernels
+}  // namespace zef::avx2

@@ -15,7 +15,7 @@
 
 #include "zefch.h"
 
-namespace zef::kernels::sse2 {
+namespace zef::sse2 {
 
 // The number of units at the start (leading) or end (trailing) of p[0, n)
 // equal to u.
@@ -31,4 +31,23 @@ std::size_t leadingMembers(const Zef16u* p, std::size_t n, const Zef16u* set, st
 std::size_t trailingMembers(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t setLen);
 std::size_t trailingMembers(const Zef16u* p, std::size_t n, const Zef16u* set, std::size_t setLen);
 
-}  // namespace zef::kernels::sse2
+}  // namespace zef::sse2
+
+namespace zef::kernels {
+
+struct TrimKernels {
+    std::size_t (*leadingRun_8u)(const Zef8u* p, std::size_t n, Zef8u u);
+    std::size_t (*trailingRun_8u)(const Zef8u* p, std::size_t n, Zef8u u);
+    std::size_t (*leadingRun_16u)(const Zef16u* p, std::size_t n, Zef16u u);
+    std::size_t (*trailingRun_16u)(const Zef16u* p, std::size_t n, Zef16u u);
+    std::size_t (*leadingMembers_8u)(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t setLen);
+    std::size_t (*trailingMembers_8u)(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t setLen);
+    std::size_t (*leadingMembers_16u)(const Zef16u* p, std::size_t n, const Zef16u* set, std::size_t setLen);
+    std::size_t (*trailingMembers_16u)(const Zef16u* p, std::size_t n, const Zef16u* set, std::size_t setLen);
+};
+
+extern const TrimKernels kSse2Trim;
+// No AVX2 scans yet: this table holds the SSE2 ones.
+extern const TrimKernels kAvx2Trim;
+
+}  // namespace zef::kernels

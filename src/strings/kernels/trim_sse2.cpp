@@ -11,8 +11,9 @@
 #include <cstdint>
 
 #include "strings/kernels/trim_kernels.h"
+#include "strings/kernels/select.h"
 
-namespace zef::kernels::sse2 {
+namespace zef::sse2 {
 namespace {
 
 inline __m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
@@ -155,4 +156,19 @@ std::size_t trailingMembers(const Zef16u* p, std::size_t n, const Zef16u* set, s
     return scanSet<false>(p, n, set, setLen);
 }
 
-}  // namespace zef::kernels::sse2
+}  // namespace zef::sse2
+
+namespace zef::kernels {
+
+// Each member picks its overload by its own type.
+constexpr TrimKernels kSse2Trim = {
+    sse2::leadingRun,      sse2::trailingRun,      sse2::leadingRun,      sse2::trailingRun,
+    sse2::leadingMembers,  sse2::trailingMembers,  sse2::leadingMembers,  sse2::trailingMembers,
+};
+constexpr TrimKernels kAvx2Trim = kSse2Trim;
+
+// The chosen table (select.h), the baseline until the load-time choice.
+TrimKernels gTrim = kSse2Trim;
+ZEF_LINK_KERNEL_CHOICE;
+
+}  // namespace zef::kernels

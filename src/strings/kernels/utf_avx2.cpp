@@ -4,8 +4,8 @@
 // prefix and hands over to the per-character steps.
 #include <immintrin.h>
 
-#include "strings/kernels/utf_blocks.h"
-#include "strings/kernels/utf_kernels.h"
+#include "strings/kernels/utf_shuffle.h"
+#include "strings/kernels/utf_steps.h"
 
 namespace zef::avx2 {
 namespace {
@@ -91,11 +91,17 @@ struct AsciiTo8 {
 }  // namespace
 
 utf::Counts utf8To16(const Zef8u* src, Zef32s srcLen, Zef16u* dst, Zef32s dstCap, bool swap) {
-    return utf::to16<AsciiTo16, utf::BlocksWith<AsciiTo16>::To16>(src, srcLen, dst, dstCap, swap);
+    return utf::to16<AsciiTo16, utf::BlocksWith<AsciiTo16, utf::ShuffleStores16, utf::ShuffleStores8>::To16>(src, srcLen, dst, dstCap, swap);
 }
 
 utf::Counts utf16To8(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap, bool swap) {
-    return utf::to8<AsciiTo8, utf::BlocksWith<AsciiTo8>::To8>(src, srcLen, dst, dstCap, swap);
+    return utf::to8<AsciiTo8, utf::BlocksWith<AsciiTo8, utf::ShuffleStores16, utf::ShuffleStores8>::To8>(src, srcLen, dst, dstCap, swap);
 }
 
 }  // namespace zef::avx2
+
+namespace zef::kernels {
+
+constexpr UtfKernels kAvx2Utf = {avx2::utf8To16, avx2::utf16To8};
+
+}  // namespace zef::kernels

@@ -1,7 +1,7 @@
 // src/strings/kernels/utf_scalar.cpp: the UTF conversions one character per
 // step, with no vector path. The definition the vector tiers must agree with,
 // and the tier the tests compare them against.
-#include "strings/kernels/utf_kernels.h"
+#include "strings/kernels/utf_steps.h"
 
 namespace zef::scalar {
 namespace {

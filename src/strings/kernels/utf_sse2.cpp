@@ -5,7 +5,8 @@
 #include <emmintrin.h>
 
 #include "strings/kernels/utf_blocks.h"
-#include "strings/kernels/utf_kernels.h"
+#include "strings/kernels/utf_steps.h"
+#include "strings/kernels/select.h"
 
 namespace zef::sse2 {
 namespace {
@@ -99,3 +100,13 @@ utf::Counts utf16To8(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap
 }
 
 }  // namespace zef::sse2
+
+namespace zef::kernels {
+
+constexpr UtfKernels kSse2Utf = {sse2::utf8To16, sse2::utf16To8};
+
+// The chosen table (select.h), the baseline until the load-time choice.
+UtfKernels gUtf = kSse2Utf;
+ZEF_LINK_KERNEL_CHOICE;
+
+}  // namespace zef::kernels

@@ -1,0 +1,33 @@
+// tests/support/tiers.h: the kernel tiers of the library that the processor
+// running the tests can run, each as its tables of every family, so that a
+// test runs the same cases through every tier:
+//
+//   for (const zef::test::Tier& t : zef::test::runnableTiers())
+//       EXPECT_EQ(t.search->findC_8u(p, n, 'x'), zef::ref::findC(p, n, 'x')) << t.name;
+#pragma once
+
+#include <vector>
+
+#include "strings/kernels/select.h"
+
+namespace zef::test {
+
+struct Tier {
+    const char* name;
+    const kernels::SearchKernels* search;
+    const kernels::CompareKernels* compare;
+    const kernels::HashKernels* hash;
+    const kernels::CaseKernels* caseMapping;
+    const kernels::TrimKernels* trim;
+    const kernels::EditKernels* edit;
+    const kernels::UtfKernels* utf;
+    const kernels::ByteKernels* bytes;
+};
+
+// Every tier the library has: SSE2 first, then AVX2.
+const std::vector<Tier>& allTiers();
+
+// The tiers this processor runs: SSE2 always, AVX2 where cpu::hasAvx2().
+std::vector<Tier> runnableTiers();
+
+}  // namespace zef::test
