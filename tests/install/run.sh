@@ -33,7 +33,7 @@ needed "$work/cmake-build/consumer" | grep -q '^libzefch\.so' || fail "the share
 # function-local static, operator delete, std::string): while any does, the
 # package has to name the runtime for the archive. Said, not judged.
 users=$(nm -A "$libdir/libzefch.a" 2>/dev/null | grep -E ' U (__cxa_|_Znw|_Zdl|_ZNSt|_ZSt)' |
-        sed 's/^[^:]*:\([^:]*\):.*/\1/' | sort -u | tr '\n' ' ')
+        sed 's/^[^:]*:\([^:]*\):.*/\1/' | sort -u | tr '\n' ' ' || true)  # none: grep finds nothing
 [[ -z $users ]] || echo "note: archive members that use the C++ runtime: $users"
 
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
