@@ -69,6 +69,8 @@ const char kGrepHelp[] =
     "  -E, -P                    accepted; the pattern language is always the library's\n"
     "      --byte                the subject is bytes, not UTF-8 characters\n"
     "      --match-limit=N       the engine's nesting limit per match (0 to 2147483647)\n"
+    "      --per-line            run the engine on every line, no faster search (slow;\n"
+    "                            the definition the fast paths are tested against)\n"
     "Selection and output:\n"
     "  -v, --invert-match        select the lines that do not match\n"
     "  -c, --count               print only the number of selected lines per file\n"
@@ -89,6 +91,7 @@ const char kGrepHelp[] =
     "Files:\n"
     "  -r, -R, --recursive       search directories; links inside them are not\n"
     "                            followed, devices and pipes inside them are skipped\n"
+    "  -I                        take binary files for files without a match\n"
     "  -j, --jobs=N              search with N threads (default: every core)\n"
     "A file with a NUL byte in its first 32 KiB is binary: a match prints\n"
     "\"Binary file NAME matches\" instead of the line (so does a selected line\n"
@@ -106,7 +109,7 @@ struct GrepOptions {
     bool ignoreCase = false, invert = false, word = false, line = false, fixed = false;
     bool filesWithMatches = false, filesWithout = false, countOnly = false, onlyMatching = false;
     bool lineNumbers = false, quiet = false, noMessages = false, recursive = false;
-    bool byteFormat = false, colour = false;
+    bool byteFormat = false, colour = false, skipBinary = false, perLine = false;
     Names names = Names::Default;
     long long after = 0, before = 0, maxCount = -1, matchLimit = -1;
     unsigned jobs = 0;  // 0: the machine's cores
@@ -156,46 +159,83 @@ struct Piece {
     bool selected = false;
     bool stop = false;   // the file's search ended here: later pieces are dropped
     bool parted = false;  // its first group is written (after a separator, if due)
+    unsigned long long lines = 0;  // lines in the piece (counted under -n)
+    // Under -n in a piece of a file: where in `out` a line number goes, and
+    // the line's number counted from the piece's start.
+    std::vector<std::pair<size_t, unsigned long long>> numbers;
     bool error = false;
     std::atomic<bool> done{false};  // searched: ready to be written
 };
 
 // The pieces in the order of the output, published as they are found (the
 // threads search the first files of a tree while it is still being walked).
+// One thread pushes; any thread reads a published piece without a lock: the
+// pieces live in segments that never move (segment i holds 1024 << i).
 class PieceQueue {
 public:
+    PieceQueue() {
+        for (auto& seg : segments_) seg = nullptr;
+    }
+    ~PieceQueue() {
+        for (auto& seg : segments_) delete[] seg.load();
+    }
+    PieceQueue(const PieceQueue&) = delete;
+    PieceQueue& operator=(const PieceQueue&) = delete;
+
     void push(std::unique_ptr<Piece> p) {
-        std::lock_guard<std::mutex> lock(m_);
-        pieces_.push_back(std::move(p));
-        cv_.notify_all();
+        const size_t k = published_.load();
+        size_t at;
+        const size_t seg = place(k, &at);
+        if (!segments_[seg].load()) segments_[seg] = new std::unique_ptr<Piece>[size_t{1024} << seg];
+        segments_[seg].load()[at] = std::move(p);
+        published_.store(k + 1);
+        wake();
     }
     // No more pieces will come.
     void close() {
-        std::lock_guard<std::mutex> lock(m_);
-        closed_ = true;
-        cv_.notify_all();
+        closed_.store(true);
+        wake();
     }
     // Piece k, once it is published; null when there will be none.
     Piece* wait(size_t k) {
+        if (Piece* p = peek(k)) return p;
         std::unique_lock<std::mutex> lock(m_);
-        cv_.wait(lock, [&] { return k < pieces_.size() || closed_; });
-        return k < pieces_.size() ? pieces_[k].get() : nullptr;
+        ++waiting_;
+        cv_.wait(lock, [&] { return k < published_.load() || closed_.load(); });
+        --waiting_;
+        return peek(k);
     }
     // Piece k if it is published yet, else null.
-    Piece* peek(size_t k) {
-        std::lock_guard<std::mutex> lock(m_);
-        return k < pieces_.size() ? pieces_[k].get() : nullptr;
+    Piece* peek(size_t k) const {
+        if (k >= published_.load()) return nullptr;
+        size_t at;
+        const size_t seg = place(k, &at);
+        return segments_[seg].load()[at].get();
     }
-    size_t size() {
-        std::lock_guard<std::mutex> lock(m_);
-        return pieces_.size();
-    }
+    size_t size() const { return published_.load(); }
 
 private:
+    static size_t place(size_t k, size_t* at) {
+        size_t seg = 0;
+        for (size_t base = 0;; base += size_t{1024} << seg, ++seg) {
+            if (k < base + (size_t{1024} << seg)) {
+                *at = k - base;
+                return seg;
+            }
+        }
+    }
+    // Each waiter waits for a piece of its own: all of them look.
+    void wake() {
+        std::lock_guard<std::mutex> lock(m_);
+        if (waiting_ > 0) cv_.notify_all();
+    }
+
+    std::atomic<std::unique_ptr<Piece>*> segments_[40];
+    std::atomic<size_t> published_{0};
+    std::atomic<bool> closed_{false};
     std::mutex m_;
     std::condition_variable cv_;
-    std::vector<std::unique_ptr<Piece>> pieces_;
-    bool closed_ = false;
+    int waiting_ = 0;
 };
 
 using zefs::countLines;
@@ -225,6 +265,7 @@ public:
         // Every piece before this one is written: dropped_ is this file's.
         if (p.firstOfFile || !dropped_) emit(p);
         p.out.clear();
+        p.numbers.clear();
     }
 
     // Piece k is searched. Whichever thread holds the writer writes every
@@ -244,8 +285,10 @@ public:
             Piece* q = pieces_.peek(h);
             if (!q || !q->done.load()) break;
         }
-        std::lock_guard<std::mutex> lock(waitLock_);
-        if (waiting_ > 0) cv_.notify_all();
+        if (waiting_.load() > 0) {
+            std::lock_guard<std::mutex> lock(waitLock_);
+            cv_.notify_all();
+        }
     }
 
     // -q: piece k selected a line; the search ends there.
@@ -272,7 +315,14 @@ private:
         }
         p.parted = true;
         printedLines_ = true;
-        std::fwrite(p.out.data(), 1, p.out.size(), stdout);
+        size_t from = 0;
+        for (const auto& [at, line] : p.numbers) {
+            std::fwrite(p.out.data() + from, 1, at - from, stdout);
+            std::fputs(std::to_string(fileLines_ + line).c_str(), stdout);
+            from = at;
+        }
+        std::fwrite(p.out.data() + from, 1, p.out.size() - from, stdout);
+        p.numbers.clear();
     }
 
     void writePiece(size_t k, Piece& p) {
@@ -280,6 +330,7 @@ private:
         if (p.firstOfFile) {
             dropped_ = false;
             fileCount_ = 0;
+            fileLines_ = 0;
             fileSelected_ = false;
         }
         if (!p.err.empty()) zefs::fileError(p.in.shown, p.err);
@@ -287,6 +338,7 @@ private:
         if (!dropped_) {
             emit(p);
             fileCount_ += p.count;
+            fileLines_ += p.lines;
             fileSelected_ = fileSelected_ || p.selected;
             if (p.stop) dropped_ = true;
         }
@@ -311,12 +363,13 @@ private:
     std::mutex writer_;    // held while pieces are written
     std::mutex waitLock_;  // for cv_
     std::condition_variable cv_;
-    int waiting_ = 0;
+    std::atomic<int> waiting_{0};
     bool printedLines_ = false;  // a line of some file is written
     std::atomic<size_t> head_{0};  // the first piece not written yet
     std::atomic<size_t> quit_{static_cast<size_t>(-1)};  // -q: the piece that selected a line
     bool dropped_ = false, fileSelected_ = false, anySelected_ = false, anyError_ = false;
     unsigned long long fileCount_ = 0;
+    unsigned long long fileLines_ = 0;  // lines in the file's pieces written so far
     bool withName_;
 };
 
@@ -329,6 +382,12 @@ public:
         : o_(o), in_(piece.in), piece_(piece), m_(m), output_(output), index_(index), withName_(withName), buf_(buf) {}
 
     void run() {
+        searchInput();
+        piece_.lines = lineNo_;
+    }
+
+private:
+    void searchInput() {
         int fd = 0;
         if (in_.path != "-") {
             fd = ::open(in_.path.c_str(), O_RDONLY);
@@ -351,10 +410,8 @@ public:
         }
         searchFile(fd);
         if (fd != 0) ::close(fd);
-        // Trailing output of a line without its line feed is complete now.
     }
 
-private:
     void fail(const char* reason) {
         piece_.err = reason;
         piece_.error = true;
@@ -571,6 +628,12 @@ private:
             stop_ = true;
             return true;
         }
+        if (o_.skipBinary && (binary_ || std::memchr(s, 0, static_cast<size_t>(e - s)))) {
+            // -I: a binary file holds no match; in a text file the search
+            // ends at the first binary line that would be selected.
+            stop_ = piece_.stop = true;
+            return true;
+        }
         piece_.selected = true;
         ++piece_.count;
         if (o_.quiet) {
@@ -636,7 +699,12 @@ private:
         }
         if (o_.lineNumbers) {
             if (o_.colour) out += kNumberColour;
-            out += std::to_string(lineNoShown_);
+            // A piece of a file counts its lines from its own start; the
+            // writer adds the lines of the pieces before it.
+            if (piece_.firstOfFile && piece_.lastOfFile)
+                out += std::to_string(lineNoShown_);
+            else
+                piece_.numbers.emplace_back(out.size(), lineNoShown_);
             if (o_.colour) out += kEndColour;
             separatorChar();
         }
@@ -844,10 +912,11 @@ const LongOption kLong[] = {
     {"dereference-recursive", 'R', Arg::None}, {"jobs", 'j', Arg::Required},
     {"color", 0, Arg::Optional},           {"colour", 0, Arg::Optional},
     {"byte", 0, Arg::None},                {"match-limit", 0, Arg::Required},
+    {"per-line", 0, Arg::None},
 };
 
 constexpr const char* kShortWithArg = "efmABCj";
-constexpr const char* kShortFlags = "FiwxEPvclLonHhqsrR";
+constexpr const char* kShortFlags = "FiwxEPvclLonHhqsrRI";
 
 // Applies one option; returns -1 to go on, else the exit status.
 int apply(char c, const char* longName, const char* value, GrepOptions* o) {
@@ -879,6 +948,7 @@ int apply(char c, const char* longName, const char* value, GrepOptions* o) {
         case 'q': o->quiet = true; return -1;
         case 's': o->noMessages = true; return -1;
         case 'r': case 'R': o->recursive = true; return -1;
+        case 'I': o->skipBinary = true; return -1;
         case 'm': return number(1ll << 62, &o->maxCount) ? -1 : 2;
         case 'A': return number(1ll << 62, &o->after) ? -1 : 2;
         case 'B': return number(1ll << 62, &o->before) ? -1 : 2;
@@ -898,6 +968,10 @@ int apply(char c, const char* longName, const char* value, GrepOptions* o) {
     const std::string l = longName ? longName : "";
     if (l == "byte") {
         o->byteFormat = true;
+        return -1;
+    }
+    if (l == "per-line") {
+        o->perLine = true;
         return -1;
     }
     if (l == "match-limit") {
@@ -1004,6 +1078,7 @@ int cmdGrep(int argc, char** argv) {
     settings.ignoreCase = o.ignoreCase;
     settings.byteFormat = o.byteFormat;
     settings.matchLimit = o.matchLimit;
+    settings.perLine = o.perLine;
     {
         // Every thread compiles its own; a bad pattern is reported once, here.
         Matcher check;
@@ -1028,10 +1103,12 @@ int cmdGrep(int argc, char** argv) {
 
     unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
     // A file is cut into pieces only where its lines do not depend on one
-    // another: no numbers, context, -m or early end of a file. Only files
-    // named on the command line are cut: a tree's files share the threads.
-    const bool splittable = jobs > 1 && !o.lineNumbers && !o.context() && o.maxCount < 0 && !o.filesWithMatches &&
-                            !o.filesWithout && !o.quiet;
+    // another: no context, -m or early end of a file (line numbers are
+    // counted per piece and put together as the pieces are written). Only
+    // files named on the command line are cut: a tree's files share the
+    // threads.
+    const bool splittable =
+        jobs > 1 && !o.context() && o.maxCount < 0 && !o.filesWithMatches && !o.filesWithout && !o.quiet;
     PieceQueue pieces;
     const auto addInput = [&](Input in) {
         long long size = 0;

@@ -6,9 +6,10 @@
 // library chose. So the tool asks the processor itself, with the library's
 // own rule: the AVX2 tier needs AVX2, BMI1, BMI2, LZCNT, POPCNT and SSE4.2,
 // and an operating system that saves the YMM registers (the compiler's
-// feature test checks that before it reports AVX2); else SSE2. The
-// families below are those whose table has an AVX2 tier in the library,
-// and those that stay SSE2 on every processor. Tested by tests/cli/version.sh.
+// feature test checks that before it reports AVX2); without it, the search
+// and the nibble filter take their SSSE3 tables where the processor has
+// SSSE3; else SSE2. The families below are those of the library's kernel
+// tables, each with the tiers it has. Tested by tests/cli/version.sh.
 #include <cstdio>
 
 #include "commands.h"
@@ -20,36 +21,54 @@ const char kVersionHelp[] =
     "Prints the library's version record (name, version, build date, target), then\n"
     "the kernels chosen on this machine for each family of string operations:\n"
     "AVX2 where the processor has AVX2, BMI1, BMI2, LZCNT, POPCNT and SSE4.2 and\n"
-    "the system saves the YMM registers (the library's rule), else SSE2.\n";
+    "the system saves the YMM registers (the library's rule); else SSSE3 for the\n"
+    "families that have such kernels, where the processor has SSSE3; else SSE2.\n";
 
 namespace {
 
-bool runsAvx2Tier() {
+struct Processor {
+    bool avx2;   // the AVX2 tier: AVX2, BMI1, BMI2, LZCNT, POPCNT, SSE4.2, YMM saved
+    bool ssse3;  // the SSSE3 tables of the search and the nibble filter, without AVX2
+};
+
+Processor processor() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("sse4.2");
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt") &&
+                      __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("sse4.2");
+    return {avx2, __builtin_cpu_supports("ssse3") != 0};
 #else
-    return false;
+    return {false, false};
 #endif
 }
 
+// Which tiers a family has beyond SSE2.
+enum Tiers { kSse2Only, kAvx2, kAvx2OrSsse3 };
+
 struct Family {
     const char* name;
-    bool hasAvx2Tier;
+    Tiers tiers;
     const char* what;
 };
 
 const Family kFamilies[] = {
-    {"search", true, "substring, code unit and set search (also the regex literal searches)"},
-    {"compare", true, "exact and Latin-folded comparison"},
-    {"hash", true, "the multiply-by-31 hash (the other two are serial)"},
-    {"case", true, "Latin case conversion (the full mapping is one unit per step)"},
-    {"utf", true, "UTF-8 / UTF-16 conversion"},
-    {"bytes", true, "copy, move and zero fill (editing, joining, splitting, replacement)"},
-    {"trim", false, "trimming"},
-    {"edit", false, "code unit replacement"},
+    {"search", kAvx2OrSsse3, "substring, code unit and set search (SSSE3: the set search only)"},
+    {"compare", kAvx2, "exact and Latin-folded comparison"},
+    {"hash", kAvx2, "the multiply-by-31 hash (the other two are serial)"},
+    {"case", kAvx2, "Latin case conversion (the full mapping is one unit per step)"},
+    {"utf", kAvx2, "UTF-8 / UTF-16 conversion"},
+    {"bytes", kAvx2, "copy, move and zero fill (editing, joining, splitting, replacement)"},
+    {"nibble", kAvx2OrSsse3, "the regular expressions' filter for sets of literals"},
+    {"trim", kSse2Only, "trimming (8-bit sets of more than 16 bytes: AVX2 or SSSE3 where present)"},
+    {"edit", kSse2Only, "code unit replacement"},
 };
+
+const char* tierOf(const Family& f, const Processor& p) {
+    if (f.tiers != kSse2Only && p.avx2) return "AVX2";
+    if (f.tiers == kAvx2OrSsse3 && p.ssse3) return "SSSE3";
+    return "SSE2";
+}
 
 }  // namespace
 
@@ -57,9 +76,8 @@ int cmdVersion(int argc, char**) {
     if (argc > 0) return zefs::usageError("takes no arguments", "");
     const ZefLibraryVersion* v = zefchGetLibVersion();
     std::printf("%s %s, built %s (target %s)\n", v->name, v->versionText, v->buildDate, v->cpuTarget);
-    const bool avx2 = runsAvx2Tier();
+    const Processor p = processor();
     std::printf("kernels on this machine:\n");
-    for (const Family& f : kFamilies)
-        std::printf("  %-8s %s  %s\n", f.name, f.hasAvx2Tier && avx2 ? "AVX2" : "SSE2", f.what);
+    for (const Family& f : kFamilies) std::printf("  %-8s %-5s %s\n", f.name, tierOf(f, p), f.what);
     return 0;
 }

@@ -2,22 +2,26 @@
 // (candidates.h).
 #include "regexp/candidates.h"
 
+#include <cstring>
+
 namespace zef::regexp {
 
 namespace {
 
 // The first offset at or after `from` on the list at `c`, or -1; the cursor
 // moves up to it.
-Zef32s firstFrom(const Zef32s* pool, CandidateCursor* c, Zef32s from) {
-    while (c->block >= 0) {
+Zef32s firstFrom(CandidateCursor* c, Zef32s from) {
+    while (c->block != nullptr) {
         if (c->index == kCandidateBlock) {
-            c->block = pool[c->block];
-            c->index = 1;
+            const Zef32s* next = nullptr;
+            std::memcpy(&next, reinterpret_cast<const unsigned char*>(c->block), sizeof next);
+            c->block = next;
+            c->index = kCandidateFirst;
             continue;
         }
-        const Zef32s at = pool[c->block + c->index];
+        const Zef32s at = c->block[c->index];
         if (at < 0) {
-            c->block = -1;
+            c->block = nullptr;
             break;
         }
         if (at >= from) return at;
@@ -35,7 +39,7 @@ int scanCandidates(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, Mat
     for (;;) {
         const Zef8u* listed = nullptr;
         for (Zef32s k = 0; k < list->lists; ++k) {
-            const Zef32s at = firstFrom(list->pool, &list->cursor[k], static_cast<Zef32s>(p - base));
+            const Zef32s at = firstFrom(&list->cursor[k], static_cast<Zef32s>(p - base));
             if (at >= 0 && (listed == nullptr || base + at < listed)) listed = base + at;
         }
         if (open != nullptr && (listed == nullptr || open <= listed)) {

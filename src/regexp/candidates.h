@@ -18,22 +18,24 @@
 
 namespace zef::regexp {
 
-// A list is a chain of blocks in a pool of 32-bit words: word 0 of a block is
-// the word index of the next block (-1 after the last), the others hold start
-// offsets from the subject start in increasing order, -1 after the last one.
+// A list is a chain of blocks of kCandidateBlock 32-bit words: the first two
+// hold the address of the next block (copied bytewise, null after the last),
+// the others start offsets from the subject start in increasing order, -1
+// after the last one. Blocks may lie anywhere the caller has room.
 constexpr Zef32s kCandidateBlock = 16;
+constexpr Zef32s kCandidateFirst = 2;  // the first word that holds an offset
+static_assert(sizeof(const Zef32s*) <= kCandidateFirst * sizeof(Zef32s), "a block's link fits its first words");
 
 // A pattern whose alternatives begin with different literals has one list
 // per literal; its starts are the union of them.
 constexpr Zef32s kCandidateLists = 8;
 
 struct CandidateCursor {
-    Zef32s block;  // the block being read, -1 when none is left
-    Zef32s index;  // the next offset's place in it, 1 .. kCandidateBlock - 1
+    const Zef32s* block;  // the block being read, null when none is left
+    Zef32s index;         // the next offset's place in it
 };
 
 struct StartCandidates {
-    const Zef32s* pool;
     Zef32s lists;  // cursors in use, 1 .. kCandidateLists
     CandidateCursor cursor[kCandidateLists];
     Zef32s openFrom;  // every offset from here on may start a match; -1: none does

@@ -15,11 +15,13 @@
 // each of those patterns' searches then tries the matcher only where its
 // literals occur (candidates.h), through the same search driver. Patterns
 // without such literals, or beyond the room of one pass, are searched as
-// they are alone, in slot order with the others. The pass's tables and lists
-// live in one stack frame of fixed size (about 490 KiB), taken only when the
-// thread's stack has a mebibyte to spare below it; otherwise the set is
-// searched pattern by pattern. Nothing is allocated and nothing is kept in
-// the pattern objects, whose scratch areas stay the engine's.
+// they are alone, in slot order with the others. The pass's tables live in
+// one stack frame of fixed size (about 300 KiB), taken only when the thread's
+// stack has room to spare below it (otherwise the set is searched pattern by
+// pattern) and given back before any search runs; the lists of places are
+// kept in the capture records that the objects' patterns do not use, so the
+// searches see the stack, and the objects' group areas, as in their own
+// search. Nothing is allocated and nothing is kept after the call.
 //
 // Tested by tests/regexp/multi_test.cpp; timed by bench/regexp/replace_bench.cpp.
 #include "regexp/multi.h"
@@ -198,29 +200,52 @@ namespace {
 constexpr Zef32s kGroupPatterns = 1024;  // patterns sharing one pass at most
 constexpr Zef32s kGroupLiterals = 2048;  // and their distinct literals
 constexpr Zef32s kHitBuffer = 2048;
-constexpr Zef32s kPoolWords = 64 * 1024;  // about 60000 starts
 constexpr std::size_t kAutomatonRoom = 96 * 1024;
 constexpr Zef32s kHashSlots = 4096;
-// The frame is taken only with this much stack to spare below it, so the
-// searches under it keep about what they would have without it.
-constexpr std::uintptr_t kStackToSpare = 1024 * 1024;
+// The pass's frame is taken only with this much stack to spare below it.
+constexpr std::uintptr_t kStackToSpare = 256 * 1024;
 
 static_assert(kLeadingLiteralsMax == kCandidateLists, "one start list per leading literal");
 
-// Everything one shared pass needs, in one frame.
+// The start lists of a pass outlive its frame: they are kept in the capture
+// records of the set's pattern objects above each pattern's capture count,
+// which no search writes (the engine fills records 0 .. captureCount - 1
+// only). So the searches run with the stack as they would without the pass,
+// and the stack bound of a deep search is what it is in the pattern's own
+// search. Each object's spare records begin with the StartCandidates of its
+// pattern (the same for every slot that holds the object, since they hold the
+// same pattern), then blocks of start offsets for any literal's list.
+constexpr std::size_t kSlotRecordBytes = (sizeof(StartCandidates) + 63) & ~static_cast<std::size_t>(63);
+constexpr std::size_t kBlockBytes = kCandidateBlock * sizeof(Zef32s);
+
+unsigned char* spareRecords(ZefRegExpState* s, std::size_t* bytes) {
+    const Zef32s used = s->captureCount < 1 ? 1 : s->captureCount;
+    if (used >= kCaptureRecords) {
+        *bytes = 0;
+        return nullptr;
+    }
+    *bytes = static_cast<std::size_t>(kCaptureRecords - used) * sizeof(CaptureRecord);
+    return reinterpret_cast<unsigned char*>(s->captureArea + used);
+}
+
+// Everything the pass needs besides the lists, in one frame.
 struct PassFrame {
     SetLiteral literals[kGroupLiterals];
     Zef8u bytes[kGroupLiterals][kLeadingLiteralBytes];
     // Per slot of the group: its literals (0 when it keeps its own scan).
     Zef8u literalCount[kGroupPatterns];
     std::int16_t literalOf[kGroupPatterns][kLeadingLiteralsMax];
-    Zef32s head[kGroupLiterals];      // per literal: its list of starts (candidates.h)
-    Zef32s tail[kGroupLiterals];      // its last block
+    Zef32s* head[kGroupLiterals];     // per literal: the first block of its list
+    Zef32s* tail[kGroupLiterals];     // its last block
     Zef32s fill[kGroupLiterals];      // and the next place in that block
     Zef32s openFrom[kGroupLiterals];  // the first start the list had no room for, or -1
     std::int16_t hashed[kHashSlots];  // literal by its bytes, to share one list
     LiteralHit hits[kHitBuffer];
-    Zef32s pool[kPoolWords];
+    // Room for blocks: the spare records of the group's compiled objects,
+    // each object once.
+    unsigned char* chunk[kGroupPatterns];
+    unsigned char* chunkEnd[kGroupPatterns];
+    const ZefRegExpState* lender[kHashSlots];
     alignas(16) unsigned char room[kAutomatonRoom];
 };
 
@@ -253,20 +278,38 @@ void searchSlot(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpMultiResult& r, ZefRe
     r.valid = 1;
 }
 
-// Searches slots from `first` on with one shared pass for as many as fit,
-// and returns the slot after the last one searched.
-Zef32s searchGroup(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpMultiResult* pResults,
-                   const ZefRegExpMultiState* set, Zef32s first, PassFrame& f) {
+// Chooses the group of slots from `first` on that share one pass, runs the
+// pass and leaves each member's start lists in the objects' spare capture
+// records (see above); `member[g]` says which slots of the group have them.
+// Returns the slot after the group.
+__attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, const ZefRegExpMultiState* set,
+                                              Zef32s first, bool* member) {
+    PassFrame f;
     const Zef32s capacity = set->capacity;
-    for (Zef32s h = 0; h < kHashSlots; ++h) f.hashed[h] = -1;
+    for (Zef32s h = 0; h < kHashSlots; ++h) {
+        f.hashed[h] = -1;
+        f.lender[h] = nullptr;
+    }
     bool seen[256] = {};
-    Zef32s classes = 1, total = 0, literals = 0;
+    Zef32s classes = 1, total = 0, literals = 0, chunks = 0;
     Zef32s last = first;  // slots first .. last - 1 belong to the group
     for (; last < capacity && last - first < kGroupPatterns; ++last) {
         const Zef32s g = last - first;
         f.literalCount[g] = 0;
         ZefRegExpState* pattern = set->patterns[last];
-        if (!pattern) continue;
+        if (!pattern || pattern->magic != zefRegExpMagic) continue;
+        std::size_t spare = 0;
+        unsigned char* records = spareRecords(pattern, &spare);
+        if (spare < kSlotRecordBytes) continue;  // no room for its lists' heads
+        // Every compiled object lends its spare records once.
+        std::uintptr_t key = reinterpret_cast<std::uintptr_t>(pattern);
+        Zef32u at = static_cast<Zef32u>((key >> 4) * 2654435761u) & (kHashSlots - 1);
+        while (f.lender[at] != nullptr && f.lender[at] != pattern) at = (at + 1) & (kHashSlots - 1);
+        if (f.lender[at] == nullptr) {
+            f.lender[at] = pattern;
+            f.chunk[chunks] = records + kSlotRecordBytes;
+            f.chunkEnd[chunks++] = records + spare;
+        }
         LeadingLiteral lead[kLeadingLiteralsMax];
         const Zef32s count = leadingLiterals(pattern, lead, kLeadingLiteralsMax);
         if (count == 0) continue;
@@ -302,76 +345,88 @@ Zef32s searchGroup(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpMultiResult* pResu
         }
         f.literalCount[g] = static_cast<Zef8u>(count);
     }
-    if (last == first) {
-        // Not even this slot's literals fit a pass (cannot happen with
-        // literals this short): it is searched alone.
-        ZefRegExpState* pattern = set->patterns[first];
-        if (pattern) searchSlot(pSrc, srcLen, pResults[first], pattern, set->ids[first], nullptr);
-        return first + 1;
-    }
+    for (Zef32s g = 0; g < last - first; ++g) member[g] = false;
+    if (last == first) return first;
     LiteralSet ls;
-    const bool shared = literals > 0 && buildLiteralSet(f.literals, literals, f.room, kAutomatonRoom, &ls) &&
-                        ls.maxPerPosition <= kHitBuffer;
-    if (shared) {
-        for (Zef32s l = 0; l < literals; ++l) {
-            f.head[l] = f.tail[l] = f.openFrom[l] = -1;
-            f.fill[l] = kCandidateBlock;
-        }
-        Zef32s used = 0, open = 0;
-        LiteralCursor cur{0, 0};
-        while (cur.at < srcLen && open < literals) {
-            const Zef32s got = scanLiteralSet(&ls, pSrc, srcLen, &cur, f.hits, kHitBuffer);
-            for (Zef32s k = 0; k < got; ++k) {
-                const Zef32s l = f.hits[k].literal;
-                if (f.openFrom[l] >= 0) continue;
-                if (f.fill[l] == kCandidateBlock) {
-                    if (used + kCandidateBlock > kPoolWords) {
-                        // No room left: from here on this literal's
-                        // patterns try every start again.
-                        f.openFrom[l] = f.hits[k].at;
-                        ++open;
-                        continue;
-                    }
-                    for (Zef32s w = 0; w < kCandidateBlock; ++w) f.pool[used + w] = -1;
-                    if (f.tail[l] >= 0) f.pool[f.tail[l]] = used;
-                    else f.head[l] = used;
-                    f.tail[l] = used;
-                    f.fill[l] = 1;
-                    used += kCandidateBlock;
+    if (literals == 0 || !buildLiteralSet(f.literals, literals, f.room, kAutomatonRoom, &ls) ||
+        ls.maxPerPosition > kHitBuffer)
+        return last;
+    for (Zef32s l = 0; l < literals; ++l) {
+        f.head[l] = f.tail[l] = nullptr;
+        f.openFrom[l] = -1;
+        f.fill[l] = kCandidateBlock;
+    }
+    Zef32s chunkAt = 0, open = 0;
+    LiteralCursor cur{0, 0};
+    while (cur.at < srcLen && open < literals) {
+        const Zef32s got = scanLiteralSet(&ls, pSrc, srcLen, &cur, f.hits, kHitBuffer);
+        for (Zef32s k = 0; k < got; ++k) {
+            const Zef32s l = f.hits[k].literal;
+            if (f.openFrom[l] >= 0) continue;
+            if (f.fill[l] == kCandidateBlock) {
+                while (chunkAt < chunks && f.chunkEnd[chunkAt] - f.chunk[chunkAt] < static_cast<std::ptrdiff_t>(kBlockBytes))
+                    ++chunkAt;
+                if (chunkAt == chunks) {
+                    // No room left: from here on this literal's patterns
+                    // try every start again.
+                    f.openFrom[l] = f.hits[k].at;
+                    ++open;
+                    continue;
                 }
-                f.pool[f.tail[l] + f.fill[l]++] = f.hits[k].at;
+                Zef32s* block = reinterpret_cast<Zef32s*>(f.chunk[chunkAt]);
+                f.chunk[chunkAt] += kBlockBytes;
+                const Zef32s* none = nullptr;
+                std::memcpy(reinterpret_cast<unsigned char*>(block), &none, sizeof none);
+                for (Zef32s w = kCandidateFirst; w < kCandidateBlock; ++w) block[w] = -1;
+                if (f.tail[l] != nullptr) std::memcpy(reinterpret_cast<unsigned char*>(f.tail[l]), &block, sizeof block);
+                else f.head[l] = block;
+                f.tail[l] = block;
+                f.fill[l] = kCandidateFirst;
             }
+            f.tail[l][f.fill[l]++] = f.hits[k].at;
         }
     }
-    for (Zef32s i = first; i < last; ++i) {
-        ZefRegExpState* pattern = set->patterns[i];
-        if (!pattern) continue;  // a free slot's record stays as the caller left it
-        const Zef32s g = i - first;
-        if (!shared || f.literalCount[g] == 0) {
-            searchSlot(pSrc, srcLen, pResults[i], pattern, set->ids[i], nullptr);
-            continue;
-        }
-        // The starts of all its literals; where one list ran out of room,
-        // every start from there on.
+    // Each member's starts: those of all its literals; where one list ran
+    // out of room, every start from there on.
+    for (Zef32s g = 0; g < last - first; ++g) {
+        if (f.literalCount[g] == 0) continue;
         StartCandidates list;
-        list.pool = f.pool;
         list.lists = f.literalCount[g];
         list.openFrom = -1;
         for (Zef32s j = 0; j < list.lists; ++j) {
             const Zef32s l = f.literalOf[g][j];
-            list.cursor[j] = {f.head[l], 1};
+            list.cursor[j] = {f.head[l], kCandidateFirst};
             if (f.openFrom[l] >= 0 && (list.openFrom < 0 || f.openFrom[l] < list.openFrom))
                 list.openFrom = f.openFrom[l];
         }
-        searchSlot(pSrc, srcLen, pResults[i], pattern, set->ids[i], &list);
+        std::size_t spare = 0;
+        std::memcpy(spareRecords(set->patterns[first + g], &spare), &list, sizeof list);
+        member[g] = true;
     }
     return last;
 }
 
-__attribute__((noinline)) void searchShared(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpMultiResult* pResults,
-                                            const ZefRegExpMultiState* set) {
-    PassFrame frame;
-    for (Zef32s i = 0; i < set->capacity;) i = searchGroup(pSrc, srcLen, pResults, set, i, frame);
+void searchShared(const Zef8u* pSrc, Zef32s srcLen, ZefRegExpMultiResult* pResults,
+                  const ZefRegExpMultiState* set) {
+    bool member[kGroupPatterns];
+    for (Zef32s first = 0; first < set->capacity;) {
+        Zef32s last = passForGroup(pSrc, srcLen, set, first, member);
+        const bool alone = last == first;  // not even this slot fits a pass
+        if (alone) last = first + 1;
+        for (Zef32s i = first; i < last; ++i) {
+            ZefRegExpState* pattern = set->patterns[i];
+            if (!pattern) continue;  // a free slot's record stays as the caller left it
+            if (!alone && member[i - first]) {
+                StartCandidates list;
+                std::size_t spare = 0;
+                std::memcpy(&list, spareRecords(pattern, &spare), sizeof list);
+                searchSlot(pSrc, srcLen, pResults[i], pattern, set->ids[i], &list);
+            } else {
+                searchSlot(pSrc, srcLen, pResults[i], pattern, set->ids[i], nullptr);
+            }
+        }
+        first = last;
+    }
 }
 
 }  // namespace

@@ -69,4 +69,7 @@ printf '\xc3\xa9\n' > "$tmp/u.txt"
 [[ $("$zefs" grep -c 'needle$' "$tmp/big.txt") == 1 ]] || fail "the long line"
 [[ $("$zefs" grep -n '^tail$' "$tmp/big.txt") == "2002:tail" ]] || fail "the line after the long line"
 [[ $("$zefs" grep -c '^line \d+$' "$tmp/big.txt") == 2000 ]] || fail "every short line"
+# Standard input is read in blocks: a line of 3 MB is longer than one.
+got=$({ head -c 3000000 /dev/zero | tr '\0' x; echo ' needle'; echo tail; } | "$zefs" grep -n -e needle -e '^tail$' | cut -c1-8)
+[[ $got == $'1:xxxxxx\n2:tail' ]] || fail "a line longer than the read block on standard input: [$got]"
 echo ok

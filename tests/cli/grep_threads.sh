@@ -3,7 +3,7 @@
 # file large enough to be cut into pieces (lines of every length, a line
 # longer than the read block, a NUL byte in a late line, no final line feed),
 # a tree of many small files, and the options that change what a piece
-# reports (-c, -v, -o, colour, -i, several patterns, a binary file).
+# reports (-c, -v, -o, -n, colour, -i, several patterns, a binary file).
 set -u
 zefs=$(realpath "$1")
 tmp=$(mktemp -d)
@@ -46,6 +46,9 @@ same() {  # same DESCRIPTION -- ARGS...
 
 cd "$tmp"
 same "lines" -- Holmes big.txt
+same "line numbers" -- -n Holmes big.txt
+same "line numbers, coloured, of the lines without" -- -nv --color=always e big.txt
+same "line numbers of every match" -- -no 'st\w+' big.txt
 same "count" -- -c Holmes big.txt
 same "count, ignoring case" -- -ci holmes big.txt
 same "inverted" -- -v Holmes big.txt
@@ -56,6 +59,7 @@ same "several patterns" -- -c -e Holmes -e 'st.rm' -e '^ink' big.txt
 same "word pattern" -- '\b\w+ing\b' big.txt
 same "every line" -- -c '' big.txt
 same "a NUL late in the file" -- Holmes late-nul.txt
+same "a NUL late in the file, numbered" -- -n Holmes late-nul.txt
 same "a NUL late in the file, counted" -- -c Holmes late-nul.txt
 same "binary file" -- Holmes binary.dat big.txt
 same "several files" -- -c keeper big.txt late-nul.txt binary.dat

@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # zefs version prints the record, then the kernel tier of every family as the
 # library chooses it (checked against the processor's flags: AVX2 needs AVX2,
-# BMI1, BMI2, LZCNT, POPCNT and SSE4.2); an unknown command fails with status 2.
+# BMI1, BMI2, LZCNT, POPCNT and SSE4.2; the search and the nibble filter take
+# SSSE3 without it); an unknown command fails with status 2.
 set -u
 zefs=$1
 out=$("$zefs" version) || { echo "zefs version failed"; exit 1; }
 first=${out%%$'\n'*}
 [[ $first == "zefCH SSE2 (k2) 8.2.1 (r44077), built Oct  9 2014 (target k2)" ]] || { echo "got: $first"; exit 1; }
-want=SSE2
+avx2=SSE2 ssse3=SSE2
 if [[ -r /proc/cpuinfo ]]; then
     flags=" $(grep -m1 '^flags' /proc/cpuinfo | cut -d: -f2) "
-    want=AVX2
+    avx2=AVX2
     for f in avx2 bmi1 bmi2 abm popcnt sse4_2; do  # abm: LZCNT
-        [[ $flags == *" $f "* ]] || want=SSE2
+        [[ $flags == *" $f "* ]] || avx2=SSE2
     done
+    [[ $flags == *" ssse3 "* ]] && ssse3=SSSE3
+    [[ $avx2 == AVX2 ]] && ssse3=AVX2
 fi
-for family in search compare hash case utf bytes; do
+for row in search:$ssse3 nibble:$ssse3 compare:$avx2 hash:$avx2 case:$avx2 utf:$avx2 bytes:$avx2; do
+    family=${row%%:*} want=${row#*:}
     line=$(grep -E "^  $family +" <<<"$out") || { echo "no line for $family in: $out"; exit 1; }
     [[ $line == *" $want "* ]] || { echo "$family: got '$line', want $want"; exit 1; }
 done

@@ -2,8 +2,8 @@
 # Installs the build tree into a scratch prefix, then proves that a user can
 # take it as it is:
 #  - a C-only CMake project links the shared library and the static archive
-#    (find_package(zefch)), both with the C compiler alone: what the archive
-#    needs beyond the C library, the package says;
+#    (find_package(zefch)), both with the C compiler alone: the archive
+#    needs no C++ runtime;
 #  - the same through pkg-config: zefch (shared) and zefch-static;
 #  - the example of README.md, built the way the README says;
 #  - the installed zefs starts without any library path set, also after
@@ -27,14 +27,16 @@ cmake --build "$work/cmake-build" >/dev/null
 "$work/cmake-build/consumer" >/dev/null || fail "the CMake consumer of the shared library"
 "$work/cmake-build/consumer_static" >/dev/null || fail "the CMake consumer of the static archive"
 needed "$work/cmake-build/consumer" | grep -q '^libzefch\.so' || fail "the shared consumer must use libzefch.so"
-! needed "$work/cmake-build/consumer_static" | grep '^libzefch\.so' || fail "the static consumer must not need libzefch.so"
+! needed "$work/cmake-build/consumer_static" | grep -E '^(libzefch\.so|libstdc\+\+)' ||
+    fail "the static consumer must need neither libzefch.so nor the C++ runtime"
 
-# Which members of the archive still reach into the C++ runtime (a guard of a
-# function-local static, operator delete, std::string): while any does, the
-# package has to name the runtime for the archive. Said, not judged.
-users=$(nm -A "$libdir/libzefch.a" 2>/dev/null | grep -E ' U (__cxa_|_Znw|_Zdl|_ZNSt|_ZSt)' |
-        sed 's/^[^:]*:\([^:]*\):.*/\1/' | sort -u | tr '\n' ' ' || true)  # none: grep finds nothing
-[[ -z $users ]] || echo "note: archive members that use the C++ runtime: $users"
+# No member of the archive reaches into the C++ runtime (a guard of a
+# function-local static, operator new or delete, std::string): a program
+# that pulls such a member in would not link from C. Named, so the fault is
+# found where it is.
+users=$(nm -A "$libdir/libzefch.a" 2>/dev/null | grep -E ' U (__cxa_|_Znw|_Zna|_Zdl|_Zda|_ZNSt|_ZSt)' |
+        sed 's/^[^:]*:\([^:]*\):.*/\1/' | sort -u | tr '\n' ' ' || true)
+[[ -z $users ]] || fail "archive members that use the C++ runtime: $users"
 
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
 rpath=(-Wl,-rpath,"$libdir")
@@ -46,7 +48,8 @@ rpath=(-Wl,-rpath,"$libdir")
 "$cc" $cflags -std=c99 -o "$work/pc-static" "$here/consumer/consumer.c" \
       $(pkg-config --cflags --libs zefch-static) "${rpath[@]}"
 "$work/pc-static" >/dev/null || fail "the pkg-config consumer of the static archive"
-! needed "$work/pc-static" | grep '^libzefch\.so' || fail "the static pkg-config consumer must not need libzefch.so"
+! needed "$work/pc-static" | grep -E '^(libzefch\.so|libstdc\+\+)' ||
+    fail "the static pkg-config consumer must need neither libzefch.so nor the C++ runtime"
 
 # The example of README.md, as a reader would paste it, against the installed tree.
 awk '/^```c$/ { inside = 1; next } /^```$/ { if (inside) exit } inside' "$here/../../README.md" >"$work/readme_example.c"

@@ -509,6 +509,43 @@ TEST(MultiFind, LiteralsBeyondTheListsRoomAsTheirOwnSearches) {
     expectOwnSearches(members, text, "frequent literals");
 }
 
+// One object in several slots, next to one that holds no pattern and one whose
+// groups take every capture record: each slot as the pattern's own search.
+TEST(MultiFind, SharedObjectsAndFullCaptureAreasAsTheirOwnSearches) {
+    std::string many;
+    for (int k = 0; k < 999; ++k) many += "(a)";
+    Compiled shared("\\bab", "g"), other("b", "g"), full(many.c_str(), "g"), alt("ab|ba", "g");
+    std::vector<unsigned char> blank(sizeof(ZefRegExpState), 0);
+    ZefRegExpState* objects[] = {shared.get(), other.get(), shared.get(), full.get(),
+                                 reinterpret_cast<ZefRegExpState*>(blank.data()), alt.get(), shared.get()};
+    constexpr int kN = 7;
+    Set s(kN);
+    for (int i = 0; i < kN; ++i) ASSERT_EQ(zef::impl::zefsRegExpMultiAdd(objects[i], i + 1, s.set()), zefStatusOk);
+    std::string text;
+    for (int k = 0; k < 4000; ++k) text += k % 3 ? "ab " : std::string(1000, 'a') + " ba";
+    const Zef8u* t = reinterpret_cast<const Zef8u*>(text.data());
+    const Zef32s n = static_cast<Zef32s>(text.size());
+    constexpr Zef32s kRoom = 4096;
+    std::vector<std::vector<ZefRegExpMatch>> got(kN, std::vector<ZefRegExpMatch>(kRoom));
+    ZefRegExpMultiResult res[kN];
+    for (int i = 0; i < kN; ++i) res[i] = {0, 0, kRoom, 99, got[i].data()};
+    ASSERT_EQ(zef::impl::zefsRegExpMultiFind_8u(t, n, res, s.set()), zefStatusOk);
+    for (int i = 0; i < kN; ++i) {
+        std::vector<ZefRegExpMatch> want(kRoom);
+        Zef32s count = kRoom;
+        const ZefStatus st = zef::impl::zefsRegExpFind_8u(t, n, objects[i], want.data(), &count);
+        ASSERT_EQ(res[i].valid, 1) << i;
+        ASSERT_EQ(res[i].status, st) << i;
+        ASSERT_EQ(res[i].numFind, count) << i;
+        for (Zef32s k = 0; k < count; ++k) {
+            ASSERT_EQ(got[i][k].start, want[k].start) << i << ":" << k;
+            ASSERT_EQ(got[i][k].length, want[k].length) << i << ":" << k;
+        }
+    }
+    EXPECT_EQ(res[4].status, zefStatusRegExpNotCompiled);
+    EXPECT_GT(res[0].numFind, 100);
+}
+
 // On a thread whose stack has no room for the shared pass's frame, the set is
 // searched pattern by pattern, with the same results.
 TEST(MultiFind, SmallStackSearchesPatternByPattern) {

@@ -289,6 +289,12 @@ struct WordStores {
         return (first | order<Swap>(load16(s + 1))) < 0x80;
     }
 
+    // Blocks whose units all lie below 0x800 take no way of their own here.
+    template <bool Swap>
+    static bool belowU800(const Zef16u*, Zef8u*, int*) {
+        return false;
+    }
+
     // Stores the block's encodings at d and returns their length.
     static int store(const Block16& k, Zef8u* d) {
         // Where each encoding starts: the sum of the lengths before it.
@@ -312,6 +318,8 @@ struct WordStores {
 // caller guarantees 24 bytes of room and what `Stores` needs after them.
 template <bool Swap, class Stores>
 inline int encodeBlock16(const Zef16u* s, Zef8u* d) {
+    int wrote;
+    if (Stores::template belowU800<Swap>(s, d, &wrote)) return wrote;
     Block16 k;
     if (!classify16<Swap>(s, &k)) return -1;
     return Stores::store(k, d);
