@@ -20,6 +20,7 @@
 #endif
 
 #include "regexp/literal.h"
+#include "strings/ascii.h"
 #include "strings/utf8_decode.h"
 #include "unicode/ucd.h"
 #include "zef_impl.h"
@@ -49,15 +50,11 @@ inline GroupRecord* groupRecord(MatchContext* c, Zef32s id) {
 
 // ---- Characters ------------------------------------------------------------------
 
-inline bool isWordByte(Zef8u b) {
-    return (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') || b == '_';
-}
-
-inline bool isAsciiLetter(Zef8u b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
+using ascii::isWordByte;
 
 // ASCII folding: only the subject byte `a` is tested for being a letter.
 inline bool bytesEqual(Zef8u a, Zef8u b, bool fold) {
-    return a == b || (fold && isAsciiLetter(a) && (a ^ b) == 0x20);
+    return a == b || (fold && ascii::isLetter(a) && (a ^ b) == 0x20);
 }
 
 // The predicate of a class escape letter on one byte.
@@ -168,7 +165,7 @@ bool memberHolds(const ZefRegExpToken& t, const Zef8u* p, Zef32s left, Zef32s le
             bool in;
             if (t.arg1 < 256 && t.arg2 < 256 && len == 1) {
                 in = t.arg1 <= b && b <= t.arg2;
-                if (!in && fold && isAsciiLetter(b)) {
+                if (!in && fold && ascii::isLetter(b)) {
                     const Zef32s other = b ^ 0x20;
                     in = t.arg1 <= other && other <= t.arg2;
                 }
@@ -1115,7 +1112,7 @@ void addItemBytes(MatchContext* c, Zef32s i, Zef32s flags, Zef8u* set) {
         const Zef8u b = static_cast<Zef8u>(t.arg1);
         set[b] = 1;
         const Zef8u other = static_cast<Zef8u>(b ^ 0x20);
-        if ((flags & zefRegExpIgnoreCase) && isAsciiLetter(other)) set[other] = 1;
+        if ((flags & zefRegExpIgnoreCase) && ascii::isLetter(other)) set[other] = 1;
         return;
     }
     if (t.kind == zefTokAnyByte) {
@@ -1165,7 +1162,7 @@ int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int d
                 const Zef8u b = stringBytes(c->object, t)[0];
                 set[b] = 1;
                 const Zef8u other = static_cast<Zef8u>(b ^ 0x20);
-                if ((flags & zefRegExpIgnoreCase) && isAsciiLetter(other)) set[other] = 1;
+                if ((flags & zefRegExpIgnoreCase) && ascii::isLetter(other)) set[other] = 1;
                 return kFirstConsumes;
             }
             case zefTokAnchor:
@@ -1285,7 +1282,7 @@ struct FoldedByte {
 };
 
 inline FoldedByte foldedByte(Zef8u b) {
-    if (isAsciiLetter(b)) return {0x20, static_cast<Zef8u>(b | 0x20)};
+    if (ascii::isLetter(b)) return {0x20, static_cast<Zef8u>(b | 0x20)};
     return {0, b};
 }
 

@@ -4,13 +4,14 @@
 // the rest after mapping a-z to A-Z.
 #include "regexp/literal.h"
 
+#include "strings/ascii.h"
 #include "zef_impl.h"
 
 namespace zef::regexp {
 
 namespace {
 
-inline Zef8u upper(Zef8u b) { return (b >= 'a' && b <= 'z') ? static_cast<Zef8u>(b - 32) : b; }
+inline Zef8u upper(Zef8u b) { return static_cast<Zef8u>(ascii::toUpper(b)); }
 
 bool equalFolded(const Zef8u* a, const Zef8u* b, Zef32s n) {
     for (Zef32s k = 0; k < n; ++k)
@@ -21,8 +22,8 @@ bool equalFolded(const Zef8u* a, const Zef8u* b, Zef32s n) {
 // The byte values that fold to the same upper-case byte as `b`.
 Zef32s foldSet(Zef8u b, Zef8u set[2]) {
     set[0] = upper(b);
-    if (set[0] >= 'A' && set[0] <= 'Z') {
-        set[1] = static_cast<Zef8u>(set[0] + 32);
+    if (ascii::isUpper(set[0])) {
+        set[1] = static_cast<Zef8u>(ascii::toLower(set[0]));
         return 2;
     }
     return 1;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frame/checks.h"
+#include "strings/ascii.h"
 #include "strings/kernels/compare_short.h"
 #include "strings/kernels/select.h"
 #include "unicode/case_table.h"
@@ -33,7 +34,7 @@ inline Zef32s unitAt(const Zef16u* p, std::size_t i) {
     return v;
 }
 
-inline Zef32s foldLatin(Zef32s c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+inline Zef32s foldLatin(Zef32s c) { return static_cast<Zef32s>(ascii::toLower(static_cast<unsigned>(c))); }
 
 inline Zef32s unitAt(const Zef8u* p, std::size_t i) { return p[i]; }
 

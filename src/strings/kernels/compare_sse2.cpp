@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "strings/ascii.h"
 #include "strings/kernels/compare_kernels.h"
 #include "strings/kernels/compare_scan.h"
 #include "strings/kernels/compare_short.h"
@@ -41,7 +42,7 @@ inline __m128i foldLatin16(__m128i x) {
     return _mm_add_epi16(x, _mm_and_si128(capital, _mm_set1_epi16(32)));
 }
 
-inline unsigned foldLatinUnit(unsigned c) { return c - 'A' < 26u ? c + 32 : c; }
+using ascii::toLower;
 
 inline unsigned diffLatin8(const Zef8u* a, const Zef8u* b) {
     const __m128i x = foldLatin8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)));
@@ -83,7 +84,7 @@ std::size_t mismatch(const Zef8u* a, const Zef8u* b, std::size_t n) {
 std::size_t mismatchLatin_8u(const Zef8u* a, const Zef8u* b, std::size_t n) {
     if (n < 16) {
         for (std::size_t i = 0; i < n; ++i)
-            if (foldLatinUnit(a[i]) != foldLatinUnit(b[i])) return i;
+            if (toLower(a[i]) != toLower(b[i])) return i;
         return n;
     }
     return scan(0, n, 16, 0, [=](std::size_t j) { return diffLatin8(a + j, b + j); });
@@ -92,7 +93,7 @@ std::size_t mismatchLatin_8u(const Zef8u* a, const Zef8u* b, std::size_t n) {
 std::size_t mismatchLatin_16u(const Zef16u* a, const Zef16u* b, std::size_t n) {
     if (n < 8) {
         for (std::size_t i = 0; i < n; ++i)
-            if (foldLatinUnit(unit(a, i)) != foldLatinUnit(unit(b, i))) return i;
+            if (toLower(unit(a, i)) != toLower(unit(b, i))) return i;
         return n;
     }
     return scan(0, n, 8, 1, [=](std::size_t j) { return diffLatin16(a + j, b + j); });
