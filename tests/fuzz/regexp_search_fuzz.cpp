@@ -113,7 +113,23 @@ void checkSingle(const Result& r, const Zef8u* src, Zef32s len, Zef32s format, Z
     if (format == zefRegExpFormatUtf8) check(startsCharacter(src, len, r.records[0].start));
 }
 
-void checkGlobal(const Result& r, Zef32s captures) {
+// One character of a UTF-8 subject, from the encoding's rules: a lead byte
+// and its continuation bytes in shortest form, else the byte alone.
+Zef32s sequenceLength(const Zef8u* p, const Zef8u* end) {
+    const Zef8u b = p[0];
+    Zef32s n = 0;
+    while (n < 8 && (b & (0x80 >> n))) ++n;
+    if (n < 2 || n > 6 || end - p < n) return 1;
+    std::uint64_t value = b & (0xFF >> (n + 1));
+    for (Zef32s k = 1; k < n; ++k) {
+        if ((p[k] & 0xC0) != 0x80) return 1;
+        value = value << 6 | (p[k] & 0x3F);
+    }
+    const std::uint64_t least[] = {0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
+    return value >= least[n] ? n : 1;
+}
+
+void checkGlobal(const Result& r, Zef32s captures, Zef32s format, const Zef8u* end) {
     const Zef32s perMatch = captures > 1 ? captures - 1 : 1;
     check((r.status == zefStatusRegExpTruncated) == (r.count % perMatch != 0));
     if (captures > 1) return;  // only the groups are reported: no record shows where a match lies
@@ -123,8 +139,12 @@ void checkGlobal(const Result& r, Zef32s captures) {
         if (k == 0) continue;
         const ZefRegExpMatch& prev = r.records[k - 1];
         check(m.start >= prev.start + prev.length);
-        // After an empty match only a one-byte match may start at the same place.
-        if (m.start == prev.start) check(prev.length == 0 && m.length == 1);
+        // After an empty match only a match of one character may start at the
+        // same place: a byte, or in UTF-8 format a whole sequence.
+        if (m.start == prev.start) {
+            check(prev.length == 0 && m.length >= 1);
+            check(m.length <= (format == zefRegExpFormatUtf8 ? sequenceLength(m.start, end) : 1));
+        }
     }
 }
 
@@ -172,22 +192,6 @@ Result automatonSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s 
     zef::regexp::planStarts(&plan, &ctx, re, src + len, nullptr);
     if (plan.lastStart != nullptr) zef::regexp::buildAutomaton(&plan);
     return singleResult(zef::regexp::findFrom(&plan, plan.first) == 0, src, re, capacity);
-}
-
-// One character of a UTF-8 subject, from the encoding's rules: a lead byte
-// and its continuation bytes in shortest form, else the byte alone.
-Zef32s sequenceLength(const Zef8u* p, const Zef8u* end) {
-    const Zef8u b = p[0];
-    Zef32s n = 0;
-    while (n < 8 && (b & (0x80 >> n))) ++n;
-    if (n < 2 || n > 6 || end - p < n) return 1;
-    std::uint64_t value = b & (0xFF >> (n + 1));
-    for (Zef32s k = 1; k < n; ++k) {
-        if ((p[k] & 0xC0) != 0x80) return 1;
-        value = value << 6 | (p[k] & 0x3F);
-    }
-    const std::uint64_t least[] = {0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
-    return value >= least[n] ? n : 1;
 }
 
 // A global search worked out from the rules rather than the driver's loop:
@@ -316,7 +320,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Result s = search(src, len, single, formats[f], capacity);
         checkSingle(s, src, len, formats[f], capacity, captures);
         const Result g = search(src, len, global, formats[f], capacity);
-        checkGlobal(g, captures);
+        checkGlobal(g, captures, formats[f], src + len);
 
         // A single search of plain literals separated by bars runs substring
         // searches that spend no budget, while the engine needs two nested
