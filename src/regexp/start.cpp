@@ -49,6 +49,107 @@ Zef32s highestGroup(const MatchContext* c) {
     return top;
 }
 
+// The forward automaton as a search left it, for the next search of the
+// same object: found again only when the pattern's tokens give the same
+// stamp and the kept bytes the same check, and every state is sound, so a
+// result never depends on what the records held before.
+constexpr Zef32u kKeptMagic = 0x4B666F41;  // "AofK"
+
+struct KeptForward {
+    Zef32u magic;
+    Zef32u stamp;      // of the tokens, their string bytes, the flags and the room
+    Zef32u check[2];   // of this record and the bytes after it
+    Zef32s widen;
+    Zef32s classes;
+    Zef32s count;
+    Zef32s setCount;
+    Zef32s start;
+    Zef32s pad[3];
+};
+static_assert(sizeof(KeptForward) % 8 == 0, "whole 8-byte steps");
+
+inline Zef32u mix(Zef32u h, Zef32u v) { return (h ^ v) * 16777619u; }
+
+Zef32u stampOf(const MatchContext* c, Zef32s top) {
+    Zef32u h = mix(mix(mix(2166136261u, static_cast<Zef32u>(c->tokenCount)), static_cast<Zef32u>(c->headerFlags)),
+                   static_cast<Zef32u>(top));
+    for (Zef32s i = 0; i < c->tokenCount; ++i) {
+        const ZefRegExpToken& t = c->tokens[i];
+        h = mix(mix(mix(mix(mix(h, t.kind), static_cast<Zef32u>(t.arg1)), static_cast<Zef32u>(t.arg2)),
+                    static_cast<Zef32u>(t.arg3)), static_cast<Zef32u>(t.arg4));
+        if (t.kind == zefTokString && t.arg2 > 0) {
+            const Zef8u* b = stringBytes(c->object, t);
+            for (Zef32s k = 0; k < t.arg2; ++k) h = mix(h, b[k]);
+        }
+    }
+    return h;
+}
+
+// Two independent 32-bit sums of the record (check left out) and `n` bytes.
+void checkOf(const KeptForward* k, const Zef8u* bytes, Zef32s n, Zef32u out[2]) {
+    Zef32u a = 2166136261u, b = 0x9E3779B9u;
+    const Zef32u* w = reinterpret_cast<const Zef32u*>(k);
+    for (size_t i = 4; i < sizeof(KeptForward) / 4; ++i) {
+        a = mix(a, w[i]);
+        b = (b ^ w[i]) * 0x85EBCA6Bu + 0x27D4EB2Fu;
+    }
+    a = mix(a, k->magic);
+    a = mix(a, k->stamp);
+    for (Zef32s i = 0; i < n; ++i) {
+        a = mix(a, bytes[i]);
+        b = (b + bytes[i]) * 0xC2B2AE35u;
+        b ^= b >> 13;
+    }
+    out[0] = a;
+    out[1] = b;
+}
+
+// Records the forward automaton just built (its classes and states follow
+// the record: classOf, classSide, then the sets and the states).
+void keepForward(KeptForward* k, Zef32u stamp, Zef32s widen, Zef32s classes, const Zef8u* classOf, const Nfa* n) {
+    k->magic = kKeptMagic;
+    k->stamp = stamp;
+    k->widen = widen;
+    k->classes = classes;
+    k->count = n->count;
+    k->setCount = n->setCount;
+    k->start = n->start;
+    k->pad[0] = k->pad[1] = k->pad[2] = 0;
+    const Zef32s used = n->setCount * 32 + n->count * static_cast<Zef32s>(sizeof(NfaState));
+    checkOf(k, classOf, 512 + used, k->check);
+}
+
+bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfaRoomBytes, const Zef8u* classOf,
+                  const Zef8u* classSide, Nfa* out) {
+    if (k->magic != kKeptMagic || k->stamp != stamp) return false;
+    if (k->count < 1 || k->count >= static_cast<Zef32s>(kNfaNone) || k->setCount < 0 || k->classes < 1 ||
+        k->classes > 256 || k->start < 0 || k->start >= k->count || k->widen < 1)
+        return false;
+    const Zef32s used = k->setCount * 32 + k->count * static_cast<Zef32s>(sizeof(NfaState));
+    if (k->setCount > nfaRoomBytes / 32 || used > nfaRoomBytes) return false;
+    Zef32u check[2];
+    checkOf(k, classOf, 512 + used, check);
+    if (check[0] != k->check[0] || check[1] != k->check[1]) return false;
+    for (Zef32s v = 0; v < 256; ++v)
+        if (classOf[v] >= k->classes || classSide[classOf[v]] > kSideOther) return false;
+    const NfaState* st = reinterpret_cast<const NfaState*>(nfaRoom + k->setCount * 32);
+    const Zef32u n = static_cast<Zef32u>(k->count);
+    for (Zef32s i = 0; i < k->count; ++i) {
+        const NfaState& x = st[i];
+        if (x.kind > kNfaMatch || (x.out != kNfaNone && x.out >= n)) return false;
+        if (x.kind == kNfaSplit && x.out1 != kNfaNone && x.out1 >= n) return false;
+        if (x.kind == kNfaSet && x.out1 >= static_cast<Zef32u>(k->setCount)) return false;
+    }
+    out->sets = nfaRoom;
+    out->setCount = k->setCount;
+    out->setCapacity = k->setCount;
+    out->states = reinterpret_cast<NfaState*>(nfaRoom + k->setCount * 32);
+    out->count = k->count;
+    out->capacity = k->count;
+    out->start = static_cast<Zef16u>(k->start);
+    return true;
+}
+
 }  // namespace
 
 bool buildAutomaton(StartPlan* plan) {
@@ -56,35 +157,55 @@ bool buildAutomaton(StartPlan* plan) {
     MatchContext* c = plan->c;
     const Zef32s top = highestGroup(c);
     if (top >= kGroupRecords - 1) return false;
-    Zef8u* room = reinterpret_cast<Zef8u*>(c->groups + top + 1);
-    Zef32s bytes = (kGroupRecords - top - 1) * static_cast<Zef32s>(sizeof(ZefRegExpGroupRecord));
-    // The walks' records first, aligned for the addresses they hold (the
+    Zef8u* const area = reinterpret_cast<Zef8u*>(c->groups + top + 1);
+    const Zef32s areaBytes = (kGroupRecords - top - 1) * static_cast<Zef32s>(sizeof(ZefRegExpGroupRecord));
+    if (areaBytes < kMinRoom) return false;
+    // At the start of the area, where a copy of the object finds them
+    // again: the forward automaton and its classes, kept across searches.
+    KeptForward* kept = reinterpret_cast<KeptForward*>(area);
+    Zef8u* classOf = area + sizeof(KeptForward);
+    Zef8u* classSide = classOf + 256;
+    Zef8u* nfaRoom = classSide + 256;
+    const Zef32s nfaRoomBytes = (areaBytes - static_cast<Zef32s>(sizeof(KeptForward)) - 512) / 4;
+    Nfa forward;
+    NfaItemMemo memo;
+    memo.count = 0;
+    memo.next = 0;
+    Zef32s used = -1, widen = 0, classes = 0;
+    const Zef32u stamp = stampOf(c, top);
+    if (!reuseForward(kept, stamp, nfaRoom, nfaRoomBytes, classOf, classSide, &forward)) {
+        for (const Zef32s w : kWidenSteps) {
+            used = buildNfa(c, false, true, w, nfaRoom, nfaRoomBytes, &forward, &memo);
+            widen = w;
+            if (used > 0) break;
+        }
+        if (used <= 0) {
+            kept->magic = 0;
+            return false;
+        }
+        // The reversed automaton has the same states and byte sets, so the
+        // classes of the forward one serve both.
+        classes = dfaClasses(&forward, nullptr, classOf, classSide);
+        keepForward(kept, stamp, widen, classes, classOf, &forward);
+    }
+    used = forward.setCount * 32 + forward.count * static_cast<Zef32s>(sizeof(NfaState));
+    widen = kept->widen;
+    classes = kept->classes;
+    // Then the walks' records, aligned for the addresses they hold (the
     // object itself need only be aligned for 32-bit words).
+    Zef8u* room = nfaRoom + used;
     const std::uintptr_t misalign = reinterpret_cast<std::uintptr_t>(room) % alignof(Automaton);
     const Zef32s skip = static_cast<Zef32s>(misalign ? alignof(Automaton) - misalign : 0) +
                         static_cast<Zef32s>((sizeof(Automaton) + 7) & ~static_cast<size_t>(7));
-    if (bytes - skip < kMinRoom) return false;
+    Zef32s bytes = areaBytes - static_cast<Zef32s>(room - area);
+    if (bytes - skip < kMinRoom / 2) return false;
     Automaton* a = reinterpret_cast<Automaton*>(room + (misalign ? alignof(Automaton) - misalign : 0));
     room += skip;
     bytes -= skip;
-    Zef8u* classOf = room;
-    Zef8u* classSide = room + 256;
-    room += 512;
-    bytes -= 512;
-    Zef32s used = -1;
-    a->memo.count = 0;
-    a->memo.next = 0;
-    for (const Zef32s w : kWidenSteps) {
-        used = buildNfa(c, false, true, w, room, bytes / 4, &a->forward, &a->memo);
-        a->widen = w;
-        if (used > 0) break;
-    }
-    if (used <= 0) return false;
-    room += used;
-    bytes -= used;
-    // The reversed automaton has the same states and byte sets, so the
-    // classes of the forward one serve both.
-    a->classes = dfaClasses(&a->forward, nullptr, classOf, classSide);
+    a->forward = forward;
+    a->memo = memo;
+    a->widen = widen;
+    a->classes = classes;
     a->classOf = classOf;
     a->classSide = classSide;
     a->reversedBuilt = false;
