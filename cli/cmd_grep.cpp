@@ -69,6 +69,8 @@ const char kGrepHelp[] =
     "  -E, -P                    accepted; the pattern language is always the library's\n"
     "      --byte                the subject is bytes, not UTF-8 characters\n"
     "      --match-limit=N       the engine's nesting limit per match (0 to 2147483647)\n"
+    "      --per-line            run the engine on every line, no faster search (slow;\n"
+    "                            the definition the fast paths are tested against)\n"
     "Selection and output:\n"
     "  -v, --invert-match        select the lines that do not match\n"
     "  -c, --count               print only the number of selected lines per file\n"
@@ -107,7 +109,7 @@ struct GrepOptions {
     bool ignoreCase = false, invert = false, word = false, line = false, fixed = false;
     bool filesWithMatches = false, filesWithout = false, countOnly = false, onlyMatching = false;
     bool lineNumbers = false, quiet = false, noMessages = false, recursive = false;
-    bool byteFormat = false, colour = false, skipBinary = false;
+    bool byteFormat = false, colour = false, skipBinary = false, perLine = false;
     Names names = Names::Default;
     long long after = 0, before = 0, maxCount = -1, matchLimit = -1;
     unsigned jobs = 0;  // 0: the machine's cores
@@ -910,6 +912,7 @@ const LongOption kLong[] = {
     {"dereference-recursive", 'R', Arg::None}, {"jobs", 'j', Arg::Required},
     {"color", 0, Arg::Optional},           {"colour", 0, Arg::Optional},
     {"byte", 0, Arg::None},                {"match-limit", 0, Arg::Required},
+    {"per-line", 0, Arg::None},
 };
 
 constexpr const char* kShortWithArg = "efmABCj";
@@ -965,6 +968,10 @@ int apply(char c, const char* longName, const char* value, GrepOptions* o) {
     const std::string l = longName ? longName : "";
     if (l == "byte") {
         o->byteFormat = true;
+        return -1;
+    }
+    if (l == "per-line") {
+        o->perLine = true;
         return -1;
     }
     if (l == "match-limit") {
@@ -1071,6 +1078,7 @@ int cmdGrep(int argc, char** argv) {
     settings.ignoreCase = o.ignoreCase;
     settings.byteFormat = o.byteFormat;
     settings.matchLimit = o.matchLimit;
+    settings.perLine = o.perLine;
     {
         // Every thread compiles its own; a bad pattern is reported once, here.
         Matcher check;

@@ -1,6 +1,7 @@
 // cli/grep_pattern.cpp: the pattern rewrites and the analysis of grep_pattern.h.
 #include "grep_pattern.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "zefch.h"
@@ -42,19 +43,10 @@ size_t decodeBmp(const std::string& s, size_t k, unsigned* cp) {
     return 0;
 }
 
-std::string encode(unsigned cp) {
-    std::string s;
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return s;
+std::string codePoint(unsigned cp) {
+    char text[16];
+    std::snprintf(text, sizeof text, "\\x{%X}", cp);
+    return text;
 }
 
 // The end of the class that opens at s[k] == '['; s.size() when it is not
@@ -127,9 +119,13 @@ PatternText foldLetters(const PatternText& in) {
                 zefsUppercase_16u(&unit, &upper, 1);
                 zefsLowercase_16u(&unit, &lower, 1);
                 if (upper != unit || lower != unit) {
-                    std::string cls = "[" + s.substr(k, n);
-                    if (lower != unit) cls += encode(lower);
-                    if (upper != unit && upper != lower) cls += encode(upper);
+                    // Written as \x{..}: the engine does not match a class
+                    // member written as the two bytes of a letter from
+                    // U+0080 to U+00FF, such as [é], while it matches
+                    // [\x{E9}].
+                    std::string cls = "[" + codePoint(cp);
+                    if (lower != unit) cls += codePoint(lower);
+                    if (upper != unit && upper != lower) cls += codePoint(upper);
                     cls += "]";
                     put(&out, cls, in.origin[k]);
                     k += n;

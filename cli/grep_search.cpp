@@ -135,7 +135,7 @@ Matcher::~Matcher() {
 
 bool Matcher::compile(const std::vector<PatternText>& patterns, const MatchSettings& settings, CompileError* error) {
     settings_ = settings;
-    blockSearch_ = true;
+    blockSearch_ = !settings.perLine;
     for (const PatternText& t : patterns) {
         auto c = std::make_unique<Compiled>();
         c->text = &t;
@@ -165,7 +165,7 @@ bool Matcher::compile(const std::vector<PatternText>& patterns, const MatchSetti
         // a limit of 0 lets nothing match.
         std::string literal;
         const unsigned char lead = t.text.empty() ? 0 : static_cast<unsigned char>(t.text[0]);
-        c->isLiteral = settings.matchLimit < 0 && t.text == t.core && literalOf(t.text, &literal) &&
+        c->isLiteral = settings.matchLimit < 0 && !settings.perLine && t.text == t.core && literalOf(t.text, &literal) &&
                        !literal.empty() && (settings.byteFormat || lead < 0x80 || lead >= 0xC0);
         if (!c->isLiteral && blockSearch_) {
             // A pattern that every match of holds a literal has its

@@ -20,6 +20,7 @@ struct MatchSettings {
     bool ignoreCase = false;
     bool byteFormat = false;
     long long matchLimit = -1;  // -1: the library's default
+    bool perLine = false;       // every line through the engine: the definition, no faster path
 };
 
 struct CompileError {

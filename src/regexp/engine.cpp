@@ -1089,6 +1089,7 @@ int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
 
 // The position matcher: one unit of budget for the duration of the call.
 int matchAt(const Zef8u* p, Zef32s left, MatchContext* c) {
+    ++c->calls;
     if (c->budget <= 0 || stackExhausted(&c->stack)) return 1;
     --c->budget;
     const int r = dispatch(p, left, c);
@@ -1496,6 +1497,10 @@ void prepareScan(MatchContext* c) {
     }
 }
 
+bool characterItemKind(Zef32u kind) { return isCharacterItem(kind); }
+
+void itemByteSet(MatchContext* c, Zef32s i, Zef32s flags, Zef8u* set) { addItemBytes(c, i, flags, set); }
+
 void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     c->startToken = 0;
     c->endToken = s->tokenCount;
@@ -1513,6 +1518,7 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     c->captures = s->captureArea;
     c->groups = s->groupArea;
     initStackBound(&c->stack);
+    c->calls = 0;
     c->tables = 0;
     c->start.kind = kStartAny;
     c->start.before = kBeforeAny;

@@ -109,6 +109,9 @@ struct MatchContext {
     CaptureRecord* captures;
     ZefRegExpGroupRecord* groups;
     StackBound stack;
+    // Calls of the position matcher in this search, for tests that check the
+    // work a search takes; wraps around, never read by the engine.
+    Zef32u calls;
     // 1 when the subject is long enough for the per-search tables below (the
     // driver decides); without them the engine works as on short subjects.
     Zef32s tables;
@@ -153,6 +156,16 @@ const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* en
 // Returns 0 when a match was found (captures[0] tells where), 1 when none.
 int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c,
          ScanMode mode, Zef32s firstBar);
+
+// Whether tokens of `kind` stand for one character (or byte) and may be
+// repeated alone: the items whose bytes itemByteSet describes.
+bool characterItemKind(Zef32u kind);
+
+// Sets set[b] to 1 for every byte b the single-character item at token `i`
+// accepts under `flags`: for b below 128 exactly whether the one-byte
+// character b matches; for b from 128 whether a character beginning with b
+// may match. Other entries are left as they are.
+void itemByteSet(MatchContext* c, Zef32s i, Zef32s flags, Zef8u* set);
 
 // Length of the UTF-8 sequence at `p` (`left` >= 1 bytes remain): 1 for ASCII,
 // for an invalid or overlong sequence and for one cut off by the end.

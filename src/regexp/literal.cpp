@@ -30,6 +30,20 @@ Zef32s foldSet(Zef8u b, Zef8u set[2]) {
 
 }  // namespace
 
+LiteralToken literalOf(const ZefRegExpState* s, const ZefRegExpToken& t) {
+    LiteralToken l;
+    if (t.kind == zefTokString) {
+        l.bytes = stringBytes(s, t);
+        l.length = t.arg2;
+        l.single = 0;
+    } else {
+        l.single = static_cast<Zef8u>(t.arg1);
+        l.bytes = nullptr;
+        l.length = 1;
+    }
+    return l;
+}
+
 Zef32s findLiteral(const Zef8u* src, Zef32s len, const Zef8u* lit, Zef32s litLen, bool fold) {
     if (litLen <= 0 || litLen > len) return -1;
     Zef32s at = -1;

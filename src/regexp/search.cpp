@@ -1,11 +1,10 @@
 // src/regexp/search.cpp: the search driver (zef::regexp::searchDriver) and
 // zefsRegExpFind_8u, which only forwards to it.
 //
-// The driver narrows the work with the compiler's literal hints before the
-// engine runs: the literal every match ends with bounds the start positions
-// (its last occurrence), a pattern that is an alternation of plain literals is
-// answered with substring searches alone, and a leading literal moves the
-// first start position. Then the scan runs once per match wanted.
+// A pattern that is an alternation of plain literals is answered with
+// substring searches alone. Otherwise the start plan (start.h) decides where
+// the matcher is tried (literal hints, scan mode, start filter, automaton,
+// a set's candidates), and the driver asks it for one match after another.
 //
 // Tested by tests/regexp/search_test.cpp (and through the engine tests).
 #include "regexp/search.h"
@@ -18,40 +17,12 @@
 #include "regexp/engine.h"
 #include "regexp/literal.h"
 #include "regexp/object.h"
+#include "regexp/start.h"
 #include "zef_impl.h"
 
 namespace zef::regexp {
 
 namespace {
-
-// Subject bytes from which the engine's per-search tables (the scan's start
-// filter, the ASCII tables of repeated items, the bytes the rest of a
-// pattern can begin with) pay for themselves: working them out costs about
-// a microsecond, as much as a whole search of a short subject.
-constexpr std::ptrdiff_t kTablesFrom = 256;
-
-// A literal token's bytes: a zefTokChar is one byte (its low eight bits).
-struct Literal {
-    const Zef8u* bytes;
-    Zef32s length;
-    Zef8u single;
-};
-
-Literal literalOf(const ZefRegExpState* s, const ZefRegExpToken& t) {
-    Literal l;
-    if (t.kind == zefTokString) {
-        l.bytes = stringBytes(s, t);
-        l.length = t.arg2;
-        l.single = 0;
-    } else {
-        l.single = static_cast<Zef8u>(t.arg1);
-        l.bytes = nullptr;
-        l.length = 1;
-    }
-    return l;
-}
-
-inline const Zef8u* literalBytes(const Literal& l) { return l.bytes ? l.bytes : &l.single; }
 
 void copyRecords(const MatchContext* c, const Zef8u* subject, Zef32s first, Zef32s count,
                  ZefRegExpMatch* out) {
@@ -82,25 +53,6 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
     const Zef32s tokenCount = ctx.tokenCount;
     const Zef32s flags = pPattern->flags;
     const Zef8u* const end = pSrc + len;
-    const Zef8u* p = pSrc;
-    // The last position a match may start at. The matcher itself always sees
-    // the whole subject: the cut only saves work.
-    const Zef8u* lastStart = end;
-
-    // No match can end after the last occurrence of the literal every match
-    // ends with, so no match starts after it either.
-    if (pPattern->lastLiteral >= 0 && pPattern->lastLiteral < tokenCount &&
-        isLiteral(tokens[pPattern->lastLiteral].kind)) {
-        const ZefRegExpToken& t = tokens[pPattern->lastLiteral];
-        const Literal l = literalOf(pPattern, t);
-        const Zef32s q = findLiteralRev(pSrc, len, literalBytes(l), l.length, (t.arg3 & zefRegExpIgnoreCase) != 0);
-        if (q < 0) {
-            lastStart = nullptr;  // nothing can match
-        } else {
-            lastStart = pSrc + q;
-        }
-    }
-
     const bool global = (flags & zefRegExpGlobal) != 0;
     const bool fold = (flags & zefRegExpIgnoreCase) != 0;
 
@@ -109,7 +61,7 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         Zef32s bestLength = 0;
         for (Zef32s k = 0; k < tokenCount; k += 2) {
             if (!isLiteral(tokens[k].kind)) continue;
-            const Literal l = literalOf(pPattern, tokens[k]);
+            const LiteralToken l = literalOf(pPattern, tokens[k]);
             // Only an earlier occurrence can win, so search just that far.
             const Zef32s span = best < 0 ? len : (best + l.length - 1 < len ? best + l.length - 1 : len);
             Zef32s q = findLiteral(pSrc, span, literalBytes(l), l.length, fold);
@@ -142,7 +94,10 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         return count < ctx.captureCount ? zefStatusRegExpTruncated : zefStatusOk;
     }
 
-    if (lastStart == nullptr) {
+    // Where the matcher is tried: every start-position decision is the plan's.
+    StartPlan plan;
+    planStarts(&plan, &ctx, pPattern, end, candidates);
+    if (plan.lastStart == nullptr) {
         // The final literal is absent: no match, and the engine need not run.
         if (ctx.budget < 0 && !global) {
             *pCount = *pCount < ctx.captureCount ? *pCount : ctx.captureCount;
@@ -151,52 +106,15 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         *pCount = 0;
         return zefStatusOk;
     }
-
-    if (pPattern->prefilter == zefPrefilterLeadingLiteral && tokenCount > 0 &&
-        isLiteral(tokens[0].kind)) {
-        const Literal l = literalOf(pPattern, tokens[0]);
-        const Zef32s span = static_cast<Zef32s>(lastStart - p) + l.length;
-        Zef32s q = findLiteral(p, span < len ? span : len, literalBytes(l), l.length, fold);
-        // In UTF-8 format no start lies inside a character: a literal found
-        // in a character's continuation bytes moves the start to its lead.
-        if (q > 0 && ctx.format == zefRegExpFormatUtf8) q = static_cast<Zef32s>(characterStartAt(p, p + q, end) - p);
-        if (q > 0) p += q;
-    }
-
-    ScanMode mode = zefScanAnywhere;
-    Zef32s firstBar = 0;
-    if (tokenCount > 0 && tokens[0].kind == zefTokAnchor) {
-        firstBar = tokenCount;
-        for (Zef32s k = 0; k < tokenCount; ++k)
-            if (tokens[k].kind == zefTokAlternative && tokens[k].arg1 == 0) {
-                firstBar = k;
-                break;
-            }
-        if (firstBar == tokenCount) {
-            const Zef32s a = tokens[0].arg1;
-            if (a == 'A' || a == 'G') mode = zefScanStartOnly;
-            else if (a == '^') mode = (flags & zefRegExpMultiline) ? zefScanLineStarts : zefScanStartOnly;
-        }
-        // An anchor that may be taken zero times asserts nothing, so it
-        // restricts the start positions no more under multiline than without.
-        if (tokenCount > 1 && isRepeat(tokens[1].kind) && tokens[1].arg1 == 0) mode = zefScanAnywhere;
-    }
-
-    // Start positions the first byte rules out are passed over; for a short
-    // subject working that out would cost more than it saves.
-    if (end - p >= kTablesFrom) {
-        ctx.tables = 1;
-        if (mode == zefScanAnywhere) prepareScan(&ctx);
-    } else if (mode == zefScanAnywhere) {
-        prepareRun(&ctx);
-    }
-
-    // Starts a caller found beforehand (a set's literal pass) stand in for
-    // the scan over every position.
-    if (mode != zefScanAnywhere) candidates = nullptr;
+    const Zef8u* p = plan.first;
+    const Zef8u* const lastStart = plan.lastStart;
+    const Zef32s firstBar = plan.firstBar;
+    // Without the automaton the scan runs straight from here: a search on a
+    // small thread stack has no frame to spare before the matcher nests.
     auto scanFrom = [&](const Zef8u* from) {
-        return candidates ? scanCandidates(from, lastStart, end, &ctx, firstBar, candidates)
-                          : scan(from, lastStart, end, &ctx, mode, firstBar);
+        if (plan.automaton != nullptr) return findFrom(&plan, from);
+        return plan.candidates ? scanCandidates(from, lastStart, end, &ctx, firstBar, plan.candidates)
+                               : scan(from, lastStart, end, &ctx, plan.mode, firstBar);
     };
 
     const Zef32s captureCount = ctx.captureCount;

@@ -16,7 +16,8 @@
 // within the subject, a single search in UTF-8 format starts at a character
 // and finds what a bare scan of every start position finds, global matches
 // come in order without overlapping and are those the bare scan finds match
-// after match, and the first global match is the single search's match. An
+// after match, the start plan with the automaton forced on finds what the
+// bare scan finds, and the first global match is the single search's match. An
 // ASCII subject gives the same results in both formats, and a copy of the
 // object searched again gives the same records.
 #include <algorithm>
@@ -26,6 +27,7 @@
 
 #include "regexp/engine.h"
 #include "regexp/object.h"
+#include "regexp/start.h"
 #include "match_work.h"
 #include "zefch.h"
 
@@ -111,47 +113,6 @@ void checkSingle(const Result& r, const Zef8u* src, Zef32s len, Zef32s format, Z
     if (format == zefRegExpFormatUtf8) check(startsCharacter(src, len, r.records[0].start));
 }
 
-void checkGlobal(const Result& r, Zef32s captures) {
-    const Zef32s perMatch = captures > 1 ? captures - 1 : 1;
-    check((r.status == zefStatusRegExpTruncated) == (r.count % perMatch != 0));
-    if (captures > 1) return;  // only the groups are reported: no record shows where a match lies
-    for (Zef32s k = 0; k < r.count; ++k) {
-        const ZefRegExpMatch& m = r.records[k];
-        check(!isUnset(m));
-        if (k == 0) continue;
-        const ZefRegExpMatch& prev = r.records[k - 1];
-        check(m.start >= prev.start + prev.length);
-        // After an empty match only a one-byte match may start at the same place.
-        if (m.start == prev.start) check(prev.length == 0 && m.length == 1);
-    }
-}
-
-// Capture slot k of the object as the caller sees it.
-ZefRegExpMatch recordOf(const ZefRegExpState* re, const Zef8u* src, Zef32s k) {
-    const zef::regexp::CaptureRecord c = re->captureArea[k];
-    if (c.length < 0) return {nullptr, -1};
-    return {src + c.offset, c.length};
-}
-
-// A single search worked out the slow way: the bare scan tries the pattern at
-// every start position, with none of the driver's last-literal cut, literal
-// prefilters, anchored scan modes and start filter, which may only save work.
-// Returns the records a single search with this capacity must report.
-Result slowSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity) {
-    check(zefsRegExpSetFormat(format, re) == zefStatusOk);
-    zef::regexp::MatchContext ctx;
-    zef::regexp::initContext(&ctx, re, src);
-    Result r;
-    r.records = static_cast<ZefRegExpMatch*>(std::malloc(sizeof(ZefRegExpMatch) * static_cast<size_t>(capacity)));
-    r.count = 0;
-    r.status = zefStatusOk;
-    if (zef::regexp::scan(src, src + len, src + len, &ctx, zef::regexp::zefScanAnywhere, 0) != 0) return r;
-    r.count = std::min(capacity, re->captureCount);
-    if (r.count < re->captureCount) r.status = zefStatusRegExpTruncated;
-    for (Zef32s k = 0; k < r.count; ++k) r.records[k] = recordOf(re, src, k);
-    return r;
-}
-
 // One character of a UTF-8 subject, from the encoding's rules: a lead byte
 // and its continuation bytes in shortest form, else the byte alone.
 Zef32s sequenceLength(const Zef8u* p, const Zef8u* end) {
@@ -166,6 +127,71 @@ Zef32s sequenceLength(const Zef8u* p, const Zef8u* end) {
     }
     const std::uint64_t least[] = {0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
     return value >= least[n] ? n : 1;
+}
+
+void checkGlobal(const Result& r, Zef32s captures, Zef32s format, const Zef8u* end) {
+    const Zef32s perMatch = captures > 1 ? captures - 1 : 1;
+    check((r.status == zefStatusRegExpTruncated) == (r.count % perMatch != 0));
+    if (captures > 1) return;  // only the groups are reported: no record shows where a match lies
+    for (Zef32s k = 0; k < r.count; ++k) {
+        const ZefRegExpMatch& m = r.records[k];
+        check(!isUnset(m));
+        if (k == 0) continue;
+        const ZefRegExpMatch& prev = r.records[k - 1];
+        check(m.start >= prev.start + prev.length);
+        // After an empty match only a match of one character may start at the
+        // same place: a byte, or in UTF-8 format a whole sequence.
+        if (m.start == prev.start) {
+            check(prev.length == 0 && m.length >= 1);
+            check(m.length <= (format == zefRegExpFormatUtf8 ? sequenceLength(m.start, end) : 1));
+        }
+    }
+}
+
+// Capture slot k of the object as the caller sees it.
+ZefRegExpMatch recordOf(const ZefRegExpState* re, const Zef8u* src, Zef32s k) {
+    const zef::regexp::CaptureRecord c = re->captureArea[k];
+    if (c.length < 0) return {nullptr, -1};
+    return {src + c.offset, c.length};
+}
+
+// The records a single search with this capacity reports after a scan that
+// found a match or not.
+Result singleResult(bool found, const Zef8u* src, const ZefRegExpState* re, Zef32s capacity) {
+    Result r;
+    r.records = static_cast<ZefRegExpMatch*>(std::malloc(sizeof(ZefRegExpMatch) * static_cast<size_t>(capacity)));
+    r.count = 0;
+    r.status = zefStatusOk;
+    if (!found) return r;
+    r.count = std::min(capacity, re->captureCount);
+    if (r.count < re->captureCount) r.status = zefStatusRegExpTruncated;
+    for (Zef32s k = 0; k < r.count; ++k) r.records[k] = recordOf(re, src, k);
+    return r;
+}
+
+// A single search worked out the slow way: the bare scan tries the pattern at
+// every start position, with none of the driver's last-literal cut, literal
+// prefilters, anchored scan modes and start filter, which may only save work.
+// Returns the records a single search with this capacity must report.
+Result slowSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity) {
+    check(zefsRegExpSetFormat(format, re) == zefStatusOk);
+    zef::regexp::MatchContext ctx;
+    zef::regexp::initContext(&ctx, re, src);
+    const bool found = zef::regexp::scan(src, src + len, src + len, &ctx, zef::regexp::zefScanAnywhere, 0) == 0;
+    return singleResult(found, src, re, capacity);
+}
+
+// The single search's scan through the start plan with the automaton
+// wherever the room allows it, whatever the driver would choose: the
+// automaton may only pass over positions where the engine fails.
+Result automatonSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity) {
+    check(zefsRegExpSetFormat(format, re) == zefStatusOk);
+    zef::regexp::MatchContext ctx;
+    zef::regexp::initContext(&ctx, re, src);
+    zef::regexp::StartPlan plan;
+    zef::regexp::planStarts(&plan, &ctx, re, src + len, nullptr);
+    if (plan.lastStart != nullptr) zef::regexp::buildAutomaton(&plan);
+    return singleResult(zef::regexp::findFrom(&plan, plan.first) == 0, src, re, capacity);
 }
 
 // A global search worked out from the rules rather than the driver's loop:
@@ -294,7 +320,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Result s = search(src, len, single, formats[f], capacity);
         checkSingle(s, src, len, formats[f], capacity, captures);
         const Result g = search(src, len, global, formats[f], capacity);
-        checkGlobal(g, captures);
+        checkGlobal(g, captures, formats[f], src + len);
 
         // A single search of plain literals separated by bars runs substring
         // searches that spend no budget, while the engine needs two nested
@@ -303,6 +329,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!budgetFree) {
             const Result slow = slowSearch(src, len, single, formats[f], capacity);
             check(sameResult(s, slow));
+            const Result planned = automatonSearch(src, len, single, formats[f], capacity);
+            check(sameResult(planned, slow));
+            std::free(planned.records);
             std::free(slow.records);
         }
         const Result slowGlobal = slowGlobalSearch(src, len, global, formats[f], capacity);

@@ -347,9 +347,14 @@ TEST(MatchStack, CompileOnAFiber) {
 
 // ---- The main thread under a large environment -------------------------------------------
 
-// Re-executes this test, running only the main thread's tests, with
-// `environmentBytes` of extra environment and the stack limit at `stackLimit`.
+// Re-executes this test, running only the main thread's tests, with an
+// environment of `environmentBytes` in all (what this process has, padded)
+// and the stack limit at `stackLimit`.
 void reexecute(size_t environmentBytes, rlim_t stackLimit) {
+    size_t inherited = 0;
+    for (char** e = environ; *e; ++e) inherited += std::strlen(*e) + 1 + sizeof(char*);
+    if (inherited > environmentBytes) GTEST_SKIP() << "the environment is larger already";
+    environmentBytes -= inherited;
     std::vector<std::string> pad;
     const size_t piece = 96 * 1024;  // below the kernel's limit on one string
     for (size_t k = 0; k * piece < environmentBytes; ++k) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "regexp/object.h"
+
 namespace zef::test {
 
 Pattern::Pattern(const std::string& pattern, const char* options) {
@@ -57,6 +59,16 @@ void runCases(const SearchCase* cases, size_t n) {
         EXPECT_EQ(search(c.pattern, c.options, c.format, c.subject), c.expected)
             << "pattern /" << c.pattern << "/" << c.options << " format " << c.format << ": " << c.why;
     }
+}
+
+std::string renderCaptureArea(const ZefRegExpState* s) {
+    std::string out;
+    for (Zef32s k = 0; k < s->captureCount; ++k) {
+        if (k) out += ' ';
+        const zef::regexp::CaptureRecord cap = s->captureArea[k];
+        out += cap.length < 0 ? "-" : std::to_string(cap.offset) + "+" + std::to_string(cap.length);
+    }
+    return out;
 }
 
 }  // namespace zef::test

@@ -57,4 +57,8 @@ struct SearchCase {
 // Runs every row with a result array of 20 records (EXPECT per row).
 void runCases(const SearchCase* cases, size_t n);
 
+// The capture records an engine scan left in the object, rendered as above
+// ("off+len" or "-" each), for tests that drive the engine directly.
+std::string renderCaptureArea(const ZefRegExpState* s);
+
 }  // namespace zef::test

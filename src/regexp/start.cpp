@@ -1,0 +1,318 @@
+// src/regexp/start.cpp: the start plan of a search (start.h): literal hints,
+// scan mode, the engine's start filter and the automaton, and the walk that
+// gives the matcher its start positions.
+//
+// Tested by tests/regexp/automaton_test.cpp, tests/regexp/scan_filter_test.cpp
+// and the search fuzzer's comparison with the bare scan.
+#include "regexp/start.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "regexp/literal.h"
+#include "regexp/object.h"
+#include "regexp/stack.h"
+
+namespace zef::regexp {
+
+namespace {
+
+// Subject bytes from which the engine's per-search tables (the scan's start
+// filter, the ASCII tables of repeated items, the bytes the rest of a
+// pattern can begin with) pay for themselves: working them out costs about
+// a microsecond, as much as a whole search of a short subject.
+constexpr std::ptrdiff_t kTablesFrom = 256;
+
+// Room below which the automaton is not built: a few states of cache would
+// only thrash.
+constexpr Zef32s kMinRoom = 4096;
+
+// A group repeated fewer times than this counts as overlapping repetition,
+// not nested: `(?:\d{1,3}\.){3}` tries a bounded number of ways.
+constexpr Zef32s kFewRepeats = 8;
+
+// Counted repeats are copied out up to this many times, then widened; a
+// pattern that does not fit is tried again with fewer copies.
+constexpr Zef32s kWidenSteps[] = {256, 16, 2, 1};
+
+
+// The highest group identifier the pattern uses: the engine keeps records
+// up to it, the automaton may take the records above.
+Zef32s highestGroup(const MatchContext* c) {
+    Zef32s top = 0;
+    for (Zef32s i = 0; i < c->tokenCount; ++i) {
+        const ZefRegExpToken& t = c->tokens[i];
+        if (!isGroupOpen(t.kind) && t.kind != zefTokGroupEnd && t.kind != zefTokAlternative) continue;
+        const Zef32s id = t.arg1 < 0 ? -t.arg1 : t.arg1;
+        if (id > top) top = id;
+    }
+    return top;
+}
+
+}  // namespace
+
+bool buildAutomaton(StartPlan* plan) {
+    plan->automaton = nullptr;
+    MatchContext* c = plan->c;
+    const Zef32s top = highestGroup(c);
+    if (top >= kGroupRecords - 1) return false;
+    Zef8u* room = reinterpret_cast<Zef8u*>(c->groups + top + 1);
+    Zef32s bytes = (kGroupRecords - top - 1) * static_cast<Zef32s>(sizeof(ZefRegExpGroupRecord));
+    // The walks' records first, aligned for the addresses they hold (the
+    // object itself need only be aligned for 32-bit words).
+    const std::uintptr_t misalign = reinterpret_cast<std::uintptr_t>(room) % alignof(Automaton);
+    const Zef32s skip = static_cast<Zef32s>(misalign ? alignof(Automaton) - misalign : 0) +
+                        static_cast<Zef32s>((sizeof(Automaton) + 7) & ~static_cast<size_t>(7));
+    if (bytes - skip < kMinRoom) return false;
+    Automaton* a = reinterpret_cast<Automaton*>(room + (misalign ? alignof(Automaton) - misalign : 0));
+    room += skip;
+    bytes -= skip;
+    Zef8u* classOf = room;
+    Zef8u* classSide = room + 256;
+    room += 512;
+    bytes -= 512;
+    Zef32s used = -1;
+    Zef32s widen = 0;
+    NfaItemMemo memo;
+    memo.count = 0;
+    memo.next = 0;
+    for (const Zef32s w : kWidenSteps) {
+        used = buildNfa(c, false, true, w, room, bytes / 4, &a->forward, &memo);
+        widen = w;
+        if (used > 0) break;
+    }
+    if (used <= 0) return false;
+    room += used;
+    bytes -= used;
+    const Zef32s usedBack = buildNfa(c, true, true, widen, room, bytes / 3, &a->reversed, &memo);
+    // The same walk over the tokens: as many states, which lets both walks
+    // share one scratch.
+    if (usedBack <= 0 || a->reversed.count != a->forward.count) return false;
+    room += usedBack;
+    bytes -= usedBack;
+    const Zef32s classes = dfaClasses(&a->forward, &a->reversed, classOf, classSide);
+    const Zef32s scratch = dfaScratchBytes(&a->forward);
+    if (scratch >= bytes) return false;
+    Zef8u* const shared = room;
+    room += scratch;
+    bytes -= scratch;
+    // Two thirds of the cache forwards, where most of the walking is.
+    const Zef32s ahead = (bytes * 2 / 3) & ~3;
+    if (!dfaInit(&a->ahead, &a->forward, classOf, classSide, classes, true, shared, room, ahead)) return false;
+    if (!dfaInit(&a->back, &a->reversed, classOf, classSide, classes, false, shared, room + ahead,
+                 (bytes - ahead) & ~3))
+        return false;
+    plan->automaton = a;
+    return true;
+}
+
+namespace {
+
+// Whether the scan in this mode would try the matcher at q (q >= from, the
+// position the scan started at).
+inline bool scanTries(ScanMode mode, const Zef8u* from, const Zef8u* q) {
+    if (q == from || mode == zefScanAnywhere) return true;
+    return mode == zefScanLineStarts && q[-1] == '\n';
+}
+
+// The matcher at exactly q, as the scan tries one position.
+inline int tryAt(StartPlan* plan, const Zef8u* q) {
+    ++plan->attempts;
+    return scan(q, q, plan->end, plan->c, zefScanStartOnly, plan->firstBar);
+}
+
+}  // namespace
+
+BacktrackRisk backtrackRisk(const MatchContext* c) {
+    const ZefRegExpToken* t = c->tokens;
+    Zef32s repeats = 0;
+    for (Zef32s i = 0; i < c->tokenCount; ++i) {
+        if (!isRepeat(t[i].kind) || t[i].arg2 < 2) continue;
+        ++repeats;
+        // A group repeated a few times multiplies the work a few times.
+        if (i == 0 || t[i - 1].kind != zefTokGroupEnd || t[i].arg2 < kFewRepeats) continue;
+        const Zef32s id = t[i - 1].arg1;
+        Zef32s o = i - 2;
+        while (o >= 0 && !(isGroupOpen(t[o].kind) && t[o].arg1 == id)) --o;
+        for (Zef32s k = o + 1; k < i - 1; ++k)
+            if (isRepeat(t[k].kind) || t[k].kind == zefTokAlternative || isGroupOpen(t[k].kind) ||
+                t[k].kind == zefTokBackref)
+                return kRiskExponential;
+    }
+    return repeats >= 2 ? kRiskPolynomial : kRiskLinear;
+}
+
+RequiredLiteral requiredLiteral(const ZefRegExpState* s) {
+    RequiredLiteral best{nullptr, 0, false};
+    const ZefRegExpToken* t = tokens(s);
+    const Zef32s n = s->tokenCount;
+    Zef32s flags = s->flags;
+    for (Zef32s i = 0; i < n; ++i)
+        if (t[i].kind == zefTokAlternative && t[i].arg1 == 0) return best;
+    for (Zef32s i = 0; i < n; ++i) {
+        const ZefRegExpToken& k = t[i];
+        if (k.kind == zefTokSetFlags) {
+            flags = k.arg1;
+            continue;
+        }
+        if (isGroupOpen(k.kind)) {
+            const Zef32s e = i + k.arg2 + 1;
+            if (k.arg2 < 0 || e >= n) return best;
+            flags = t[e].arg2;
+            i = e;
+            continue;
+        }
+        if (k.kind == zefTokClass) {
+            i += k.arg2 > 0 ? k.arg2 : 0;
+            continue;
+        }
+        if (!isLiteral(k.kind)) continue;
+        const bool optional = i + 1 < n && isRepeat(t[i + 1].kind) && t[i + 1].arg1 == 0;
+        const Zef32s length = k.kind == zefTokString ? k.arg2 : 1;
+        if (optional || length <= best.length) continue;
+        best.bytes = k.kind == zefTokString ? stringBytes(s, k)
+                                            : reinterpret_cast<const Zef8u*>(&k.arg1);  // little-endian low byte
+        best.length = length;
+        best.fold = (flags & zefRegExpIgnoreCase) != 0;
+    }
+    return best;
+}
+
+void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const Zef8u* end,
+                StartCandidates* candidates) {
+    const ZefRegExpToken* tokens = c->tokens;
+    const Zef32s tokenCount = c->tokenCount;
+    const Zef32s flags = c->headerFlags;
+    const Zef8u* const src = c->subjectStart;
+    const Zef32s len = static_cast<Zef32s>(end - src);
+    plan->c = c;
+    plan->end = end;
+    plan->candidates = candidates;
+    plan->automaton = nullptr;
+    plan->attempts = 0;
+    plan->first = src;
+    plan->lastStart = end;
+    plan->mode = zefScanAnywhere;
+    plan->firstBar = 0;
+
+    // No match can end after the last occurrence of the literal every match
+    // ends with, so no match starts after it either.
+    if (s->lastLiteral >= 0 && s->lastLiteral < tokenCount && isLiteral(tokens[s->lastLiteral].kind)) {
+        const ZefRegExpToken& t = tokens[s->lastLiteral];
+        const LiteralToken l = literalOf(s, t);
+        const Zef32s q = findLiteralRev(src, len, literalBytes(l), l.length, (t.arg3 & zefRegExpIgnoreCase) != 0);
+        plan->lastStart = q < 0 ? nullptr : src + q;
+    }
+    if (plan->lastStart == nullptr) return;
+
+    // Every match begins with the leading literal: the first one found moves
+    // the first start.
+    if (s->prefilter == zefPrefilterLeadingLiteral && tokenCount > 0 && isLiteral(tokens[0].kind)) {
+        const bool fold = (flags & zefRegExpIgnoreCase) != 0;
+        const LiteralToken l = literalOf(s, tokens[0]);
+        const Zef32s span = static_cast<Zef32s>(plan->lastStart - src) + l.length;
+        Zef32s q = findLiteral(src, span < len ? span : len, literalBytes(l), l.length, fold);
+        // In UTF-8 format no start lies inside a character: a literal found
+        // in a character's continuation bytes moves the start to its lead.
+        if (q > 0 && c->format == zefRegExpFormatUtf8) q = static_cast<Zef32s>(characterStartAt(src, src + q, end) - src);
+        if (q > 0) plan->first = src + q;
+    }
+
+    if (tokenCount > 0 && tokens[0].kind == zefTokAnchor) {
+        plan->firstBar = tokenCount;
+        for (Zef32s k = 0; k < tokenCount; ++k)
+            if (tokens[k].kind == zefTokAlternative && tokens[k].arg1 == 0) {
+                plan->firstBar = k;
+                break;
+            }
+        if (plan->firstBar == tokenCount) {
+            const Zef32s a = tokens[0].arg1;
+            if (a == 'A' || a == 'G') plan->mode = zefScanStartOnly;
+            else if (a == '^') plan->mode = (flags & zefRegExpMultiline) ? zefScanLineStarts : zefScanStartOnly;
+        }
+        // An anchor that may be taken zero times asserts nothing, so it
+        // restricts the start positions no more under multiline than without.
+        if (tokenCount > 1 && isRepeat(tokens[1].kind) && tokens[1].arg1 == 0) plan->mode = zefScanAnywhere;
+    }
+
+    // Start positions the first byte rules out are passed over; for a short
+    // subject working that out would cost more than it saves.
+    const bool longSubject = end - plan->first >= kTablesFrom;
+    if (longSubject) {
+        c->tables = 1;
+        if (plan->mode == zefScanAnywhere) prepareScan(c);
+    } else if (plan->mode == zefScanAnywhere) {
+        prepareRun(c);
+    }
+
+    // Starts a caller found beforehand (a set's literal pass) stand in for
+    // the scan over every position.
+    if (plan->mode != zefScanAnywhere) plan->candidates = nullptr;
+    // The automaton where backtracking can blow up exponentially, at any
+    // length (a short line must not take years either). On long subjects
+    // also where repetitions may overlap or nothing else is known, unless
+    // the start filter already finds few places (a few bytes, a literal, a
+    // word start): walking every byte would cost more than it saves.
+    const BacktrackRisk risk = backtrackRisk(c);
+    const bool weakFilter =
+        c->start.kind == kStartAny || (c->start.kind == kStartSet && c->start.listLength == 0);
+    const bool worthIt = longSubject && plan->mode == zefScanAnywhere && weakFilter &&
+                         (risk == kRiskPolynomial || c->start.kind == kStartAny);
+    if (plan->candidates == nullptr && (risk == kRiskExponential || worthIt)) {
+        // Its walks add frames between the driver and the matcher: on a
+        // thread stack with less room than every caller is told to leave
+        // free, or one the system cannot describe, the search keeps the
+        // frames it always had.
+        if (stackRoom() >= kMinimumStack) buildAutomaton(plan);
+    }
+}
+
+int findFrom(StartPlan* plan, const Zef8u* p) {
+    if (plan->lastStart == nullptr || p > plan->lastStart) return 1;
+    MatchContext* c = plan->c;
+    if (plan->candidates != nullptr) {
+        ++plan->attempts;
+        return scanCandidates(p, plan->lastStart, plan->end, c, plan->firstBar, plan->candidates);
+    }
+    if (!plan->automaton) {
+        ++plan->attempts;
+        return scan(p, plan->lastStart, plan->end, c, plan->mode, plan->firstBar);
+    }
+    const Zef8u* const from = p;
+    const Zef8u* const subject = c->subjectStart;
+    while (p <= plan->lastStart) {
+        // The leftmost start the automaton admits, by a walk to the end of a
+        // match from it and a walk back to its start.
+        const Zef8u* last = plan->mode == zefScanStartOnly ? p : plan->lastStart;
+        const Zef8u* e = nullptr;
+        const Zef8u* q = nullptr;
+        DfaResult r = dfaForward(&plan->automaton->ahead, subject, p, last, plan->end, &e);
+        if (r == kDfaNone) return 1;
+        if (r == kDfaFound) {
+            r = dfaReverse(&plan->automaton->back, subject, p, e, plan->end, &q);
+            if (r == kDfaNone) q = p;  // cannot happen; stay on the safe side
+        }
+        if (r == kDfaGaveUp) {
+            plan->automaton = nullptr;
+            ++plan->attempts;
+            return scan(p, plan->lastStart, plan->end, c, plan->mode, plan->firstBar);
+        }
+        if (q > plan->lastStart) return 1;
+        if (c->format == zefRegExpFormatUtf8) q = characterStartAt(p, q, plan->end);
+        if (!scanTries(plan->mode, from, q)) {
+            // The next position the scan would try: after a line feed.
+            const void* nl = std::memchr(q, '\n', static_cast<size_t>(plan->end - q));
+            if (nl == nullptr) return 1;
+            q = static_cast<const Zef8u*>(nl) + 1;
+            if (q > plan->lastStart) return 1;
+            p = q;
+            continue;
+        }
+        if (tryAt(plan, q) == 0) return 0;
+        if (plan->mode == zefScanStartOnly || q == plan->end) return 1;
+        p = q + (c->format == zefRegExpFormatUtf8 ? utf8Length(q, static_cast<Zef32s>(plan->end - q)) : 1);
+    }
+    return 1;
+}
+
+}  // namespace zef::regexp

@@ -1,0 +1,99 @@
+// src/regexp/start.h: where the search driver lets the matcher try a match.
+// Every start-position decision of a search is made here: the literal hints
+// the compiler left (the literal every match ends with bounds the last start,
+// a leading literal moves the first one), the scan mode of a leading anchor,
+// the engine's own start filter, and the automaton (nfa.h, dfa.h), which
+// proves where no match can start at all.
+//
+// The automaton walks forwards to the end of the leftmost match its widened
+// pattern admits and backwards from there to that match's start, the
+// leftmost position where the engine could match; the matcher is tried there
+// and nowhere before. A pattern that cannot match costs one linear walk, and
+// patterns whose backtracking can blow up (nested or overlapping repetition)
+// never try the matcher at a position the automaton rules out: nested
+// repetition at any subject length, overlapping repetition on long ones. The matcher
+// stays the definition of every result: the automaton only skips positions
+// where it would fail.
+//
+// The automaton lives in the records of the object's groupArea above the
+// pattern's highest group identifier and is built afresh for every search;
+// when that room is too small, or its cache thrashes, the search runs as
+// without it.
+//
+// Candidates from outside: a multi-pattern set that found, in one shared
+// literal pass, the only places a pattern's match can begin hands them to
+// the driver (candidates.h); the plan then tries the matcher only there,
+// wherever the scan would try every position. The literal analysis such a
+// caller needs is requiredLiteral below; the bytes a match can begin with
+// are what prepareScan (engine.h) leaves in MatchContext::start.
+//
+// Used by the search driver (search.cpp). Tested by
+// tests/regexp/automaton_test.cpp, scan_filter_test.cpp and the search fuzzer.
+#pragma once
+
+#include "regexp/candidates.h"
+#include "regexp/dfa.h"
+#include "regexp/engine.h"
+#include "regexp/nfa.h"
+#include "zefch.h"
+
+namespace zef::regexp {
+
+// The automata of one search and their walks' state, kept at the start of
+// the free group records (not on the stack: searches may run on small
+// thread stacks).
+struct Automaton {
+    Nfa forward;
+    Nfa reversed;
+    Dfa ahead;
+    Dfa back;
+};
+
+// One search's start plan, on the driver's stack.
+struct StartPlan {
+    MatchContext* c;
+    ScanMode mode;
+    Zef32s firstBar;     // index of the first top-level bar, for the scan
+    const Zef8u* first;  // the first position worth trying
+    const Zef8u* lastStart;  // the last, or null when no match is possible
+    const Zef8u* end;
+    StartCandidates* candidates;  // null, or the only starts (zefScanAnywhere only)
+    Automaton* automaton;  // null, or built and not given up
+    Zef32s attempts;  // scans started by findFrom (one position each with the automaton)
+};
+
+// Plans the search of [c->subjectStart, end) for the object `s` (c as
+// initContext left it, for that subject). `candidates` may be null.
+void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const Zef8u* end,
+                StartCandidates* candidates);
+
+// Builds the automaton for the plan whatever planStarts chose (the search
+// then uses it); false when the room or the tokens do not allow it.
+bool buildAutomaton(StartPlan* plan);
+
+// Finds the first match starting at p or later (up to the plan's last
+// start) exactly as the scan would from p: returns 0 with the match in the
+// context's captures, or 1 when there is none.
+int findFrom(StartPlan* plan, const Zef8u* p);
+
+// How much work the backtracking matcher may take per start position.
+enum BacktrackRisk : Zef32s {
+    kRiskLinear = 0,       // at most one repetition: linear in what it reads
+    kRiskPolynomial = 1,   // repetitions one after another, which may overlap
+    kRiskExponential = 2,  // a repeated group whose body holds a repetition,
+                           // alternatives or a back reference
+};
+BacktrackRisk backtrackRisk(const MatchContext* c);
+
+// A literal every match contains: the longest literal token of the top
+// level (outside groups, not under a quantifier of minimum 0), with the
+// ASCII folding in effect for it. length 0 when there is none (a top-level
+// bar, or no such token).
+struct RequiredLiteral {
+    const Zef8u* bytes;
+    Zef32s length;
+    bool fold;
+};
+RequiredLiteral requiredLiteral(const ZefRegExpState* s);
+
+}  // namespace zef::regexp

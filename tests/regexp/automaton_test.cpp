@@ -1,0 +1,304 @@
+// tests/regexp/automaton_test.cpp: the automaton under the search (nfa.h,
+// dfa.h, start.h) never changes a result.
+//
+// - Widening: wherever the engine matches from a position, the automaton
+//   admits a match from there (forwards) and a start at or before it
+//   (backwards from the match end), for random patterns of every construct.
+// - The start walk finds what the bare scan finds, from every position.
+// - Work: patterns whose backtracking blows up, on subjects they do not
+//   match, call the matcher not at all; the search answers at once.
+// - The automaton's memory: what the free group records held before, and
+//   too little room for it, change nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/match_work.h"
+#include "pattern_generator.h"
+#include "regexp/dfa.h"
+#include "regexp/engine.h"
+#include "regexp/nfa.h"
+#include "regexp/object.h"
+#include "regexp/start.h"
+#include "support/regexp_harness.h"
+
+namespace {
+
+using zef::regexp::MatchContext;
+using zef::regexp::StartPlan;
+
+// The bare scan is the oracle, and on nested repetition it is exponential:
+// subjects stay short and the match limit stays where the paths are few
+// (fuzz/match_work.h).
+constexpr double kMaxPaths = 3e5;
+
+std::string shortSubject(zef::test::Generator& gen) {
+    std::string s = gen.subject();
+    return s.substr(0, static_cast<size_t>(gen.pick(0, 24)));
+}
+
+Zef32s limitFor(const std::string& subject) {
+    return zef::fuzz::maxLimit(static_cast<Zef32s>(subject.size()), kMaxPaths);
+}
+
+struct Compiled {
+    std::vector<unsigned char> memory;
+    ZefRegExpState* state = nullptr;
+    bool ok = false;
+    Compiled(const std::string& pattern, const char* options) {
+        Zef32s size = 0, offset = 0;
+        if (zefsRegExpGetSize(pattern.c_str(), &size) != zefStatusOk) return;
+        memory.assign(static_cast<size_t>(size), 0);
+        state = reinterpret_cast<ZefRegExpState*>(memory.data());
+        ok = zefsRegExpInit(pattern.c_str(), options, state, &offset) == zefStatusOk;
+    }
+};
+
+const Zef8u* bytesOf(const std::string& s) { return reinterpret_cast<const Zef8u*>(s.data()); }
+
+// One search's context and start plan over `subject` (not to be copied:
+// the plan points at the context).
+struct Planned {
+    MatchContext c;
+    StartPlan plan;
+    Planned(ZefRegExpState* s, const std::string& subject) {
+        const Zef8u* src = bytesOf(subject);
+        zef::regexp::initContext(&c, s, src);
+        zef::regexp::planStarts(&plan, &c, s, src + subject.size(), nullptr);
+    }
+    Planned(const Planned&) = delete;
+    Planned& operator=(const Planned&) = delete;
+};
+
+// The bare scan from p: every position tried, nothing skipped.
+std::string bareScan(ZefRegExpState* s, const std::string& subject, size_t from) {
+    const Zef8u* src = bytesOf(subject);
+    const Zef8u* end = src + subject.size();
+    MatchContext c;
+    zef::regexp::initContext(&c, s, src);
+    if (zef::regexp::scan(src + from, end, end, &c, zef::regexp::zefScanAnywhere, 0) != 0) return "none";
+    return zef::test::renderCaptureArea(s);
+}
+
+// The start plan's walk from p, with the automaton whatever the plan chose.
+// Returns "" when the automaton could not be built.
+std::string plannedScan(ZefRegExpState* s, const std::string& subject, size_t from) {
+    Planned run(s, subject);
+    StartPlan& plan = run.plan;
+    if (plan.lastStart != nullptr && !zef::regexp::buildAutomaton(&plan)) return "";
+    const Zef8u* p = bytesOf(subject) + from;
+    if (p < plan.first) p = plan.first;
+    if (zef::regexp::findFrom(&plan, p) != 0) return "none";
+    return zef::test::renderCaptureArea(s);
+}
+
+bool characterStart(const std::string& subject, size_t q) {
+    const Zef8u* src = bytesOf(subject);
+    size_t k = 0;
+    while (k < q) k += static_cast<size_t>(zef::regexp::utf8Length(src + k, static_cast<Zef32s>(subject.size() - k)));
+    return k == q;
+}
+
+TEST(Automaton, AdmitsEveryMatchOfTheEngine) {
+    const unsigned seed = 20261226;
+    zef::test::Generator gen(seed, true);
+    static const char* kOptions[] = {"", "i", "m", "s", "mi"};
+    int failures = 0, built = 0;
+    for (int round = 0; round < 3000 && failures < 10; ++round) {
+        const std::string pattern = gen.pattern();
+        const char* options = kOptions[gen.pick(0, 4)];
+        Compiled re(pattern, options);
+        if (!re.ok) continue;
+        ZefRegExpState* s = re.state;
+        const std::string subject = shortSubject(gen);
+        const Zef8u* src = bytesOf(subject);
+        const Zef8u* end = src + subject.size();
+        Planned run(s, subject);
+        MatchContext& c = run.c;
+        StartPlan& plan = run.plan;
+        if (!zef::regexp::buildAutomaton(&plan)) continue;
+        ++built;
+        for (size_t p = 0; p <= subject.size(); ++p) {
+            c.budget = limitFor(subject);
+            if (zef::regexp::scan(src + p, src + p, end, &c, zef::regexp::zefScanStartOnly, 0) != 0) continue;
+            const Zef8u* matchEnd = src + s->captureArea[0].offset + s->captureArea[0].length;
+            const Zef8u* e = nullptr;
+            const Zef8u* q = nullptr;
+            const auto forward = zef::regexp::dfaForward(&plan.automaton->ahead, src, src + p, src + p, end, &e);
+            const auto back = zef::regexp::dfaReverse(&plan.automaton->back, src, src, matchEnd, end, &q);
+            if (forward == zef::regexp::kDfaGaveUp || back == zef::regexp::kDfaGaveUp) continue;
+            if (forward != zef::regexp::kDfaFound || back != zef::regexp::kDfaFound || q > src + p) {
+                ++failures;
+                ADD_FAILURE() << "seed " << seed << " round " << round << ": /" << pattern << "/" << options
+                              << " on \"" << subject << "\": the engine matches at " << p << " up to "
+                              << (matchEnd - src) << ", forwards " << forward << ", backwards " << back;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(built, 1000);  // the room suffices for ordinary patterns
+}
+
+TEST(Automaton, StartWalkFindsWhatTheBareScanFinds) {
+    const unsigned seed = 20261227;
+    zef::test::Generator gen(seed, true);
+    static const char* kOptions[] = {"", "i", "m", "s"};
+    int failures = 0;
+    for (int round = 0; round < 3000 && failures < 10; ++round) {
+        const std::string pattern = gen.pattern();
+        const char* options = kOptions[gen.pick(0, 3)];
+        Compiled re(pattern, options);
+        if (!re.ok) continue;
+        const std::string subject = shortSubject(gen);
+        const int limits[] = {limitFor(subject), 6, 2, 0};
+        zefsRegExpSetMatchLimit(limits[gen.pick(0, 3)], re.state);
+        const Zef32s format = gen.pick(0, 1) ? zefRegExpFormatUtf8 : zefRegExpFormatByte;
+        zefsRegExpSetFormat(format, re.state);
+        for (size_t from = 0; from <= subject.size(); ++from) {
+            if (format == zefRegExpFormatUtf8 && !characterStart(subject, from)) continue;
+            const std::string got = plannedScan(re.state, subject, from);
+            if (got.empty()) break;
+            const std::string want = bareScan(re.state, subject, from);
+            if (want != got) {
+                ++failures;
+                ADD_FAILURE() << "seed " << seed << " round " << round << ": /" << pattern << "/" << options
+                              << " format " << format << " limit " << re.state->matchLimit << " on \"" << subject
+                              << "\" from " << from << ": bare scan " << want << ", start walk " << got;
+                break;
+            }
+        }
+    }
+}
+
+// Patterns whose backtracking is exponential on a subject they do not match.
+struct HopelessCase {
+    const char* pattern;
+    const char* options;
+    std::string subject;
+};
+
+// None ends with a literal, which would let the search stop before the
+// engine: the automaton is what answers.
+const HopelessCase kHopeless[] = {
+    {"(a|a)*[bc]", "", std::string(28, 'a') + "!"},
+    {"^(\\w+\\s?)+$", "", std::string(28, 'a') + "!"},
+    {"(a+)+[bc]", "", std::string(40, 'a')},
+    {"(?:a*)*\\d", "", std::string(40, 'a')},
+    {"(\\w|\\w\\w)*[xy]", "i", std::string(40, 'w') + "."},
+    {"(x+x+)+[yz]", "", std::string(40, 'x')},
+    {"(a|aa)+$", "m", std::string(40, 'a') + "b"},
+    {"^(a+|b+)*[cd]", "g", std::string(20, 'a') + std::string(20, 'b') + "-c"},
+};
+
+TEST(Automaton, HopelessPatternsCallTheMatcherNever) {
+    for (const HopelessCase& h : kHopeless) {
+        Compiled re(h.pattern, h.options);
+        ASSERT_TRUE(re.ok) << h.pattern;
+        for (const int repeat : {1, 100}) {
+            std::string subject;
+            for (int k = 0; k < repeat; ++k) subject += h.subject + " ";
+            const Zef8u* src = bytesOf(subject);
+            Planned run(re.state, subject);
+            EXPECT_NE(run.plan.automaton, nullptr) << h.pattern;
+            EXPECT_EQ(zef::regexp::findFrom(&run.plan, run.plan.first), 1) << h.pattern;
+            EXPECT_EQ(run.c.calls, 0u) << h.pattern << " on " << subject.size() << " bytes";
+            // And through the public entry, which would not return for years
+            // without the automaton.
+            ZefRegExpMatch m[4];
+            Zef32s count = 4;
+            EXPECT_EQ(zefsRegExpFind_8u(src, static_cast<Zef32s>(subject.size()), re.state, m, &count), zefStatusOk);
+            EXPECT_EQ(count, 0) << h.pattern;
+        }
+    }
+}
+
+// Where such a pattern does match, the matcher runs only from the start the
+// automaton proves leftmost, and the result is the engine's.
+TEST(Automaton, MatchingPatternsThatCouldBlowUp) {
+    const zef::test::SearchCase cases[] = {
+        {"(a|a)*[bc]", "", zefRegExpFormatUtf8, std::string(28, 'a') + "!aab", "29+3 30+1", "after the hopeless run"},
+        {"^(\\w+\\s?)+$", "m", zefRegExpFormatUtf8, std::string(28, 'a') + "!\nab cd", "30+5 33+2",
+         "the next line matches; the group reports its last iteration"},
+        {"(a+)+b", "g", zefRegExpFormatUtf8, std::string(30, 'a') + "-aab-ab", "31+2 35+1",
+         "global, groups only: each match from its leftmost start"},
+        {"(x+x+)+y", "", zefRegExpFormatByte, std::string(30, 'x') + "\xC3\xA9xxy", "32+3 32+2",
+         "byte format"},
+        {"(?:\\w+\\s?)+\\.", "", zefRegExpFormatUtf8, "ab cd" + std::string(30, ' ') + "ef.", "35+3", "words then a dot"},
+    };
+    zef::test::runCases(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+// Which patterns get the automaton at every length (exponential risk) and
+// which only on long subjects.
+TEST(Automaton, BacktrackRiskOfPatterns) {
+    using zef::regexp::BacktrackRisk;
+    const struct {
+        const char* pattern;
+        BacktrackRisk risk;
+        const char* why;
+    } rows[] = {
+        {"abc", zef::regexp::kRiskLinear, "no repetition"},
+        {"\\w+ing", zef::regexp::kRiskLinear, "one repetition"},
+        {"(abc)+", zef::regexp::kRiskLinear, "a repeated group of plain items"},
+        {"a?b?", zef::regexp::kRiskLinear, "optional items repeat at most once"},
+        {"\\w+@\\w+", zef::regexp::kRiskPolynomial, "two repetitions"},
+        {"(a|b)*c", zef::regexp::kRiskExponential, "alternatives under a repeat"},
+        {"(a+)+", zef::regexp::kRiskExponential, "a repeat under a repeat"},
+        {"(?:(?:ab)?c)*", zef::regexp::kRiskExponential, "a group under a repeat"},
+        {"(?:(a)\\1)*", zef::regexp::kRiskExponential, "a back reference under a repeat"},
+        {"(?:\\d{1,3}\\.){3}", zef::regexp::kRiskPolynomial, "a group repeated only a few times"},
+        {"(?:\\d+\\.){8,}", zef::regexp::kRiskExponential, "but eight times is many"},
+    };
+    for (const auto& row : rows) {
+        Compiled re(row.pattern, "");
+        ASSERT_TRUE(re.ok) << row.pattern;
+        const std::string subject = "x";
+        Planned run(re.state, subject);
+        EXPECT_EQ(zef::regexp::backtrackRisk(&run.c), row.risk) << row.pattern << ": " << row.why;
+    }
+}
+
+// The free group records may hold anything before a search; the automaton
+// is built afresh and never reads them.
+TEST(Automaton, DirtyRecordsChangeNothing) {
+    const char* patterns[] = {"(a|b)*c", "(\\w+\\s)+x", "(?:a+)+$", "(ab|a)*?b"};
+    const std::string subject = "aabababab abab c x" + std::string(300, 'a') + "bc";
+    for (const char* pattern : patterns) {
+        Compiled re(pattern, "g");
+        ASSERT_TRUE(re.ok);
+        std::vector<ZefRegExpMatch> clean(64), dirty(64);
+        Zef32s cleanCount = 64, dirtyCount = 64;
+        const Zef32s len = static_cast<Zef32s>(subject.size());
+        ASSERT_EQ(zefsRegExpFind_8u(bytesOf(subject), len, re.state, clean.data(), &cleanCount), zefStatusOk);
+        for (const int fill : {0x00, 0xFF, 0x5A}) {
+            std::memset(re.state->groupArea, fill, sizeof(re.state->groupArea));
+            dirtyCount = 64;
+            ASSERT_EQ(zefsRegExpFind_8u(bytesOf(subject), len, re.state, dirty.data(), &dirtyCount), zefStatusOk);
+            ASSERT_EQ(dirtyCount, cleanCount) << pattern;
+            for (Zef32s k = 0; k < cleanCount; ++k) {
+                EXPECT_EQ(dirty[k].start, clean[k].start) << pattern;
+                EXPECT_EQ(dirty[k].length, clean[k].length) << pattern;
+            }
+        }
+    }
+}
+
+// A pattern with groups up to identifier 990 leaves too little room: the
+// search runs without the automaton and still finds its match.
+TEST(Automaton, TooLittleRoomSearchesWithout) {
+    // Groups the compiler keeps: captures.
+    std::string kept = "(a|a)*b";
+    for (int k = 0; k < 990; ++k) kept += "(x?)";
+    Compiled re(kept, "");
+    ASSERT_TRUE(re.ok);
+    const std::string subject = "aaab";
+    Planned run(re.state, subject);
+    EXPECT_FALSE(zef::regexp::buildAutomaton(&run.plan));
+    EXPECT_EQ(zef::regexp::findFrom(&run.plan, run.plan.first), 0);
+    EXPECT_EQ(re.state->captureArea[0].offset, 0);
+    EXPECT_EQ(re.state->captureArea[0].length, 4);
+}
+
+}  // namespace
