@@ -98,6 +98,20 @@ inline unsigned diffLatin16(const Zef16u* a, const Zef16u* b) {
 
 std::size_t mismatch(const Zef8u* a, const Zef8u* b, std::size_t n) {
     if (n < 32) return sse2::mismatch(a, b, n);
+    if (n > 128 && n <= 256) {
+        // Eight blocks at fixed offsets, the last four ending at the end, and
+        // one mask test: equal strings of this size are settled without a
+        // branch per block. Only a difference goes the long way to be located.
+        const std::size_t t = n - 128;
+        const __m256i x = _mm256_and_si256(_mm256_and_si256(eq32(a, b), eq32(a + 32, b + 32)),
+                                           _mm256_and_si256(eq32(a + 64, b + 64), eq32(a + 96, b + 96)));
+        const __m256i y = _mm256_and_si256(_mm256_and_si256(eq32(a + t, b + t), eq32(a + t + 32, b + t + 32)),
+                                           _mm256_and_si256(eq32(a + t + 64, b + t + 64), eq32(a + t + 96, b + t + 96)));
+        if (__builtin_expect(allEqual(_mm256_and_si256(x, y)), 1)) return n;
+        if (unsigned m = diff32(a, b)) return lowestBit(m);
+        if (!equal3(a, b, 64)) return first3(a, b, 64);
+        return t + first4(a + t, b + t, 32, 64);
+    }
     // The first block alone first: unequal strings mostly differ early.
     if (unsigned m = diff32(a, b)) return lowestBit(m);
     if (n <= 64) {  // then n - 32

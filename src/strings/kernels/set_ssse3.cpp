@@ -27,9 +27,8 @@ struct V {
     static T minu8(T a, T b) { return _mm_min_epu8(a, b); }
     static T srli16(T a) { return _mm_srli_epi16(a, 4); }
     static T zero() { return _mm_setzero_si128(); }
-    static T table(std::uint64_t w0, std::uint64_t w1) {
-        return _mm_set_epi64x(static_cast<long long>(w1), static_cast<long long>(w0));
-    }
+    static T table(const Zef8u* t) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t)); }
+    static T bitsOfIndex() { return _mm_set_epi64x(0x8040201008040201LL, 0x8040201008040201LL); }
     static T shuffle(T table, T index) { return _mm_shuffle_epi8(table, index); }
     static std::uint32_t mask(T v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); }
 };

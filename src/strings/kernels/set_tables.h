@@ -19,50 +19,40 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "zefch.h"
 
 namespace zef::kernels {
 
-// Each table is 16 bytes held as two 64-bit words (entry i in byte i % 8 of
-// word i / 8), built in registers and moved into a vector as a whole: built
-// byte by byte in memory, every member would wait for the one before it, and
-// the vector load for the byte stores.
+// Two 16-byte tables, each member setting one bit of one entry. (Built in
+// two 64-bit registers instead, each member costs more shifts and masks than
+// the stores and the one vector load cost here.)
 struct SetTables {
-    std::uint64_t lo[2], hi[2];
-    Zef8u loAt(unsigned i) const { return static_cast<Zef8u>(lo[i >> 3] >> 8 * (i & 7)); }
-    Zef8u hiAt(unsigned i) const { return static_cast<Zef8u>(hi[i >> 3] >> 8 * (i & 7)); }
+    alignas(16) Zef8u lo[16];
+    alignas(16) Zef8u hi[16];
+    Zef8u loAt(unsigned i) const { return lo[i]; }
+    Zef8u hiAt(unsigned i) const { return hi[i]; }
 };
-
-// Adds `bits` to entry i of the table held in (w0, w1). Without a branch: the
-// entries of a set come in no order a predictor could learn.
-inline void orSetEntry(std::uint64_t& w0, std::uint64_t& w1, unsigned i, unsigned bits) {
-    const std::uint64_t v = static_cast<std::uint64_t>(bits) << 8 * (i & 7);
-    const std::uint64_t upper = 0 - static_cast<std::uint64_t>(i >> 3);  // all ones for entries 8-15
-    w0 |= v & ~upper;
-    w1 |= v & upper;
-}
 
 // The exact tables of set[0, m); false (t unspecified) when two of the
 // members' high nibbles are h and h + 8. Each high nibble h in use gets bit
 // (h & 7), so the hi table follows from which are in use and each member adds
-// one bit to one lo entry, in registers: a short search must not pay more for
-// its set than for its text.
+// one bit to one lo entry: one pass over the set, a short search must not pay
+// more for its set than for its text.
 inline bool exactSetTables(const Zef8u* set, std::size_t m, SetTables& t) {
+    std::memset(&t, 0, sizeof t);
     unsigned used = 0;  // bit h: some member has high nibble h
-    std::uint64_t l0 = 0, l1 = 0;
     for (std::size_t j = 0; j < m; ++j) {
         const unsigned h = set[j] >> 4u;
         used |= 1u << h;
-        orSetEntry(l0, l1, set[j] & 15u, 1u << (h & 7u));
+        t.lo[set[j] & 15u] = static_cast<Zef8u>(t.lo[set[j] & 15u] | 1u << (h & 7u));
     }
     if (used & used >> 8) return false;
-    std::uint64_t h0 = 0, h1 = 0;
     for (unsigned u = used; u; u &= u - 1) {
         const unsigned h = static_cast<unsigned>(__builtin_ctz(u));
-        orSetEntry(h0, h1, h, 1u << (h & 7u));
+        t.hi[h] = static_cast<Zef8u>(1u << (h & 7u));
     }
-    t = {{l0, l1}, {h0, h1}};
     return true;
 }
 
@@ -70,13 +60,12 @@ inline bool exactSetTables(const Zef8u* set, std::size_t m, SetTables& t) {
 // of every member with high nibble h < 8, hi the same for h >= 8. A byte is a
 // member when the row its top bit picks has bit (h & 7) set.
 inline void splitSetTables(const Zef8u* set, std::size_t m, SetTables& t) {
-    std::uint64_t l0 = 0, l1 = 0, h0 = 0, h1 = 0;
+    std::memset(&t, 0, sizeof t);
     for (std::size_t j = 0; j < m; ++j) {
-        const unsigned b = set[j], row = 1u << ((b >> 4) & 7);
-        if (b < 0x80) orSetEntry(l0, l1, b & 15u, row);
-        else orSetEntry(h0, h1, b & 15u, row);
+        const unsigned b = set[j];
+        Zef8u& row = b < 0x80 ? t.lo[b & 15u] : t.hi[b & 15u];
+        row = static_cast<Zef8u>(row | 1u << ((b >> 4) & 7u));
     }
-    t = {{l0, l1}, {h0, h1}};
 }
 
 }  // namespace zef::kernels

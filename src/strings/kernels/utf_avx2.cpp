@@ -91,11 +91,11 @@ struct AsciiTo8 {
 }  // namespace
 
 utf::Counts utf8To16(const Zef8u* src, Zef32s srcLen, Zef16u* dst, Zef32s dstCap, bool swap) {
-    return utf::to16<AsciiTo16, utf::BlocksWith<AsciiTo16, utf::ShuffleStores16, utf::ShuffleStores8>::To16>(src, srcLen, dst, dstCap, swap);
+    return utf::to16<AsciiTo16, utf::WideBlocksWith<AsciiTo16>::To16>(src, srcLen, dst, dstCap, swap);
 }
 
 utf::Counts utf16To8(const Zef16u* src, Zef32s srcLen, Zef8u* dst, Zef32s dstCap, bool swap) {
-    return utf::to8<AsciiTo8, utf::BlocksWith<AsciiTo8, utf::ShuffleStores16, utf::ShuffleStores8>::To8>(src, srcLen, dst, dstCap, swap);
+    return utf::to8<AsciiTo8, utf::WideBlocksWith<AsciiTo8>::To8>(src, srcLen, dst, dstCap, swap);
 }
 
 }  // namespace zef::avx2

@@ -11,8 +11,11 @@
 // where the units (or bytes) written after it are sure to cover that (see
 // kSourceAfter and kRoomAfter), so no unit past those reported written is
 // changed when the call returns. The results are exactly those of the
-// stores of utf_blocks.h. Tested by tests/strings/utf_test.cpp with the
-// tiers; timed by bench/strings/utf_bench.cpp.
+// stores of utf_blocks.h. UTF-8 to UTF-16 also goes 32 bytes a step, with
+// the block classification carried across the two 128-bit lanes, and
+// UTF-16 to UTF-8 16 units a step. Tested by
+// tests/strings/utf_test.cpp with the tiers; timed by
+// bench/strings/utf_bench.cpp.
 #pragma once
 
 #include <immintrin.h>
@@ -155,6 +158,258 @@ struct ShuffleStores8 {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n0), _mm_shuffle_epi8(k.w[1], control(kPackBytes.control[m1])));
         return n0 + kPackBytes.length[m1];
     }
+};
+
+// ---- UTF-8 to UTF-16, 32 bytes a step ------------------------------------------
+
+// The bytes one (two) positions before each position of a 32-byte vector,
+// zero before the first, across the two 128-bit lanes.
+inline __m256i before1(__m256i x) { return _mm256_alignr_epi8(x, _mm256_permute2x128_si256(x, x, 0x08), 15); }
+inline __m256i before2(__m256i x) { return _mm256_alignr_epi8(x, _mm256_permute2x128_si256(x, x, 0x08), 14); }
+// The byte one position after each position, zero after the last.
+inline __m256i after1(__m256i x) { return _mm256_alignr_epi8(_mm256_permute2x128_si256(x, x, 0x81), x, 1); }
+
+inline __m256i bytes32(int b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+
+// classify8 over 32 bytes: the same tests and the same values, with the
+// byte shifts carried across the two lanes. vLo holds the units of
+// positions 0-7 and 16-23, vHi those of 8-15 and 24-31 (the lanes of the
+// byte interleaves).
+struct Block32 {
+    __m256i vLo, vHi;
+    unsigned endMask, contMask, bad;
+};
+
+template <bool Swap>
+inline Block32 classify32(__m256i b) {
+    const __m256i cont = _mm256_cmpgt_epi8(bytes32(0xC0), b);                                             // 80..BF
+    const __m256i ascii = _mm256_cmpgt_epi8(b, bytes32(0xFF));                                            // 00..7F
+    const __m256i lead2 = _mm256_and_si256(_mm256_cmpgt_epi8(b, bytes32(0xC1)), _mm256_cmpgt_epi8(bytes32(0xE0), b));  // C2..DF
+    const __m256i lead3 = _mm256_and_si256(_mm256_cmpgt_epi8(b, bytes32(0xDF)), _mm256_cmpgt_epi8(bytes32(0xF0), b));  // E0..EF
+    const __m256i lead = _mm256_or_si256(lead2, lead3);
+    const __m256i wanted = _mm256_or_si256(before1(lead), before2(lead3));
+    const __m256i overlong =
+        _mm256_and_si256(before1(_mm256_cmpeq_epi8(b, bytes32(0xE0))), _mm256_cmpgt_epi8(bytes32(0xA0), b));
+    const __m256i known = _mm256_or_si256(_mm256_or_si256(ascii, cont), lead);
+    Block32 k;
+    k.bad = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(
+        _mm256_or_si256(_mm256_xor_si256(cont, wanted), overlong), _mm256_andnot_si256(known, bytes32(0xFF)))));
+    const __m256i notEnd = _mm256_or_si256(_mm256_or_si256(lead, after1(cont)), before1(lead3));
+    k.endMask = ~static_cast<unsigned>(_mm256_movemask_epi8(notEnd));
+    k.contMask = static_cast<unsigned>(_mm256_movemask_epi8(cont));
+    const __m256i b1 = before1(b), b2 = before2(b);
+    const __m256i both = _mm256_and_si256(cont, before1(cont));
+    const __m256i lo = _mm256_or_si256(_mm256_andnot_si256(_mm256_and_si256(cont, bytes32(0xC0)), b),
+                                       _mm256_and_si256(cont, _mm256_and_si256(_mm256_slli_epi16(b1, 6), bytes32(0xC0))));
+    const __m256i hi = _mm256_and_si256(
+        cont, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(b1, 2), bytes32(0x0F)),
+                              _mm256_and_si256(both, _mm256_and_si256(_mm256_slli_epi16(b2, 4), bytes32(0xF0)))));
+    k.vLo = Swap ? _mm256_unpacklo_epi8(hi, lo) : _mm256_unpacklo_epi8(lo, hi);
+    k.vHi = Swap ? _mm256_unpackhi_epi8(hi, lo) : _mm256_unpackhi_epi8(lo, hi);
+    return k;
+}
+
+// takenBytes over 32 bytes.
+inline int takenBytes32(const Zef8u* s, const Block32& k) {
+    if (__builtin_expect(k.bad == 0, 1)) {
+        const int cut1 = s[31] >= 0xC0, cut2 = (s[30] >= 0xE0) & !cut1;
+        return 32 - cut1 - 2 * cut2;
+    }
+    const unsigned starts = ~k.contMask & ((1u << __builtin_ctz(k.bad)) - 1) & ~1u;
+    return starts == 0 ? 0 : 31 - __builtin_clz(starts);
+}
+
+inline __m256i controls(unsigned a, unsigned b) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(control(kPackUnits.control[a])), control(kPackUnits.control[b]), 1);
+}
+
+// Stores the units of the first `took` bytes as four packed quarters; up to 8
+// units past the result, as with ShuffleStores16.
+inline int store32(const Block32& k, int took, Zef16u* d) {
+    const unsigned ends = k.endMask & static_cast<unsigned>((1ull << took) - 1);  // no branch on the cut
+    const unsigned m0 = ends & 0xFF, m1 = (ends >> 8) & 0xFF, m2 = (ends >> 16) & 0xFF, m3 = ends >> 24;
+    const __m256i lo = _mm256_shuffle_epi8(k.vLo, controls(m0, m2));
+    const __m256i hi = _mm256_shuffle_epi8(k.vHi, controls(m1, m3));
+    const int n0 = __builtin_popcount(m0), n1 = __builtin_popcount(m1), n2 = __builtin_popcount(m2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(lo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n0), _mm256_castsi256_si128(hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n0 + n1), _mm256_extracti128_si256(lo, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n0 + n1 + n2), _mm256_extracti128_si256(hi, 1));
+    return n0 + n1 + n2 + __builtin_popcount(m3);
+}
+
+// The blocks of blocksTo16, 32 bytes a step while 32 bytes, room for 32
+// units and what ShuffleStores16 needs after them remain; then the 16-byte
+// blocks for what is left, unless a block stopped for the steps.
+template <bool Swap, class Ascii>
+inline void wideBlocksTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Zef32s* pi, Zef32s* po, Ascii ascii) {
+    Zef32s i = *pi, o = *po;
+    bool stop = false;
+    while (n - i >= 32 + ShuffleStores16::kSourceAfter && cap - o >= 32 + ShuffleStores16::kRoomAfter) {
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (_mm256_movemask_epi8(b) == 0) {
+            __m256i* d = reinterpret_cast<__m256i*>(dst + o);
+            const __m256i lo = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b));
+            const __m256i hi = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1));
+            _mm256_storeu_si256(d, Swap ? _mm256_slli_epi16(lo, 8) : lo);
+            _mm256_storeu_si256(d + 1, Swap ? _mm256_slli_epi16(hi, 8) : hi);
+            i += 32;
+            o += 32;
+            ascii(src, n, dst, cap, &i, &o);
+            continue;
+        }
+        if (src[i] >= 0xF0) {
+            if (!decodePairs8<Swap>(src + i, dst + o)) {
+                stop = true;
+                break;
+            }
+            i += 16;
+            o += 8;
+            continue;
+        }
+        const Block32 k = classify32<Swap>(b);
+        const int took = takenBytes32(src + i, k);
+        if (took == 0) {
+            stop = true;
+            break;
+        }
+        o += store32(k, took, dst + o);
+        i += took;
+        if (k.bad != 0) {
+            stop = true;
+            break;
+        }
+    }
+    *pi = i;
+    *po = o;
+    if (!stop) blocksTo16<Swap, Ascii, ShuffleStores16>(src, n, dst, cap, pi, po, ascii);
+}
+
+// ---- UTF-16 to UTF-8, 16 units a step --------------------------------------------
+
+inline __m256i pairControls(unsigned a, unsigned b) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(control(kPackPairs.control[a])), control(kPackPairs.control[b]), 1);
+}
+inline __m256i byteControls(unsigned a, unsigned b) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(control(kPackBytes.control[a])), control(kPackBytes.control[b]), 1);
+}
+
+// 16 units none of which is a surrogate (u in machine order): their
+// encodings at d, packed as ShuffleStores8 packs 8, and their length. Up to
+// 12 bytes past the result are written, as there.
+inline int encode16Units(__m256i u, Zef8u* d) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_cmpeq_epi16(_mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xFF80))), zero);
+    if (_mm256_testz_si256(u, _mm256_set1_epi16(static_cast<short>(0xF800)))) {
+        // All below 0x800: one or two bytes each, both built in the lane.
+        const __m256i two = _mm256_or_si256(
+            _mm256_or_si256(_mm256_srli_epi16(u, 6), _mm256_set1_epi16(static_cast<short>(0x80C0))),
+            _mm256_slli_epi16(_mm256_and_si256(u, _mm256_set1_epi16(0x3F)), 8));
+        const __m256i lanes = _mm256_blendv_epi8(two, u, one);
+        const unsigned m = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(one, zero)));
+        const unsigned m0 = m & 0xFF, m1 = (m >> 16) & 0xFF;
+        const __m256i packed = _mm256_shuffle_epi8(lanes, pairControls(m0, m1));
+        const int n0 = 16 - __builtin_popcount(m0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n0), _mm256_extracti128_si256(packed, 1));
+        return n0 + 16 - __builtin_popcount(m1);
+    }
+    // Each unit's 1- to 3-byte encoding as a little-endian word; the word
+    // interleaves give units 0-3 and 8-11 in `lo`, 4-7 and 12-15 in `hi`.
+    const __m256i upTo2 = _mm256_cmpeq_epi16(_mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xF800))), zero);
+    __m256i w[2];
+    for (int h = 0; h < 2; ++h) {
+        const __m256i x = h ? _mm256_unpackhi_epi16(u, zero) : _mm256_unpacklo_epi16(u, zero);
+        const __m256i m1 = h ? _mm256_unpackhi_epi16(one, one) : _mm256_unpacklo_epi16(one, one);
+        const __m256i m2 = h ? _mm256_unpackhi_epi16(upTo2, upTo2) : _mm256_unpacklo_epi16(upTo2, upTo2);
+        const __m256i low = _mm256_and_si256(x, _mm256_set1_epi32(0x3F));
+        const __m256i mid = _mm256_and_si256(_mm256_srli_epi32(x, 6), _mm256_set1_epi32(0x3F));
+        const __m256i two =
+            _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(0x80C0), _mm256_srli_epi32(x, 6)), _mm256_slli_epi32(low, 8));
+        const __m256i three = _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(0x8080E0), _mm256_srli_epi32(x, 12)),
+                                              _mm256_or_si256(_mm256_slli_epi32(mid, 8), _mm256_slli_epi32(low, 16)));
+        const __m256i t = _mm256_or_si256(_mm256_and_si256(m2, two), _mm256_andnot_si256(m2, three));
+        w[h] = _mm256_or_si256(_mm256_and_si256(m1, x), _mm256_andnot_si256(m1, t));
+    }
+    // Bits 0-7 one(0-7), 8-15 upTo2(0-7), 16-23 one(8-15), 24-31 upTo2(8-15).
+    const unsigned m = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(one, upTo2)));
+    const unsigned q0 = (m & 0xF) | ((m >> 4) & 0xF0), q1 = ((m >> 4) & 0xF) | ((m >> 8) & 0xF0);
+    const unsigned q2 = ((m >> 16) & 0xF) | ((m >> 20) & 0xF0), q3 = ((m >> 20) & 0xF) | ((m >> 24) & 0xF0);
+    const __m256i lo = _mm256_shuffle_epi8(w[0], byteControls(q0, q2));
+    const __m256i hi = _mm256_shuffle_epi8(w[1], byteControls(q1, q3));
+    const int n0 = kPackBytes.length[q0], n1 = kPackBytes.length[q1], n2 = kPackBytes.length[q2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(lo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n0), _mm256_castsi256_si128(hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n0 + n1), _mm256_extracti128_si256(lo, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n0 + n1 + n2), _mm256_extracti128_si256(hi, 1));
+    return n0 + n1 + n2 + kPackBytes.length[q3];
+}
+
+// The blocks of blocksTo8, 16 units a step while 16 units, room for 48
+// bytes and what ShuffleStores8 needs after them remain; blocks with a
+// surrogate go 8 units at a time as in blocksTo8. Then the 8-unit blocks
+// for what is left, unless a block stopped for the steps.
+template <bool Swap, class Ascii>
+inline void wideBlocksTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s* pi, Zef32s* po, Ascii ascii) {
+    using S = ShuffleStores8;
+    Zef32s i = *pi, o = *po;
+    bool stop = false;
+    while (n - i >= 16 + S::kSourceAfter && cap - o >= 48 + S::kRoomAfter) {
+        const Zef32u first = order<Swap>(load16(src + i));
+        if (first - 0xD800 < 0x400) {
+            if (!encodePairs16<Swap>(src + i, dst + o)) {
+                stop = true;
+                break;
+            }
+            i += 8;
+            o += 16;
+            continue;
+        }
+        if (S::runAhead<Swap>(src + i, first)) {
+            const Zef32s before = i;
+            ascii(src, n, dst, cap, &i, &o);
+            if (i != before) continue;
+        }
+        __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (Swap) u = _mm256_or_si256(_mm256_slli_epi16(u, 8), _mm256_srli_epi16(u, 8));
+        const __m256i top5 = _mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xF800)));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(top5, _mm256_set1_epi16(static_cast<short>(0xD800)))) != 0) {
+            // A surrogate among them: 8 units as blocksTo8 takes them.
+            const int wrote = encodeBlock16<Swap, S>(src + i, dst + o);
+            if (wrote < 0) {
+                stop = true;
+                break;
+            }
+            i += 8;
+            o += wrote;
+            continue;
+        }
+        o += encode16Units(u, dst + o);
+        i += 16;
+    }
+    *pi = i;
+    *po = o;
+    if (!stop) blocksTo8<Swap, Ascii, S>(src, n, dst, cap, pi, po, ascii);
+}
+
+// The AVX2 tier's block paths: 32 bytes or 16 units a step.
+template <template <bool> class Ascii>
+struct WideBlocksWith {
+    using Narrow = BlocksWith<Ascii, ShuffleStores16, ShuffleStores8>;
+    template <bool Swap>
+    struct To16 {
+        static constexpr Zef32s kSteps = Narrow::kSteps, kMaxSteps = Narrow::kMaxSteps;
+        void operator()(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Zef32s* pi, Zef32s* po) const {
+            wideBlocksTo16<Swap, Ascii<Swap>>(src, n, dst, cap, pi, po, Ascii<Swap>{});
+        }
+    };
+    template <bool Swap>
+    struct To8 {
+        static constexpr Zef32s kSteps = Narrow::kSteps, kMaxSteps = Narrow::kMaxSteps;
+        void operator()(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s* pi, Zef32s* po) const {
+            wideBlocksTo8<Swap, Ascii<Swap>>(src, n, dst, cap, pi, po, Ascii<Swap>{});
+        }
+    };
 };
 
 }  // namespace
