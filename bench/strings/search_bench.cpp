@@ -379,8 +379,12 @@ int registerAll() {
             for (bool rev : {false, true}) {
                 const std::string op = std::string(rev ? "FindRevCAny_8u/" : "FindCAny_8u/") + "m" + mm + "/" + w;
                 add(op + "/sse2", [=](benchmark::State& s) { findAny8(s, Side::Sse2, nd, rev, m); });
-                if (zef::cpu::hasSsse3())
-                    add(op + "/ssse3", [=](benchmark::State& s) { findAny8(s, Side::Ssse3, nd, rev, m); });
+                add(op + "/ssse3", [=](benchmark::State& s) {
+                    // Asked when the benchmark runs: the processor is asked about its
+                    // features while the library loads, perhaps after this registration.
+                    if (!zef::cpu::hasSsse3()) return s.SkipWithError("no SSSE3");
+                    findAny8(s, Side::Ssse3, nd, rev, m);
+                });
                 add(op + "/zef", [=](benchmark::State& s) { findAny8(s, Side::Zef, nd, rev, m); });
                 add(op + (rev ? "/string_view::find_last_of" : "/string_view::find_first_of"),
                     [=](benchmark::State& s) { findAny8(s, Side::Peer, nd, rev, m); });
