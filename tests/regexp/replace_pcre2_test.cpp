@@ -43,11 +43,13 @@ const Job kJobs[] = {
     {"", "^", "^"},
 };
 
-std::string pcre2Replace(const Job& job, const std::string& subject) {
+// `utf`: the pattern and subject are UTF-8 (PCRE2_UTF), as zefCH's default
+// format reads them.
+std::string pcre2Replace(const Job& job, const std::string& subject, bool utf = false) {
     int err = 0;
     PCRE2_SIZE off = 0;
-    pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(job.pattern), PCRE2_ZERO_TERMINATED, 0, &err, &off,
-                                   nullptr);
+    pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(job.pattern), PCRE2_ZERO_TERMINATED,
+                                   utf ? PCRE2_UTF : 0, &err, &off, nullptr);
     EXPECT_NE(re, nullptr) << job.pattern;
     if (!re) return "";
     std::vector<PCRE2_UCHAR> out(16 * subject.size() + 64);
@@ -107,6 +109,48 @@ TEST(ReplaceAgainstPcre2, GlobalReplacementGivesTheSameText) {
             const Zef32s records = perMatch * (2 + static_cast<Zef32s>(rng() % 3));
             EXPECT_EQ(zefReplace(re.get(), st, subject, small, records), want)
                 << job.pattern << " on " << subject << " with " << small << " bytes and " << records << " records";
+        }
+    }
+}
+
+// Empty matches in UTF-8 text: the step over a whole character, and the
+// retry at an empty match's place judging its assertions by the whole
+// subject. PCRE2's retry may take more than one character; on these
+// patterns a non-empty match at that place is one character at most.
+TEST(ReplaceAgainstPcre2, EmptyMatchesInUtf8Text) {
+    const Job jobs[] = {
+        {"x*", "-", "-"},
+        {"x*|\xC3\xA9", "<$&>", "<$0>"},
+        {"x*|a$", "<$&>", "<$0>"},
+        {"x*|a(?=b)", "<$&>", "<$0>"},
+        {"x*|a\\b", "<$&>", "<$0>"},         // \b and lookbehinds see the subject start,
+        {"x*|(?<=a)b", "<$&>", "<$0>"},      // which a continued piece moves: one call only
+    };
+    const char* const subjects[] = {"ab", "a b", "\xC3\xA9", "a\xC3\xA9" "b", "\xC3\xA9\xC3\xA9", "ba\xC3\xA9" "ab"};
+    for (size_t j = 0; j < std::size(jobs); ++j) {
+        const Job& job = jobs[j];
+        zef::test::Pattern re(job.pattern, "g");
+        Zef32s size = 0;
+        ASSERT_EQ(zef::impl::zefsRegExpReplaceGetSize(job.zefTemplate, &size), zefStatusOk);
+        std::vector<unsigned char> mem(static_cast<size_t>(size));
+        auto* st = reinterpret_cast<ZefRegExpReplaceState*>(mem.data());
+        ASSERT_EQ(zef::impl::zefsRegExpReplaceInit(job.zefTemplate, st), zefStatusOk);
+        const Zef32s perMatch = re.get()->captureCount;
+        for (const char* text : subjects) {
+            const std::string subject = text;
+            const std::string want = pcre2Replace(job, subject, true);
+            EXPECT_EQ(zefReplace(re.get(), st, subject, static_cast<Zef32s>(want.size()) + 1, 64 * perMatch), want)
+                << job.pattern << " on " << subject << " in one call";
+            if (j >= 4) continue;
+            // Room for more matches than a piece of one character holds: a
+            // call whose array fills up with matches that all start where it
+            // starts and reach its end cannot tell whether an empty match
+            // follows at the end, and leaves it out (a known fault).
+            for (Zef32s small : {3, 4, 5})
+                for (Zef32s records : {4, 8})
+                    EXPECT_EQ(zefReplace(re.get(), st, subject, small, records * perMatch), want)
+                        << job.pattern << " on " << subject << " with " << small << " bytes and " << records
+                        << " records";
         }
     }
 }
