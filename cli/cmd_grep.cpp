@@ -298,6 +298,8 @@ public:
     }
     // Whether piece k comes after the line that ended the search.
     bool quitBefore(size_t k) const { return k > quit_.load(); }
+    // Whether -q has ended the search.
+    bool quitting() const { return quit_.load() != static_cast<size_t>(-1); }
 
     bool anySelected() const { return anySelected_; }
     bool anyError() const { return anyError_; }
@@ -778,6 +780,7 @@ struct Walker {
     std::function<void(Input)> found;        // takes each file to search, in order
     bool errors = false;                     // a directory could not be read
     std::set<std::pair<dev_t, ino_t>> seen;  // directories on the way: no loop
+    std::function<bool()> done;              // the search has ended: walk no further
 
     void error(const std::string& file) {
         zefs::fileErrno(file, errno);
@@ -804,6 +807,7 @@ struct Walker {
         std::sort(names.begin(), names.end());
         const std::string sep = !dir.empty() && dir.back() == '/' ? "" : "/";
         for (const auto& [name, type] : names) {
+            if (done()) return;
             const std::string path = dir + sep + name;
             const std::string show = shown.empty() ? name : shown + sep + name;
             // Inside a tree, symbolic links are not followed (no loops, no
@@ -1133,7 +1137,8 @@ int cmdGrep(int argc, char** argv) {
         }
     };
     zefs::silenceFileErrors(o.noMessages);
-    Walker walker{o, addInput, false, {}};
+    OrderedOutput output(o, pieces, withName);
+    Walker walker{o, addInput, false, {}, [&] { return output.quitting(); }};
     const auto walk = [&] {
         for (const std::string& f : operands) walker.add(f, f == "." && o.files.empty() ? "" : f);
         pieces.close();
@@ -1145,7 +1150,6 @@ int cmdGrep(int argc, char** argv) {
         jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(1, pieces.size())));
     }
 
-    OrderedOutput output(o, pieces, withName);
     std::atomic<size_t> next{0};
     std::atomic<bool> compileFailed{false};
     // Pieces of a large file may hold much output: few of them wait to be

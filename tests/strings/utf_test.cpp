@@ -339,6 +339,40 @@ TEST(ConvertUtf, RandomTextMatchesReference) {
     }
 }
 
+// Long runs of one shape (so the vector tiers go 32 bytes or 16 units a step,
+// and emoji a block of four forms after another), each broken once by
+// something the blocks leave to the steps, converted with every room from
+// far too little to enough: where a run stops, and what it leaves past the
+// units it reports, is checked at every stopping point near its end.
+TEST(ConvertUtf, LongRunsOfOneShapeAtEveryRoom) {
+    const Bytes emoji = {0xF0, 0x9F, 0x98, 0x80}, cjk = {0xE4, 0xB8, 0xAD}, accent = {0xC3, 0xA9};
+    const std::vector<Bytes> breaks = {{}, {'a'}, {0xFF}, {0xF0, 0x9F, 0x98}, {0xED, 0xA0, 0x80}, {0xC3}};
+    std::vector<Bytes> texts;
+    for (const Bytes* unit : {&emoji, &cjk, &accent})
+        for (const Bytes& brk : breaks) {
+            Bytes t;
+            for (int k = 0; k < 40; ++k) t.insert(t.end(), unit->begin(), unit->end());
+            t.insert(t.end(), brk.begin(), brk.end());
+            for (int k = 0; k < 40; ++k) t.insert(t.end(), unit->begin(), unit->end());
+            texts.push_back(t);
+        }
+    for (const Bytes& t : texts) {
+        const zef::ref::Utf16Result all = zef::ref::utf8To16(t.data(), static_cast<int>(t.size()), 1 << 12, false);
+        Units u(all.units.begin(), all.units.end());
+        // The same units with a lone high surrogate in the middle.
+        Units broken = u;
+        broken.insert(broken.begin() + static_cast<std::ptrdiff_t>(broken.size() / 2), 0xD83D);
+        const zef::ref::Utf8Result back = zef::ref::utf16To8(u.data(), static_cast<int>(u.size()), 1 << 12, false);
+        for (Zef32s cap = 0; cap <= static_cast<Zef32s>(all.units.size()); cap += 1 + cap / 16)
+            for (const Tier& tier : tiers()) compareTo16(tier, t, cap, false);
+        for (Zef32s cap = 0; cap <= static_cast<Zef32s>(back.bytes.size()) + 3; cap += 1 + cap / 16)
+            for (const Tier& tier : tiers()) {
+                compareTo8(tier, u, cap, false);
+                compareTo8(tier, broken, cap, false);
+            }
+    }
+}
+
 // Text of valid 1- to 3-byte characters (and units outside the surrogates)
 // in random mixes, the shapes the vector tiers convert 16 bytes or 8 units
 // at a time, with now and then something they must leave to the steps: a

@@ -238,6 +238,19 @@ inline int store32(const Block32& k, int took, Zef16u* d) {
     return n0 + n1 + n2 + __builtin_popcount(m3);
 }
 
+// Blocks of four 4-byte forms from src[*pi] on while they are and 16 bytes
+// and 8 units of room remain below n and cap.
+template <bool Swap>
+inline void pairsTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, Zef32s* pi, Zef32s* po) {
+    Zef32s i = *pi, o = *po;
+    while (n - i >= 16 && cap - o >= 8 && decodePairs8<Swap>(src + i, dst + o)) {
+        i += 16;
+        o += 8;
+    }
+    *pi = i;
+    *po = o;
+}
+
 // The blocks of blocksTo16, 32 bytes a step while 32 bytes, room for 32
 // units and what ShuffleStores16 needs after them remain; then the 16-byte
 // blocks for what is left, unless a block stopped for the steps.
@@ -259,12 +272,16 @@ inline void wideBlocksTo16(const Zef8u* src, Zef32s n, Zef16u* dst, Zef32s cap, 
             continue;
         }
         if (src[i] >= 0xF0) {
-            if (!decodePairs8<Swap>(src + i, dst + o)) {
+            // Emoji text: blocks of four 4-byte forms in a row, in a loop of
+            // their own that stays as small as the 16-byte loop's.
+            pairsTo16<Swap>(src, n - ShuffleStores16::kSourceAfter, dst, cap - ShuffleStores16::kRoomAfter, &i, &o);
+            // Stopped where this loop would go on, at a 4-byte lead: the
+            // block there is not four whole forms, and the steps take it.
+            if (n - i >= 32 + ShuffleStores16::kSourceAfter && cap - o >= 32 + ShuffleStores16::kRoomAfter &&
+                src[i] >= 0xF0) {
                 stop = true;
                 break;
             }
-            i += 16;
-            o += 8;
             continue;
         }
         const Block32 k = classify32<Swap>(b);
@@ -345,6 +362,19 @@ inline int encode16Units(__m256i u, Zef8u* d) {
     return n0 + n1 + n2 + kPackBytes.length[q3];
 }
 
+// Blocks of four surrogate pairs from src[*pi] on while they are and 8 units
+// and 16 bytes of room remain below n and cap.
+template <bool Swap>
+inline void pairsTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s* pi, Zef32s* po) {
+    Zef32s i = *pi, o = *po;
+    while (n - i >= 8 && cap - o >= 16 && encodePairs16<Swap>(src + i, dst + o)) {
+        i += 8;
+        o += 16;
+    }
+    *pi = i;
+    *po = o;
+}
+
 // The blocks of blocksTo8, 16 units a step while 16 units, room for 48
 // bytes and what ShuffleStores8 needs after them remain; blocks with a
 // surrogate go 8 units at a time as in blocksTo8. Then the 8-unit blocks
@@ -357,12 +387,16 @@ inline void wideBlocksTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Z
     while (n - i >= 16 + S::kSourceAfter && cap - o >= 48 + S::kRoomAfter) {
         const Zef32u first = order<Swap>(load16(src + i));
         if (first - 0xD800 < 0x400) {
-            if (!encodePairs16<Swap>(src + i, dst + o)) {
+            // Emoji text: blocks of four pairs in a row, in a loop of their
+            // own that stays as small as the 8-unit loop's.
+            pairsTo8<Swap>(src, n - S::kSourceAfter, dst, cap - S::kRoomAfter, &i, &o);
+            // Stopped where this loop would go on, at a high surrogate: the
+            // block there is not four pairs, and the steps take it.
+            if (n - i >= 16 + S::kSourceAfter && cap - o >= 48 + S::kRoomAfter &&
+                order<Swap>(load16(src + i)) - 0xD800 < 0x400) {
                 stop = true;
                 break;
             }
-            i += 8;
-            o += 16;
             continue;
         }
         if (S::runAhead<Swap>(src + i, first)) {
