@@ -72,37 +72,66 @@ bool buildAutomaton(StartPlan* plan) {
     room += 512;
     bytes -= 512;
     Zef32s used = -1;
-    Zef32s widen = 0;
-    NfaItemMemo memo;
-    memo.count = 0;
-    memo.next = 0;
+    a->memo.count = 0;
+    a->memo.next = 0;
     for (const Zef32s w : kWidenSteps) {
-        used = buildNfa(c, false, true, w, room, bytes / 4, &a->forward, &memo);
-        widen = w;
+        used = buildNfa(c, false, true, w, room, bytes / 4, &a->forward, &a->memo);
+        a->widen = w;
         if (used > 0) break;
     }
     if (used <= 0) return false;
     room += used;
     bytes -= used;
-    const Zef32s usedBack = buildNfa(c, true, true, widen, room, bytes / 3, &a->reversed, &memo);
-    // The same walk over the tokens: as many states, which lets both walks
-    // share one scratch.
-    if (usedBack <= 0 || a->reversed.count != a->forward.count) return false;
-    room += usedBack;
-    bytes -= usedBack;
-    const Zef32s classes = dfaClasses(&a->forward, &a->reversed, classOf, classSide);
+    // The reversed automaton has the same states and byte sets, so the
+    // classes of the forward one serve both.
+    a->classes = dfaClasses(&a->forward, nullptr, classOf, classSide);
+    a->classOf = classOf;
+    a->classSide = classSide;
+    a->reversedBuilt = false;
+    a->reversedRoom = room;
+    room += used;
+    bytes -= used;
     const Zef32s scratch = dfaScratchBytes(&a->forward);
     if (scratch >= bytes) return false;
-    Zef8u* const shared = room;
+    a->scratch = room;
     room += scratch;
     bytes -= scratch;
     // Two thirds of the cache forwards, where most of the walking is.
     const Zef32s ahead = (bytes * 2 / 3) & ~3;
-    if (!dfaInit(&a->ahead, &a->forward, classOf, classSide, classes, true, shared, room, ahead)) return false;
-    if (!dfaInit(&a->back, &a->reversed, classOf, classSide, classes, false, shared, room + ahead,
-                 (bytes - ahead) & ~3))
-        return false;
+    if (!dfaInit(&a->ahead, &a->forward, classOf, classSide, a->classes, true, a->scratch, room, ahead)) return false;
+    a->backCache = room + ahead;
+    a->backCacheBytes = (bytes - ahead) & ~3;
+    // The backward cache must hold the reversed build's room as well.
+    if (a->backCacheBytes < 4 * used) return false;
     plan->automaton = a;
+    return true;
+}
+
+bool buildReversed(StartPlan* plan) {
+    Automaton* a = plan->automaton;
+    if (a == nullptr) return false;
+    if (a->reversedBuilt) return true;
+    // Built in the backward cache, still unused, then moved next to the
+    // forward automaton.
+    const Zef32s used = buildNfa(plan->c, true, true, a->widen, a->backCache, a->backCacheBytes, &a->reversed, &a->memo);
+    const Zef32s forwardBytes = a->forward.setCount * 32 + a->forward.count * static_cast<Zef32s>(sizeof(NfaState));
+    // The same walk over the tokens: as many states and sets, which lets
+    // both walks share the classes and one scratch.
+    if (used != forwardBytes || a->reversed.count != a->forward.count || a->reversed.setCount != a->forward.setCount) {
+        plan->automaton = nullptr;
+        return false;
+    }
+    std::memmove(a->reversedRoom, a->reversed.sets, static_cast<size_t>(a->reversed.setCount) * 32);
+    std::memmove(a->reversedRoom + a->reversed.setCount * 32, a->reversed.states,
+                 static_cast<size_t>(a->reversed.count) * sizeof(NfaState));
+    a->reversed.sets = a->reversedRoom;
+    a->reversed.states = reinterpret_cast<NfaState*>(a->reversedRoom + a->reversed.setCount * 32);
+    if (!dfaInit(&a->back, &a->reversed, a->classOf, a->classSide, a->classes, false, a->scratch, a->backCache,
+                 a->backCacheBytes)) {
+        plan->automaton = nullptr;
+        return false;
+    }
+    a->reversedBuilt = true;
     return true;
 }
 
@@ -288,6 +317,7 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
         const Zef8u* q = nullptr;
         DfaResult r = dfaForward(&plan->automaton->ahead, subject, p, last, plan->end, &e);
         if (r == kDfaNone) return 1;
+        if (r == kDfaFound && !buildReversed(plan)) r = kDfaGaveUp;
         if (r == kDfaFound) {
             r = dfaReverse(&plan->automaton->back, subject, p, e, plan->end, &q);
             if (r == kDfaNone) q = p;  // cannot happen; stay on the safe side

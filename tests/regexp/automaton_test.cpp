@@ -118,7 +118,7 @@ TEST(Automaton, AdmitsEveryMatchOfTheEngine) {
         Planned run(s, subject);
         MatchContext& c = run.c;
         StartPlan& plan = run.plan;
-        if (!zef::regexp::buildAutomaton(&plan)) continue;
+        if (!zef::regexp::buildAutomaton(&plan) || !zef::regexp::buildReversed(&plan)) continue;
         ++built;
         for (size_t p = 0; p <= subject.size(); ++p) {
             c.budget = limitFor(subject);
