@@ -21,7 +21,9 @@
 // -q ends the search at the first selected line and exits 0, whatever went
 // wrong in the files before it.
 // Tested by tests/cli/grep.txt (through tests/cli/transcript.py),
-// tests/cli/grep.sh, grep_patterns.sh and grep_threads.sh.
+// tests/cli/grep.sh, grep_patterns.sh, grep_threads.sh (-j N against -j 1),
+// grep_blocks.sh (the block search against --per-line) and grep_gnu.sh
+// (against GNU grep); timed by bench/cli/grep_bench.py.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -9,7 +9,8 @@
 // user wrote. The analysis then says whether the pattern is a plain literal
 // (searched with the substring search) and whether it may be searched over a
 // whole block of lines at once rather than line by line (see blockSafe).
-// Tested by tests/cli/grep.txt through tests/cli/transcript.py.
+// Tested by tests/cli/grep.txt through tests/cli/transcript.py, and by
+// tests/cli/grep_blocks.sh, which holds the block search to the per-line one.
 #pragma once
 
 #include <string>

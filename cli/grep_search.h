@@ -3,7 +3,8 @@
 // lines, and the list of a line's matches for -o and colour.
 //
 // Pattern objects are written by every search, so each thread compiles its
-// own Matcher. Tested by tests/cli/grep.txt through tests/cli/transcript.py.
+// own Matcher. Tested by tests/cli/grep.txt through tests/cli/transcript.py
+// and by tests/cli/grep_blocks.sh (block search against --per-line).
 #pragma once
 
 #include <cstddef>

@@ -488,7 +488,9 @@ ZEF_API ZefStatus zefsRegExpReplaceInit(const char* pTemplate, ZefRegExpReplaceS
  * pSrc + *pSrcLen with an emptied destination (0 means even the first piece did
  * not fit: give more room). In global mode a record array that fills up also ends
  * the call early, at the start of the last match it holds, which the next call
- * finds again; give it room for at least two matches' records. The search
+ * finds again (when all it holds start at pSrc, the call finds what follows
+ * at that place itself and ends after it); room for at least two matches'
+ * records saves searching again. The search
  * covers as much source as the record array reaches, so a destination that
  * stops the call long before that makes the next call search the rest again:
  * streaming callers size the two together.

@@ -10,6 +10,11 @@
 //   Search/<pattern>/re2          RE2::Match from each match end (RE2 has no
 //                                 back references or lookahead: not run there)
 //
+//   Lines64/<pattern>/zefCH       the first 1 MiB of the text cut into lines of
+//   Lines64/<pattern>/pcre2jit    64 bytes, each searched once without g (as a
+//                                 grep does line by line): what a search of a
+//                                 short subject costs, set-up included
+//
 // Every run counts the matches ("matches" counter) and fails the benchmark
 // when the count differs from the PCRE2 interpreter's, so the engines are
 // known to do the same work.
@@ -83,8 +88,8 @@ constexpr int kCaseCount = static_cast<int>(sizeof(kCases) / sizeof(kCases[0]));
 struct ZefPattern {
     std::vector<unsigned char> mem;
     ZefRegExpState* get() { return mem.empty() ? nullptr : reinterpret_cast<ZefRegExpState*>(mem.data()); }
-    explicit ZefPattern(const Case& c) {
-        std::string options = "g";
+    explicit ZefPattern(const Case& c, bool global = true) {
+        std::string options = global ? "g" : "";
         if (c.options & kCaseless) options += "i";
         if (c.options & kMultiline) options += "m";
         Zef32s size = 0, offset = 0;
@@ -265,6 +270,75 @@ void BM_re2(benchmark::State& state, int which) {
 }
 #endif
 
+// ---- Short subjects ---------------------------------------------------------------
+
+constexpr size_t kLineBytes = 64;
+constexpr size_t kLinesText = 1u << 20;
+
+const std::vector<std::string>& lines64() {
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> out;
+        const std::string& t = text();
+        for (size_t at = 0; at + kLineBytes <= kLinesText && at + kLineBytes <= t.size(); at += kLineBytes)
+            out.push_back(t.substr(at, kLineBytes));
+        return out;
+    }();
+    return lines;
+}
+
+void finishLines(benchmark::State& state, long found) {
+    state.counters["matches"] = static_cast<double>(found);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * lines64().size() * kLineBytes));
+    if (found < 0) state.SkipWithError("search failed");
+}
+
+void BM_zefLines(benchmark::State& state, int which) {
+    const Case& c = kCases[which];
+    // The same options without g: one search per line.
+    ZefPattern p(c, false);
+    if (!p.get()) {
+        state.SkipWithError("does not compile");
+        return;
+    }
+    ZefRegExpMatch m[4];
+    long found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const std::string& line : lines64()) {
+            Zef32s count = 4;
+            const ZefStatus st = zefsRegExpFind_8u(u8(line), static_cast<Zef32s>(line.size()), p.get(), m, &count);
+            if (st < 0) {
+                found = -1;
+                break;
+            }
+            found += count > 0 ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    finishLines(state, found);
+}
+
+#ifdef ZEF_HAVE_PCRE2
+void BM_pcre2Lines(benchmark::State& state, int which) {
+    Pcre2Pattern p(kCases[which], true);
+    if (!p.code) {
+        state.SkipWithError("does not compile");
+        return;
+    }
+    long found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const std::string& line : lines64()) {
+            const int rc = pcre2_match(p.code, reinterpret_cast<PCRE2_SPTR>(line.data()), line.size(), 0, 0, p.data,
+                                       nullptr);
+            found += rc >= 0 ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    finishLines(state, found);
+}
+#endif
+
 int registerAll() {
     for (int i = 0; i < kCaseCount; ++i) {
         const std::string base = std::string("Search/") + kCases[i].name + "/";
@@ -276,6 +350,11 @@ int registerAll() {
 #ifdef ZEF_HAVE_RE2
         if (!(kCases[i].options & kNoRe2))
             benchmark::RegisterBenchmark((base + "re2").c_str(), BM_re2, i)->Unit(benchmark::kMillisecond);
+#endif
+        const std::string lines = std::string("Lines64/") + kCases[i].name + "/";
+        benchmark::RegisterBenchmark((lines + "zefCH").c_str(), BM_zefLines, i)->Unit(benchmark::kMillisecond);
+#ifdef ZEF_HAVE_PCRE2
+        benchmark::RegisterBenchmark((lines + "pcre2jit").c_str(), BM_pcre2Lines, i)->Unit(benchmark::kMillisecond);
 #endif
     }
     return 0;

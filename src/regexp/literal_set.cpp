@@ -295,12 +295,13 @@ inline Zef32s report(const LiteralSet* set, const Zef8u* src, std::size_t t, Zef
     return count;
 }
 
-// Pieces of the subject the automaton reads as two interleaved streams: the
-// second starts afresh `longest` bytes before its piece (no literal state is
-// longer), so it reaches the state the first would have had there, and the
-// two chains of dependent loads overlap.
+// Pieces of the subject the automaton reads as four interleaved streams:
+// each but the first starts afresh `longest` bytes before its piece (no
+// literal state is longer), so it reaches the state the stream before it
+// would have had there, and four chains of dependent loads overlap.
+constexpr Zef32s kStreams = 4;
 constexpr Zef32s kLeastPiece = 64;
-constexpr Zef32s kMostPiece = 4096;
+constexpr Zef32s kMostPiece = 2048;
 
 }  // namespace
 
@@ -315,28 +316,63 @@ Zef32s scanLiteralSet(const LiteralSet* set, const Zef8u* src, Zef32s len, Liter
     Zef32s i = cur->at;
     Zef32s count = 0;
     for (;;) {
-        Zef32s piece = (cap - count) / (2 * most);
-        if (piece > (len - i) / 2) piece = (len - i) / 2;
+        Zef32s piece = (cap - count) / (kStreams * most);
+        const bool roomy = piece >= kLeastPiece;
+        if (piece > (len - i) / kStreams) piece = (len - i) / kStreams;
         if (piece > kMostPiece) piece = kMostPiece;
-        if (piece < kLeastPiece || piece < 2 * set->longest) break;
-        std::size_t b = 0;
-        for (Zef32s j = i + piece - set->longest; j < i + piece; ++j) b = delta[b + classOf[src[j]]];
-        LiteralHit* second = out + count + piece * most;  // the second stream's hits, moved down after
-        Zef32s firstCount = 0, secondCount = 0;
-        const Zef8u* pa = src + i;
-        const Zef8u* pb = src + i + piece;
-        for (Zef32s j = 0; j < piece; ++j) {
-            const std::size_t ta = delta[s + classOf[pa[j]]];
-            const std::size_t tb = delta[b + classOf[pb[j]]];
-            if (ta >= loud) firstCount += report(set, src, ta, i + j, out + count + firstCount);
-            if (tb >= loud) secondCount += report(set, src, tb, i + piece + j, second + secondCount);
-            s = ta;
-            b = tb;
+        if (piece < kLeastPiece || piece < 2 * set->longest) {
+            // Out of room for a piece, with hits to hand over: the caller
+            // makes room, and the streams go on after.
+            if (!roomy && count > 0 && len - i >= kStreams * kLeastPiece) {
+                cur->at = i;
+                cur->state = static_cast<Zef32s>(s);
+                return count;
+            }
+            break;
         }
-        std::memmove(out + count + firstCount, second, static_cast<size_t>(secondCount) * sizeof(LiteralHit));
-        count += firstCount + secondCount;
-        s = b;
-        i += 2 * piece;
+        std::size_t st[kStreams];
+        st[0] = s;
+        for (Zef32s k = 1; k < kStreams; ++k) {
+            std::size_t b = 0;
+            const Zef32s from = i + k * piece;
+            for (Zef32s j = from - set->longest; j < from; ++j) b = delta[b + classOf[src[j]]];
+            st[k] = b;
+        }
+        // Stream k writes its hits from out + count + k * piece * most on;
+        // they are moved down behind the stream before them afterwards.
+        LiteralHit* streamOut[kStreams];
+        Zef32s found[kStreams];
+        for (Zef32s k = 0; k < kStreams; ++k) {
+            streamOut[k] = out + count + k * piece * most;
+            found[k] = 0;
+        }
+        std::size_t s0 = st[0], s1 = st[1], s2 = st[2], s3 = st[3];
+        // The inner loop only steps; it leaves for the (rare) places with
+        // something to report, so that nothing else competes for registers.
+        const Zef8u* q = src + i;
+        const Zef8u* const qEnd = q + piece;
+        const std::size_t apart = static_cast<std::size_t>(piece);
+        while (q < qEnd) {
+            for (; q < qEnd; ++q) {
+                s0 = delta[s0 + classOf[q[0]]];
+                s1 = delta[s1 + classOf[q[apart]]];
+                s2 = delta[s2 + classOf[q[2 * apart]]];
+                s3 = delta[s3 + classOf[q[3 * apart]]];
+                if ((s0 >= loud) | (s1 >= loud) | (s2 >= loud) | (s3 >= loud)) break;
+            }
+            if (q == qEnd) break;
+            const Zef32s at = static_cast<Zef32s>(q - src);
+            const std::size_t now[kStreams] = {s0, s1, s2, s3};
+            for (Zef32s k = 0; k < kStreams; ++k)
+                if (now[k] >= loud) found[k] += report(set, src, now[k], at + k * piece, streamOut[k] + found[k]);
+            ++q;
+        }
+        for (Zef32s k = 0; k < kStreams; ++k) {
+            std::memmove(out + count, streamOut[k], static_cast<size_t>(found[k]) * sizeof(LiteralHit));
+            count += found[k];
+        }
+        s = s3;
+        i += kStreams * piece;
     }
     for (; i < len; ++i) {
         const std::size_t t = delta[s + classOf[src[i]]];

@@ -39,6 +39,7 @@
 #include "regexp/literal_set.h"
 #include "regexp/object.h"
 #include "regexp/search.h"
+#include "regexp/start.h"
 #include "strings/primitives.h"
 #include "zef_impl.h"
 
@@ -232,9 +233,14 @@ unsigned char* spareRecords(ZefRegExpState* s, std::size_t* bytes) {
 struct PassFrame {
     SetLiteral literals[kGroupLiterals];
     Zef8u bytes[kGroupLiterals][kLeadingLiteralBytes];
-    // Per slot of the group: its literals (0 when it keeps its own scan).
+    // Per slot of the group: its literals (0 when it keeps its own scan);
+    // `contained` when its one literal is not a leading one but one that
+    // every match contains somewhere, which only tells whether it can match.
     Zef8u literalCount[kGroupPatterns];
+    bool contained[kGroupPatterns];
     std::int16_t literalOf[kGroupPatterns][kLeadingLiteralsMax];
+    bool listed[kGroupLiterals];      // per literal: some slot needs its places
+    bool occurs[kGroupLiterals];      // and whether the subject holds it at all
     Zef32s* head[kGroupLiterals];     // per literal: the first block of its list
     Zef32s* tail[kGroupLiterals];     // its last block
     Zef32s fill[kGroupLiterals];      // and the next place in that block
@@ -311,8 +317,19 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
             f.chunkEnd[chunks++] = records + spare;
         }
         LeadingLiteral lead[kLeadingLiteralsMax];
-        const Zef32s count = leadingLiterals(pattern, lead, kLeadingLiteralsMax);
-        if (count == 0) continue;
+        Zef32s count = leadingLiterals(pattern, lead, kLeadingLiteralsMax);
+        bool contained = false;
+        if (count == 0) {
+            // Without a leading literal, a literal that every match contains
+            // still rules the pattern out where the subject lacks it.
+            const RequiredLiteral required = requiredLiteral(pattern);
+            if (required.length <= 0) continue;
+            lead[0].length = required.length < kLeadingLiteralBytes ? required.length : kLeadingLiteralBytes;
+            std::memcpy(lead[0].bytes, required.bytes, static_cast<size_t>(lead[0].length));
+            lead[0].fold = required.fold ? 1 : 0;
+            count = 1;
+            contained = true;
+        }
         // The new literals must still fit the automaton's room, all or none.
         Zef32s newClasses = classes, newTotal = total, newLiterals = 0;
         bool newSeen[256];
@@ -339,11 +356,14 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
             if (f.hashed[h] < 0) {
                 std::memcpy(f.bytes[literals], lead[j].bytes, static_cast<size_t>(lead[j].length));
                 f.literals[literals] = {f.bytes[literals], lead[j].length, lead[j].fold};
+                f.listed[literals] = false;
                 f.hashed[h] = static_cast<std::int16_t>(literals++);
             }
             f.literalOf[g][j] = f.hashed[h];
+            if (!contained) f.listed[f.hashed[h]] = true;
         }
         f.literalCount[g] = static_cast<Zef8u>(count);
+        f.contained[g] = contained;
     }
     for (Zef32s g = 0; g < last - first; ++g) member[g] = false;
     if (last == first) return first;
@@ -355,6 +375,7 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
         f.head[l] = f.tail[l] = nullptr;
         f.openFrom[l] = -1;
         f.fill[l] = kCandidateBlock;
+        f.occurs[l] = false;
     }
     Zef32s chunkAt = 0, open = 0;
     LiteralCursor cur{0, 0};
@@ -362,6 +383,12 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
         const Zef32s got = scanLiteralSet(&ls, pSrc, srcLen, &cur, f.hits, kHitBuffer);
         for (Zef32s k = 0; k < got; ++k) {
             const Zef32s l = f.hits[k].literal;
+            if (!f.listed[l]) {
+                if (!f.occurs[l]) ++open;  // all there is to know about it
+                f.occurs[l] = true;
+                continue;
+            }
+            f.occurs[l] = true;
             if (f.openFrom[l] >= 0) continue;
             if (f.fill[l] == kCandidateBlock) {
                 while (chunkAt < chunks && f.chunkEnd[chunkAt] - f.chunk[chunkAt] < static_cast<std::ptrdiff_t>(kBlockBytes))
@@ -390,8 +417,11 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
     // out of room, every start from there on.
     for (Zef32s g = 0; g < last - first; ++g) {
         if (f.literalCount[g] == 0) continue;
+        // A pattern whose contained literal occurs keeps its own scan; one
+        // whose literal is absent cannot match, and gets no start at all.
+        if (f.contained[g] && f.occurs[f.literalOf[g][0]]) continue;
         StartCandidates list;
-        list.lists = f.literalCount[g];
+        list.lists = f.contained[g] ? 0 : f.literalCount[g];
         list.openFrom = -1;
         for (Zef32s j = 0; j < list.lists; ++j) {
             const Zef32s l = f.literalOf[g][j];

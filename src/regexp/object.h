@@ -4,7 +4,11 @@
 //   bytes 0..31        eight header words
 //   bytes 32..32031    groupArea: 1000 records of 32 bytes, the engine's
 //                      per-group bookkeeping during a search
-//   bytes 32032..40031 captureArea: 1000 capture records of 8 bytes
+//   bytes 32032..40031 captureArea: 1000 capture records of 8 bytes; a search
+//                      writes records 0 .. captureCount - 1 only, and a
+//                      multi-pattern search keeps its lists of start places
+//                      in the records above for the length of one call
+//                      (multi.cpp)
 //   bytes 40032..      tokens (tokenCount x 20 bytes), then the bytes of every
 //                      zefTokString in token order
 //

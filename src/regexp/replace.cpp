@@ -214,6 +214,51 @@ void writeReplacement(const Zef8u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* p
     finish(cur, out.written);
 }
 
+// A global search whose record array filled up with matches that all start
+// where the source does: the call cannot end at the start of the last one,
+// which would make no progress, nor after it when it is empty (the search's
+// retry at that place, which the array had no room for, would be lost) or
+// when it reaches the end (no call can follow for an empty match there). So
+// the call asks for those matches itself: it replaces the listed matches, the
+// retry's match or else the character an empty match steps over, and at the
+// end of the source the empty match there. What does not fit ends the call
+// with nothing reported, since everything written belongs to the source's
+// first place.
+static void replaceAtStart(const Zef8u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, Zef32s* pDstLen, ZefRegExpMatch* pMatches,
+                           Zef32s capacity, const MatchList& matches, ZefRegExpState* pPattern,
+                           const ZefRegExpReplaceState& tmpl) {
+    const Zef32s srcLen = *pSrcLen;
+    const Zef8u* const end = pSrc + srcLen;
+    Writer out{pDst, *pDstLen, 0};
+    auto nothing = [&]() {
+        *pSrcLen = 0;
+        *pDstLen = 0;
+    };
+    const Zef32s perMatch = matches.perMatch;
+    const Zef32s available = capacity < perMatch ? capacity : perMatch;
+    Zef32s lastLength = 0;
+    for (Zef32s i = 0; i < matches.count; i += perMatch) {
+        const Zef32s left = matches.count - i;
+        if (!expand(out, pMatches + i, left < perMatch ? left : perMatch, tmpl)) return nothing();
+        lastLength = pMatches[i].length;
+    }
+    const Zef8u* cur = pSrc + lastLength;
+    if (lastLength == 0) {
+        if (globalMatchAt(pSrc, srcLen, pPattern, pSrc, true, pMatches, capacity)) {
+            if (!expand(out, pMatches, available, tmpl)) return nothing();
+            cur = pSrc + pMatches[0].length;
+        } else {
+            cur = pSrc + firstCharacterLength(pSrc, srcLen, matches.utf8);
+            if (!out.put(pSrc, static_cast<Zef32s>(cur - pSrc))) return nothing();
+        }
+    }
+    if (cur == end && globalMatchAt(pSrc, srcLen, pPattern, end, false, pMatches, capacity) &&
+        !expand(out, pMatches, available, tmpl))
+        return nothing();
+    *pSrcLen = static_cast<Zef32s>(cur - pSrc);
+    *pDstLen = out.written;
+}
+
 }  // namespace zef::regexp
 
 namespace zef::impl {
@@ -267,6 +312,16 @@ ZefStatus zefsRegExpReplace_8u(const Zef8u* pSrc, Zef32s* pSrcLen, Zef8u* pDst, 
     if (pPattern->flags & zefRegExpGlobal) {
         matches.perMatch = pPattern->captureCount;
         matches.arrayFull = matches.count == capacity;
+        if (matches.arrayFull && matches.count > 0) {
+            bool allAtStart = true;
+            for (Zef32s i = 0; i < matches.count; i += matches.perMatch) allAtStart = allAtStart && pMatches[i].start == pSrc;
+            const ZefRegExpMatch& last = pMatches[(matches.count - 1) / matches.perMatch * matches.perMatch];
+            if (allAtStart && (last.length == 0 || last.start + last.length == pSrc + *pSrcLen)) {
+                zef::regexp::replaceAtStart(pSrc, pSrcLen, pDst, pDstLen, pMatches, capacity, matches, pPattern,
+                                            *pTemplateState);
+                return status;
+            }
+        }
     } else {
         matches.perMatch = matches.count > 0 ? matches.count : 1;
     }

@@ -177,6 +177,21 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
     return (written > 0 && (written < perMatch || lastCut)) ? zefStatusRegExpTruncated : zefStatusOk;
 }
 
+bool globalMatchAt(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern, const Zef8u* at, bool retry,
+                   ZefRegExpMatch* pMatches, Zef32s capacity) {
+    MatchContext ctx;
+    initContext(&ctx, pPattern, pSrc);
+    const Zef8u* const end = pSrc + len;
+    if (retry) {
+        if (at >= end) return false;
+        ctx.rejectEmpty = 1;
+        ctx.retryEnd = at + (ctx.format == zefRegExpFormatUtf8 ? utf8Length(at, static_cast<Zef32s>(end - at)) : 1);
+    }
+    if (scan(at, at, end, &ctx, zefScanStartOnly, 0) != 0) return false;
+    copyRecords(&ctx, pSrc, 0, capacity < ctx.captureCount ? capacity : ctx.captureCount, pMatches);
+    return true;
+}
+
 }  // namespace zef::regexp
 
 namespace zef::impl {

@@ -32,4 +32,13 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
                        ZefRegExpMatch* pMatches, Zef32s* pCount, int callerFlag,
                        StartCandidates* candidates = nullptr);
 
+// The one match a global search finds at `at` in pSrc[0..len), as its loop
+// would: with `retry`, the non-empty match of at most one character at the
+// place of an empty match; otherwise the match that starts at `at` (an empty
+// one, when `at` is the end). Writes its records, record 0 first, as many as
+// `capacity` and the pattern's capture count allow; false when there is none.
+// For replacement, when a full record array leaves it unlisted.
+bool globalMatchAt(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern, const Zef8u* at, bool retry,
+                   ZefRegExpMatch* pMatches, Zef32s capacity);
+
 }  // namespace zef::regexp

@@ -49,6 +49,107 @@ Zef32s highestGroup(const MatchContext* c) {
     return top;
 }
 
+// The forward automaton as a search left it, for the next search of the
+// same object: found again only when the pattern's tokens give the same
+// stamp and the kept bytes the same check, and every state is sound, so a
+// result never depends on what the records held before.
+constexpr Zef32u kKeptMagic = 0x4B666F41;  // "AofK"
+
+struct KeptForward {
+    Zef32u magic;
+    Zef32u stamp;      // of the tokens, their string bytes, the flags and the room
+    Zef32u check[2];   // of this record and the bytes after it
+    Zef32s widen;
+    Zef32s classes;
+    Zef32s count;
+    Zef32s setCount;
+    Zef32s start;
+    Zef32s pad[3];
+};
+static_assert(sizeof(KeptForward) % 8 == 0, "whole 8-byte steps");
+
+inline Zef32u mix(Zef32u h, Zef32u v) { return (h ^ v) * 16777619u; }
+
+Zef32u stampOf(const MatchContext* c, Zef32s top) {
+    Zef32u h = mix(mix(mix(2166136261u, static_cast<Zef32u>(c->tokenCount)), static_cast<Zef32u>(c->headerFlags)),
+                   static_cast<Zef32u>(top));
+    for (Zef32s i = 0; i < c->tokenCount; ++i) {
+        const ZefRegExpToken& t = c->tokens[i];
+        h = mix(mix(mix(mix(mix(h, t.kind), static_cast<Zef32u>(t.arg1)), static_cast<Zef32u>(t.arg2)),
+                    static_cast<Zef32u>(t.arg3)), static_cast<Zef32u>(t.arg4));
+        if (t.kind == zefTokString && t.arg2 > 0) {
+            const Zef8u* b = stringBytes(c->object, t);
+            for (Zef32s k = 0; k < t.arg2; ++k) h = mix(h, b[k]);
+        }
+    }
+    return h;
+}
+
+// Two independent 32-bit sums of the record (check left out) and `n` bytes.
+void checkOf(const KeptForward* k, const Zef8u* bytes, Zef32s n, Zef32u out[2]) {
+    Zef32u a = 2166136261u, b = 0x9E3779B9u;
+    const Zef32u* w = reinterpret_cast<const Zef32u*>(k);
+    for (size_t i = 4; i < sizeof(KeptForward) / 4; ++i) {
+        a = mix(a, w[i]);
+        b = (b ^ w[i]) * 0x85EBCA6Bu + 0x27D4EB2Fu;
+    }
+    a = mix(a, k->magic);
+    a = mix(a, k->stamp);
+    for (Zef32s i = 0; i < n; ++i) {
+        a = mix(a, bytes[i]);
+        b = (b + bytes[i]) * 0xC2B2AE35u;
+        b ^= b >> 13;
+    }
+    out[0] = a;
+    out[1] = b;
+}
+
+// Records the forward automaton just built (its classes and states follow
+// the record: classOf, classSide, then the sets and the states).
+void keepForward(KeptForward* k, Zef32u stamp, Zef32s widen, Zef32s classes, const Zef8u* classOf, const Nfa* n) {
+    k->magic = kKeptMagic;
+    k->stamp = stamp;
+    k->widen = widen;
+    k->classes = classes;
+    k->count = n->count;
+    k->setCount = n->setCount;
+    k->start = n->start;
+    k->pad[0] = k->pad[1] = k->pad[2] = 0;
+    const Zef32s used = n->setCount * 32 + n->count * static_cast<Zef32s>(sizeof(NfaState));
+    checkOf(k, classOf, 512 + used, k->check);
+}
+
+bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfaRoomBytes, const Zef8u* classOf,
+                  const Zef8u* classSide, Nfa* out) {
+    if (k->magic != kKeptMagic || k->stamp != stamp) return false;
+    if (k->count < 1 || k->count >= static_cast<Zef32s>(kNfaNone) || k->setCount < 0 || k->classes < 1 ||
+        k->classes > 256 || k->start < 0 || k->start >= k->count || k->widen < 1)
+        return false;
+    const Zef32s used = k->setCount * 32 + k->count * static_cast<Zef32s>(sizeof(NfaState));
+    if (k->setCount > nfaRoomBytes / 32 || used > nfaRoomBytes) return false;
+    Zef32u check[2];
+    checkOf(k, classOf, 512 + used, check);
+    if (check[0] != k->check[0] || check[1] != k->check[1]) return false;
+    for (Zef32s v = 0; v < 256; ++v)
+        if (classOf[v] >= k->classes || classSide[classOf[v]] > kSideOther) return false;
+    const NfaState* st = reinterpret_cast<const NfaState*>(nfaRoom + k->setCount * 32);
+    const Zef32u n = static_cast<Zef32u>(k->count);
+    for (Zef32s i = 0; i < k->count; ++i) {
+        const NfaState& x = st[i];
+        if (x.kind > kNfaMatch || (x.out != kNfaNone && x.out >= n)) return false;
+        if (x.kind == kNfaSplit && x.out1 != kNfaNone && x.out1 >= n) return false;
+        if (x.kind == kNfaSet && x.out1 >= static_cast<Zef32u>(k->setCount)) return false;
+    }
+    out->sets = nfaRoom;
+    out->setCount = k->setCount;
+    out->setCapacity = k->setCount;
+    out->states = reinterpret_cast<NfaState*>(nfaRoom + k->setCount * 32);
+    out->count = k->count;
+    out->capacity = k->count;
+    out->start = static_cast<Zef16u>(k->start);
+    return true;
+}
+
 }  // namespace
 
 bool buildAutomaton(StartPlan* plan) {
@@ -56,53 +157,102 @@ bool buildAutomaton(StartPlan* plan) {
     MatchContext* c = plan->c;
     const Zef32s top = highestGroup(c);
     if (top >= kGroupRecords - 1) return false;
-    Zef8u* room = reinterpret_cast<Zef8u*>(c->groups + top + 1);
-    Zef32s bytes = (kGroupRecords - top - 1) * static_cast<Zef32s>(sizeof(ZefRegExpGroupRecord));
-    // The walks' records first, aligned for the addresses they hold (the
-    // object itself need only be aligned for 32-bit words).
-    const std::uintptr_t misalign = reinterpret_cast<std::uintptr_t>(room) % alignof(Automaton);
-    const Zef32s skip = static_cast<Zef32s>(misalign ? alignof(Automaton) - misalign : 0) +
-                        static_cast<Zef32s>((sizeof(Automaton) + 7) & ~static_cast<size_t>(7));
-    if (bytes - skip < kMinRoom) return false;
-    Automaton* a = reinterpret_cast<Automaton*>(room + (misalign ? alignof(Automaton) - misalign : 0));
-    room += skip;
-    bytes -= skip;
-    Zef8u* classOf = room;
-    Zef8u* classSide = room + 256;
-    room += 512;
-    bytes -= 512;
-    Zef32s used = -1;
-    Zef32s widen = 0;
+    Zef8u* const area = reinterpret_cast<Zef8u*>(c->groups + top + 1);
+    const Zef32s areaBytes = (kGroupRecords - top - 1) * static_cast<Zef32s>(sizeof(ZefRegExpGroupRecord));
+    if (areaBytes < kMinRoom) return false;
+    // At the start of the area, where a copy of the object finds them
+    // again: the forward automaton and its classes, kept across searches.
+    KeptForward* kept = reinterpret_cast<KeptForward*>(area);
+    Zef8u* classOf = area + sizeof(KeptForward);
+    Zef8u* classSide = classOf + 256;
+    Zef8u* nfaRoom = classSide + 256;
+    const Zef32s nfaRoomBytes = (areaBytes - static_cast<Zef32s>(sizeof(KeptForward)) - 512) / 4;
+    Nfa forward;
     NfaItemMemo memo;
     memo.count = 0;
     memo.next = 0;
-    for (const Zef32s w : kWidenSteps) {
-        used = buildNfa(c, false, true, w, room, bytes / 4, &a->forward, &memo);
-        widen = w;
-        if (used > 0) break;
+    Zef32s used = -1, widen = 0, classes = 0;
+    const Zef32u stamp = stampOf(c, top);
+    if (!reuseForward(kept, stamp, nfaRoom, nfaRoomBytes, classOf, classSide, &forward)) {
+        for (const Zef32s w : kWidenSteps) {
+            used = buildNfa(c, false, true, w, nfaRoom, nfaRoomBytes, &forward, &memo);
+            widen = w;
+            if (used > 0) break;
+        }
+        if (used <= 0) {
+            kept->magic = 0;
+            return false;
+        }
+        // The reversed automaton has the same states and byte sets, so the
+        // classes of the forward one serve both.
+        classes = dfaClasses(&forward, nullptr, classOf, classSide);
+        keepForward(kept, stamp, widen, classes, classOf, &forward);
     }
-    if (used <= 0) return false;
+    used = forward.setCount * 32 + forward.count * static_cast<Zef32s>(sizeof(NfaState));
+    widen = kept->widen;
+    classes = kept->classes;
+    // Then the walks' records, aligned for the addresses they hold (the
+    // object itself need only be aligned for 32-bit words).
+    Zef8u* room = nfaRoom + used;
+    const std::uintptr_t misalign = reinterpret_cast<std::uintptr_t>(room) % alignof(Automaton);
+    const Zef32s skip = static_cast<Zef32s>(misalign ? alignof(Automaton) - misalign : 0) +
+                        static_cast<Zef32s>((sizeof(Automaton) + 7) & ~static_cast<size_t>(7));
+    Zef32s bytes = areaBytes - static_cast<Zef32s>(room - area);
+    if (bytes - skip < kMinRoom / 2) return false;
+    Automaton* a = reinterpret_cast<Automaton*>(room + (misalign ? alignof(Automaton) - misalign : 0));
+    room += skip;
+    bytes -= skip;
+    a->forward = forward;
+    a->memo = memo;
+    a->widen = widen;
+    a->classes = classes;
+    a->classOf = classOf;
+    a->classSide = classSide;
+    a->reversedBuilt = false;
+    a->reversedRoom = room;
     room += used;
     bytes -= used;
-    const Zef32s usedBack = buildNfa(c, true, true, widen, room, bytes / 3, &a->reversed, &memo);
-    // The same walk over the tokens: as many states, which lets both walks
-    // share one scratch.
-    if (usedBack <= 0 || a->reversed.count != a->forward.count) return false;
-    room += usedBack;
-    bytes -= usedBack;
-    const Zef32s classes = dfaClasses(&a->forward, &a->reversed, classOf, classSide);
     const Zef32s scratch = dfaScratchBytes(&a->forward);
     if (scratch >= bytes) return false;
-    Zef8u* const shared = room;
+    a->scratch = room;
     room += scratch;
     bytes -= scratch;
     // Two thirds of the cache forwards, where most of the walking is.
     const Zef32s ahead = (bytes * 2 / 3) & ~3;
-    if (!dfaInit(&a->ahead, &a->forward, classOf, classSide, classes, true, shared, room, ahead)) return false;
-    if (!dfaInit(&a->back, &a->reversed, classOf, classSide, classes, false, shared, room + ahead,
-                 (bytes - ahead) & ~3))
-        return false;
+    if (!dfaInit(&a->ahead, &a->forward, classOf, classSide, a->classes, true, a->scratch, room, ahead)) return false;
+    a->backCache = room + ahead;
+    a->backCacheBytes = (bytes - ahead) & ~3;
+    // The backward cache must hold the reversed build's room as well.
+    if (a->backCacheBytes < 4 * used) return false;
     plan->automaton = a;
+    return true;
+}
+
+bool buildReversed(StartPlan* plan) {
+    Automaton* a = plan->automaton;
+    if (a == nullptr) return false;
+    if (a->reversedBuilt) return true;
+    // Built in the backward cache, still unused, then moved next to the
+    // forward automaton.
+    const Zef32s used = buildNfa(plan->c, true, true, a->widen, a->backCache, a->backCacheBytes, &a->reversed, &a->memo);
+    const Zef32s forwardBytes = a->forward.setCount * 32 + a->forward.count * static_cast<Zef32s>(sizeof(NfaState));
+    // The same walk over the tokens: as many states and sets, which lets
+    // both walks share the classes and one scratch.
+    if (used != forwardBytes || a->reversed.count != a->forward.count || a->reversed.setCount != a->forward.setCount) {
+        plan->automaton = nullptr;
+        return false;
+    }
+    std::memmove(a->reversedRoom, a->reversed.sets, static_cast<size_t>(a->reversed.setCount) * 32);
+    std::memmove(a->reversedRoom + a->reversed.setCount * 32, a->reversed.states,
+                 static_cast<size_t>(a->reversed.count) * sizeof(NfaState));
+    a->reversed.sets = a->reversedRoom;
+    a->reversed.states = reinterpret_cast<NfaState*>(a->reversedRoom + a->reversed.setCount * 32);
+    if (!dfaInit(&a->back, &a->reversed, a->classOf, a->classSide, a->classes, false, a->scratch, a->backCache,
+                 a->backCacheBytes)) {
+        plan->automaton = nullptr;
+        return false;
+    }
+    a->reversedBuilt = true;
     return true;
 }
 
@@ -288,6 +438,7 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
         const Zef8u* q = nullptr;
         DfaResult r = dfaForward(&plan->automaton->ahead, subject, p, last, plan->end, &e);
         if (r == kDfaNone) return 1;
+        if (r == kDfaFound && !buildReversed(plan)) r = kDfaGaveUp;
         if (r == kDfaFound) {
             r = dfaReverse(&plan->automaton->back, subject, p, e, plan->end, &q);
             if (r == kDfaNone) q = p;  // cannot happen; stay on the safe side

@@ -42,11 +42,23 @@ namespace zef::regexp {
 // The automata of one search and their walks' state, kept at the start of
 // the free group records (not on the stack: searches may run on small
 // thread stacks).
+// The reversed automaton is built only when a forward walk first finds a
+// match: a search that finds nothing never needs it.
 struct Automaton {
     Nfa forward;
     Nfa reversed;
     Dfa ahead;
     Dfa back;
+    bool reversedBuilt;
+    Zef32s widen;              // the forward build's widening, for the reversed one
+    Zef8u* reversedRoom;       // as many bytes as the forward automaton took
+    Zef8u* backCache;          // the backward walk's cache (the build's room first)
+    Zef32s backCacheBytes;
+    const Zef8u* classOf;
+    const Zef8u* classSide;
+    Zef32s classes;
+    Zef8u* scratch;
+    NfaItemMemo memo;
 };
 
 // One search's start plan, on the driver's stack.
@@ -70,6 +82,10 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
 // Builds the automaton for the plan whatever planStarts chose (the search
 // then uses it); false when the room or the tokens do not allow it.
 bool buildAutomaton(StartPlan* plan);
+
+// Builds the plan's reversed automaton when it is not built yet; false
+// when it does not fit (the plan then has no automaton).
+bool buildReversed(StartPlan* plan);
 
 // Finds the first match starting at p or later (up to the plan's last
 // start) exactly as the scan would from p: returns 0 with the match in the

@@ -31,7 +31,7 @@ void check(bool ok) {
 
 constexpr Zef32s kMaxPattern = 64;
 constexpr Zef32s kMaxSubject = 512;
-constexpr double kMaxPaths = 2e6;
+constexpr double kMaxPaths = 1e6;  // per search; a set of 32 runs 64 of them
 
 const ZefRegExpMatch kUntouched = {reinterpret_cast<const Zef8u*>(uintptr_t{1}), -77};
 

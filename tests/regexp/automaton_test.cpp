@@ -118,7 +118,7 @@ TEST(Automaton, AdmitsEveryMatchOfTheEngine) {
         Planned run(s, subject);
         MatchContext& c = run.c;
         StartPlan& plan = run.plan;
-        if (!zef::regexp::buildAutomaton(&plan)) continue;
+        if (!zef::regexp::buildAutomaton(&plan) || !zef::regexp::buildReversed(&plan)) continue;
         ++built;
         for (size_t p = 0; p <= subject.size(); ++p) {
             c.budget = limitFor(subject);
@@ -283,6 +283,36 @@ TEST(Automaton, DirtyRecordsChangeNothing) {
             }
         }
     }
+}
+
+// The forward automaton is kept for the next search of the same object; a
+// pattern compiled again into the same memory, or a copy of the object,
+// must not find the one kept before, or must find it whole.
+TEST(Automaton, KeptAutomatonFollowsThePattern) {
+    const std::string subject = "xaab ab abb " + std::string(40, 'a') + "!";
+    const Zef8u* src = bytesOf(subject);
+    const Zef32s len = static_cast<Zef32s>(subject.size());
+    std::vector<unsigned char> memory(1 << 16, 0);
+    auto* s = reinterpret_cast<ZefRegExpState*>(memory.data());
+    auto find = [&](ZefRegExpState* state) {
+        ZefRegExpMatch m[8];
+        Zef32s count = 8;
+        EXPECT_EQ(zefsRegExpFind_8u(src, len, state, m, &count), zefStatusOk);
+        return count == 0 ? std::string("none") : zef::test::render(src, m, count, zefStatusOk);
+    };
+    Zef32s offset = 0;
+    // Same length, same group identifiers, different bytes.
+    const char* patterns[] = {"(a|a)*[bc]", "(b|a)*[bc]", "(a|b)*[!c]", "(a|a)*[bc]"};
+    std::string expected;
+    for (const char* pattern : patterns) {
+        ASSERT_EQ(zefsRegExpInit(pattern, "", s, &offset), zefStatusOk);
+        expected = bareScan(s, subject, 0);
+        for (int twice = 0; twice < 2; ++twice) EXPECT_EQ(find(s), expected) << pattern;
+    }
+    std::vector<unsigned char> copy(memory.begin() + 4, memory.end());
+    copy.insert(copy.begin(), 4, 0);
+    std::memcpy(copy.data() + 4, memory.data(), memory.size() - 4);
+    EXPECT_EQ(find(reinterpret_cast<ZefRegExpState*>(copy.data() + 4)), expected) << "a copy four bytes on";
 }
 
 // A pattern with groups up to identifier 990 leaves too little room: the

@@ -434,6 +434,7 @@ const char* const kLed[] = {
     "ba?c",       "(?i:b)a",     "(?!b)a",      "a(?=c)",     "cc",         "\\bb",     "ca(?i)b",
     "(ab)c",      "(a(b))",      "(?:ab|b)a",   "(ab)+",      "(?i:a)b",    "(b)(?i)A", "\\b(ab)\\b",
     "ab|ba",      "\\bab|c\\b",  "a|ab|abc",    "(?i)ab|BA",  "ca|(a)b",    "b|^a",     "x|y|zz",
+    "\\w+c",      "[xy]ab",      ".*q",         "\\s+zz",     "(?i)\\d+AB", "^a+b",     "[ab]*ba\\b",
 };
 
 Member memberOf(std::mt19937& rng, const std::string& re) {

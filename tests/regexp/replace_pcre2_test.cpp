@@ -106,7 +106,7 @@ TEST(ReplaceAgainstPcre2, GlobalReplacementGivesTheSameText) {
             EXPECT_EQ(zefReplace(re.get(), st, subject, roomy, 4 * static_cast<Zef32s>(subject.size()) * perMatch + 8),
                       want) << job.pattern << " on " << subject << " in one call";
             const Zef32s small = 4 + static_cast<Zef32s>(rng() % 12);
-            const Zef32s records = perMatch * (2 + static_cast<Zef32s>(rng() % 3));
+            const Zef32s records = perMatch * (1 + static_cast<Zef32s>(rng() % 4));
             EXPECT_EQ(zefReplace(re.get(), st, subject, small, records), want)
                 << job.pattern << " on " << subject << " with " << small << " bytes and " << records << " records";
         }
@@ -142,12 +142,10 @@ TEST(ReplaceAgainstPcre2, EmptyMatchesInUtf8Text) {
             EXPECT_EQ(zefReplace(re.get(), st, subject, static_cast<Zef32s>(want.size()) + 1, 64 * perMatch), want)
                 << job.pattern << " on " << subject << " in one call";
             if (j >= 4) continue;
-            // Room for more matches than a piece of one character holds: a
-            // call whose array fills up with matches that all start where it
-            // starts and reach its end cannot tell whether an empty match
-            // follows at the end, and leaves it out (a known fault).
+            // Arrays of one match too: a call whose array fills up with an
+            // empty match at its start must still find what follows it.
             for (Zef32s small : {3, 4, 5})
-                for (Zef32s records : {4, 8})
+                for (Zef32s records : {1, 2, 3, 8})
                     EXPECT_EQ(zefReplace(re.get(), st, subject, small, records * perMatch), want)
                         << job.pattern << " on " << subject << " with " << small << " bytes and " << records
                         << " records";

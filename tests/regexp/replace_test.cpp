@@ -486,6 +486,13 @@ const RunCase kRuns[] = {
     {"x*|a$", "g", "-", "ab", 10, 64, zefStatusOk, "-a-b-", 2},
     {"x*|a\\b", "g", "-", "ab", 10, 64, zefStatusOk, "-a-b-", 2},
     {"x*|a(?=b)", "g", "-", "ab", 10, 64, zefStatusOk, "---b-", 2},
+    // A record array full of matches at the source's start: the call still
+    // finds the retry's match there, and the empty match at the end.
+    {"x*|b", "g", "-", "bb", 10, 1, zefStatusOk, "--", 1},
+    {"x*", "g", "-", "b", 10, 1, zefStatusOk, "-b-", 1},
+    {"a*", "g", "-", "aa", 10, 1, zefStatusOk, "--", 2},
+    {"x*|\xC3\xA9", "g", "-", "\xC3\xA9", 10, 2, zefStatusOk, "---", 2},
+    {"x*|b", "g", "<$&>", "b", 6, 1, zefStatusOk, "", 0},      // what does not fit reports nothing
     // Records that do not all fit.
     {"(a)(b)", "", "[$&|$1|$2]", "xab", 10, 1, zefStatusRegExpTruncated, "x[ab||]", 3},
     {"(a)(b)", "g", "[$1$2]", "abab", 20, 4, zefStatusRegExpTruncated, "[ab]", 2},

@@ -34,16 +34,10 @@ inline std::uint32_t shortMask(__m128i x, E c) {
         return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(x, _mm_set1_epi16(static_cast<short>(c)))));
 }
 
-// The mask of the string's bytes equal to c, for 4 <= nb < 32; `half` is the
+// The mask of the string's bytes equal to c, for 4 <= nb < 16; `half` is the
 // number of bits that stand for the first bytes.
 template <typename E>
 inline std::uint32_t headTailMask(const Zef8u* b, std::size_t nb, E c, unsigned& half) {
-    if (nb >= 16) {
-        half = 16;
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + nb - 16));
-        return shortMask(x, c) | shortMask(y, c) << 16;
-    }
     if (nb >= 8) {
         half = 8;
         return shortMask(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)),
@@ -67,9 +61,24 @@ inline E shortUnit(const E* p, std::size_t i) {
 }
 
 // The first (last) position of c in p[0, n), n * sizeof(E) < 32, or -1.
+// From 16 bytes on, the first and the last 16 bytes, each vector's mask
+// tested on its own: the one that decides comes first, and a hit in it
+// needs no combined mask.
+template <typename E>
+inline __m128i vector16(const Zef8u* b) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+}
+
 template <typename E>
 inline Zef32s shortFindC(const E* p, std::size_t n, E c) {
     const std::size_t nb = n * sizeof(E);
+    const Zef8u* b = reinterpret_cast<const Zef8u*>(p);
+    if (nb >= 16) {
+        const std::uint32_t head = shortMask(vector16<E>(b), c), tail = shortMask(vector16<E>(b + nb - 16), c);
+        if (head) return static_cast<Zef32s>(static_cast<unsigned>(__builtin_ctz(head)) / sizeof(E));
+        if (!tail) return -1;
+        return static_cast<Zef32s>((nb - 16 + static_cast<unsigned>(__builtin_ctz(tail))) / sizeof(E));
+    }
     if (nb < 4) {
         for (std::size_t i = 0; i < n; ++i)
             if (shortUnit(p, i) == c) return static_cast<Zef32s>(i);
@@ -86,6 +95,13 @@ inline Zef32s shortFindC(const E* p, std::size_t n, E c) {
 template <typename E>
 inline Zef32s shortFindRevC(const E* p, std::size_t n, E c) {
     const std::size_t nb = n * sizeof(E);
+    const Zef8u* b = reinterpret_cast<const Zef8u*>(p);
+    if (nb >= 16) {
+        const std::uint32_t head = shortMask(vector16<E>(b), c), tail = shortMask(vector16<E>(b + nb - 16), c);
+        if (tail) return static_cast<Zef32s>((nb - 16 + 31u - static_cast<unsigned>(__builtin_clz(tail))) / sizeof(E));
+        if (!head) return -1;
+        return static_cast<Zef32s>((31u - static_cast<unsigned>(__builtin_clz(head))) / sizeof(E));
+    }
     if (nb < 4) {
         for (std::size_t i = n; i > 0; --i)
             if (shortUnit(p, i - 1) == c) return static_cast<Zef32s>(i - 1);
