@@ -3,8 +3,8 @@
 //
 // The record's texts are fixed ("SSE2", target "k2") whatever the processor,
 // and the public interface has no call that tells which kernel tier the
-// library chose. So the tool asks the processor itself, with the library's
-// own rule: the AVX2 tier needs AVX2, BMI1, BMI2, LZCNT, POPCNT and SSE4.2,
+// library chose. So the tool asks the processor itself, through the
+// library's own tests (strings/kernels/cpu_detect.h, header-only): the AVX2 tier needs AVX2, BMI1, BMI2, LZCNT, POPCNT and SSE4.2,
 // and an operating system that saves the YMM registers (the compiler's
 // feature test checks that before it reports AVX2); without it, the search
 // and the nibble filter take their SSSE3 tables where the processor has
@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "strings/kernels/cpu_detect.h"
 #include "report.h"
 #include "zefch.h"
 
@@ -33,11 +34,7 @@ struct Processor {
 
 Processor processor() {
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt") &&
-                      __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("sse4.2");
-    return {avx2, __builtin_cpu_supports("ssse3") != 0};
+    return {zef::cpu::detectAvx2(), zef::cpu::detectSsse3()};
 #else
     return {false, false};
 #endif

@@ -11,31 +11,10 @@
 #include <cstddef>
 
 #include "strings/kernels/cpu.h"
+#include "strings/kernels/cpu_detect.h"
 
 namespace zef::cpu {
 namespace {
-
-bool detectSsse3() {
-    unsigned a, b, c, d;
-    return __get_cpuid(1, &a, &b, &c, &d) && (c & (1u << 9));
-}
-
-bool detectAvx2() {
-    unsigned a, b, c, d;
-    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
-    const bool sse42 = (c & (1u << 20)) && (c & (1u << 23));  // SSE4.2, POPCNT
-    const bool osxsave = c & (1u << 27);
-    const bool avx = c & (1u << 28);
-    if (!osxsave || !avx) return false;
-    unsigned xlo, xhi;
-    __asm__("xgetbv" : "=a"(xlo), "=d"(xhi) : "c"(0));
-    if ((xlo & 6u) != 6u) return false;  // the OS must save XMM and YMM state
-    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
-    const bool avx2 = b & (1u << 5), bmi1 = b & (1u << 3), bmi2 = b & (1u << 8);
-    unsigned ea, eb, ec, ed;
-    const bool lzcnt = __get_cpuid(0x80000001u, &ea, &eb, &ec, &ed) && (ec & (1u << 5));
-    return avx2 && bmi1 && bmi2 && lzcnt && sse42;
-}
 
 // Deterministic cache parameters: leaf 4 on Intel, leaf 0x8000001D on AMD
 // (same layout). Each subleaf describes one cache until the type field is 0.
