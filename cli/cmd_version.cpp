@@ -57,7 +57,7 @@ const Family kFamilies[] = {
     {"utf", kAvx2, "UTF-8 / UTF-16 conversion"},
     {"bytes", kAvx2, "copy, move and zero fill (editing, joining, splitting, replacement)"},
     {"nibble", kAvx2OrSsse3, "the regular expressions' filter for sets of literals"},
-    {"trim", kSse2Only, "trimming (8-bit sets of more than 16 bytes: AVX2 or SSSE3 where present)"},
+    {"trim", kAvx2OrSsse3, "trimming (AVX2, SSSE3: 8-bit sets of more than 16 bytes only)"},
     {"edit", kSse2Only, "code unit replacement"},
 };
 

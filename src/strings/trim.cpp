@@ -5,9 +5,7 @@
 // the move primitive when it stays in the source buffer.
 // Tested by tests/strings/trim_test.cpp.
 #include "frame/checks.h"
-#include "strings/kernels/cpu.h"
 #include "strings/kernels/select.h"
-#include "strings/kernels/set_kernels.h"
 #include "strings/primitives.h"
 #include "zef_impl.h"
 
@@ -68,39 +66,6 @@ ZefStatus trimUnitInPlace(T* pSrcDst, Zef32s* pLen, T unit) {
 
 enum class Ends { Both, Start, End };
 
-// Runs of members of 8-bit sets of more than 16 members: with a byte shuffle
-// (SSSE3, AVX2), a vector at a time by nibble tables; the baseline tests such
-// sets unit by unit.
-constexpr std::size_t kLargeSet = 16;
-
-inline std::size_t leadingSet(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) {
-    if (m > kLargeSet) {
-        Zef32s r = -2;
-        if (cpu::hasAvx2() && n >= avx2::kAvx2Width) r = avx2::firstOutside(p, n, s, m);
-        else if (cpu::hasSsse3() && n >= ssse3::kSsse3Width) r = ssse3::firstOutside(p, n, s, m);
-        if (r != -2) return r < 0 ? n : static_cast<std::size_t>(r);
-    }
-    return k::leadingMembers(p, n, s, m);
-}
-
-inline std::size_t trailingSet(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) {
-    if (m > kLargeSet) {
-        Zef32s r = -2;
-        if (cpu::hasAvx2() && n >= avx2::kAvx2Width) r = avx2::lastOutside(p, n, s, m);
-        else if (cpu::hasSsse3() && n >= ssse3::kSsse3Width) r = ssse3::lastOutside(p, n, s, m);
-        if (r != -2) return r < 0 ? n : n - 1 - static_cast<std::size_t>(r);
-    }
-    return k::trailingMembers(p, n, s, m);
-}
-
-inline std::size_t leadingSet(const Zef16u* p, std::size_t n, const Zef16u* s, std::size_t m) {
-    return k::leadingMembers(p, n, s, m);
-}
-
-inline std::size_t trailingSet(const Zef16u* p, std::size_t n, const Zef16u* s, std::size_t m) {
-    return k::trailingMembers(p, n, s, m);
-}
-
 template <typename T>
 ZefStatus trimSet(const T* pSrc, Zef32s srcLen, const T* pSet, Zef32s setLen, T* pDst, Zef32s* pDstLen, Ends ends) {
     ZEF_REQUIRE_POINTERS(pSrc, pDst, pSet, pDstLen);
@@ -108,8 +73,8 @@ ZefStatus trimSet(const T* pSrc, Zef32s srcLen, const T* pSet, Zef32s setLen, T*
     const std::size_t n = static_cast<std::size_t>(srcLen), m = static_cast<std::size_t>(setLen);
     std::size_t a = 0, b = 0;
     if (m > 0) {  // an empty set trims nothing
-        if (ends != Ends::End) a = leadingSet(pSrc, n, pSet, m);
-        if (ends != Ends::Start && a < n) b = trailingSet(pSrc + a, n - a, pSet, m);
+        if (ends != Ends::End) a = k::leadingMembers(pSrc, n, pSet, m);
+        if (ends != Ends::Start && a < n) b = k::trailingMembers(pSrc + a, n - a, pSet, m);
     }
     const std::size_t len = n - a - b;
     emit(pSrc, a, len, pDst);

@@ -18,12 +18,12 @@ if [[ -r /proc/cpuinfo ]]; then
     [[ $flags == *" ssse3 "* ]] && ssse3=SSSE3
     [[ $avx2 == AVX2 ]] && ssse3=AVX2
 fi
-for row in search:$ssse3 nibble:$ssse3 compare:$avx2 hash:$avx2 case:$avx2 utf:$avx2 bytes:$avx2; do
+for row in search:$ssse3 nibble:$ssse3 trim:$ssse3 compare:$avx2 hash:$avx2 case:$avx2 utf:$avx2 bytes:$avx2; do
     family=${row%%:*} want=${row#*:}
     line=$(grep -E "^  $family +" <<<"$out") || { echo "no line for $family in: $out"; exit 1; }
     [[ $line == *" $want "* ]] || { echo "$family: got '$line', want $want"; exit 1; }
 done
-for family in trim edit; do
+for family in edit; do
     grep -qE "^  $family +SSE2 " <<<"$out" || { echo "$family must stay SSE2: $out"; exit 1; }
 done
 "$zefs" version extra 2>/dev/null; [[ $? -eq 2 ]] || { echo "an argument must exit 2"; exit 1; }

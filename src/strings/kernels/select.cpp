@@ -85,6 +85,7 @@ __attribute__((constructor)) void chooseKernels() {
     if (!f.avx2) {
         if (f.ssse3) {
             gSearch = kSsse3Search;
+            gTrim = kSsse3Trim;
             gNibble = kSsse3Nibble;
         }
         return;

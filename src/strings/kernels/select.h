@@ -29,9 +29,9 @@
 //   case     latin_8u latin_16u                   sse2   avx2
 //            full_16u                             sse2   sse2
 //   trim     leadingRun trailingRun (8u, 16u)     sse2   sse2
-//            leadingMembers trailingMembers       sse2   sse2 (8-bit sets of more than 16 members:
-//                                                        trim.cpp takes set_kernels.h's ssse3 or
-//                                                        avx2 scans by its own test of the processor)
+//            leadingMembers trailingMembers       sse2   avx2 nibble tables for 8-bit sets of more
+//                                                        than 16 members (without AVX2 but with
+//                                                        SSSE3: ssse3); other sets sse2
 //   edit     replaceC_8u replaceC_16u             sse2   sse2
 //   utf      to16 to8                             sse2   avx2
 //   nibble   scan                                 sse2   avx2 (without AVX2 but with SSSE3: ssse3)

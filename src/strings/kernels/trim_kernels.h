@@ -47,7 +47,9 @@ struct TrimKernels {
 };
 
 extern const TrimKernels kSse2Trim;
-// No AVX2 scans yet: this table holds the SSE2 ones.
+// The SSSE3 and AVX2 tables scan 8-bit sets of more than 16 members by
+// nibble tables (set_kernels.h); everything else is the SSE2 scans.
+extern const TrimKernels kSsse3Trim;
 extern const TrimKernels kAvx2Trim;
 
 }  // namespace zef::kernels

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "strings/kernels/set_kernels.h"
 #include "strings/kernels/trim_kernels.h"
 #include "strings/kernels/select.h"
 
@@ -159,13 +160,63 @@ std::size_t trailingMembers(const Zef16u* p, std::size_t n, const Zef16u* set, s
 }  // namespace zef::sse2
 
 namespace zef::kernels {
+namespace {
+
+// 8-bit sets of more than 16 members: the SSSE3 and AVX2 tables scan them a
+// vector at a time by nibble tables (set_kernels.h); smaller sets, and
+// strings shorter than one such vector, take the baseline's scans. These
+// wrappers only call across files, so they hold no instructions beyond SSE2.
+constexpr std::size_t kLargeSet = 16;
+
+// The runs from the first (last) unit outside the set, as the scans report it.
+std::size_t leadingRunFrom(Zef32s firstOutside, std::size_t n) {
+    return firstOutside < 0 ? n : static_cast<std::size_t>(firstOutside);
+}
+std::size_t trailingRunFrom(Zef32s lastOutside, std::size_t n) {
+    return lastOutside < 0 ? n : n - 1 - static_cast<std::size_t>(lastOutside);
+}
+
+std::size_t leadingMembersSsse3(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m) {
+    if (m > kLargeSet && n >= ssse3::kSsse3Width) return leadingRunFrom(ssse3::firstOutside(p, n, set, m), n);
+    return sse2::leadingMembers(p, n, set, m);
+}
+std::size_t trailingMembersSsse3(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m) {
+    if (m > kLargeSet && n >= ssse3::kSsse3Width) return trailingRunFrom(ssse3::lastOutside(p, n, set, m), n);
+    return sse2::trailingMembers(p, n, set, m);
+}
+// A processor with the AVX2 tier has SSE4.2 and so SSSE3: strings of one
+// 16-byte vector up to one 32-byte vector take the SSSE3 scans.
+std::size_t leadingMembersAvx2(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m) {
+    if (m > kLargeSet && n >= avx2::kAvx2Width) return leadingRunFrom(avx2::firstOutside(p, n, set, m), n);
+    return leadingMembersSsse3(p, n, set, m);
+}
+std::size_t trailingMembersAvx2(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m) {
+    if (m > kLargeSet && n >= avx2::kAvx2Width) return trailingRunFrom(avx2::lastOutside(p, n, set, m), n);
+    return trailingMembersSsse3(p, n, set, m);
+}
+
+std::size_t leadingMembers16(const Zef16u* p, std::size_t n, const Zef16u* set, std::size_t m) {
+    return sse2::leadingMembers(p, n, set, m);
+}
+std::size_t trailingMembers16(const Zef16u* p, std::size_t n, const Zef16u* set, std::size_t m) {
+    return sse2::trailingMembers(p, n, set, m);
+}
+
+}  // namespace
 
 // Each member picks its overload by its own type.
 constexpr TrimKernels kSse2Trim = {
     sse2::leadingRun,      sse2::trailingRun,      sse2::leadingRun,      sse2::trailingRun,
     sse2::leadingMembers,  sse2::trailingMembers,  sse2::leadingMembers,  sse2::trailingMembers,
 };
-constexpr TrimKernels kAvx2Trim = kSse2Trim;
+constexpr TrimKernels kSsse3Trim = {
+    sse2::leadingRun,     sse2::trailingRun,     sse2::leadingRun,  sse2::trailingRun,
+    leadingMembersSsse3,  trailingMembersSsse3,  leadingMembers16,  trailingMembers16,
+};
+constexpr TrimKernels kAvx2Trim = {
+    sse2::leadingRun,    sse2::trailingRun,    sse2::leadingRun,  sse2::trailingRun,
+    leadingMembersAvx2,  trailingMembersAvx2,  leadingMembers16,  trailingMembers16,
+};
 
 // The chosen table (select.h), the baseline until the load-time choice.
 TrimKernels gTrim = kSse2Trim;
