@@ -7,6 +7,7 @@
 #pragma once
 
 #include "regexp/tokens.h"
+#include "strings/ascii.h"
 #include "zefch.h"
 
 namespace zef::regexp {
@@ -69,7 +70,7 @@ inline int hexValue(Zef8u c) {
 }
 
 inline bool isOctal(Zef8u c) { return c >= '0' && c <= '7'; }
-inline bool isDigit(Zef8u c) { return c >= '0' && c <= '9'; }
+using ascii::isDigit;
 
 // The code of the simple escapes \a \e \f \n \r \t \v (and \b inside a
 // class), or -1.

@@ -10,6 +10,7 @@
 #include "strings/kernels/cpu.h"
 #include "strings/kernels/nibble_kernels.h"
 #include "support/guard.h"
+#include "support/tiers.h"
 
 namespace {
 
@@ -17,17 +18,8 @@ using zef::kernels::NibbleHit;
 using zef::kernels::NibbleScan;
 using zef::kernels::NibbleTables;
 
-struct Tier {
-    const char* name;
-    NibbleScan scan;
-};
-
-std::vector<Tier> runnableTiers() {
-    std::vector<Tier> t = {{"sse2", zef::kernels::kSse2Nibble.scan}};
-    if (zef::cpu::hasSsse3()) t.push_back({"ssse3", zef::kernels::kSsse3Nibble.scan});
-    if (zef::cpu::hasAvx2()) t.push_back({"avx2", zef::kernels::kAvx2Nibble.scan});
-    return t;
-}
+using Tier = zef::test::FamilyTier<zef::kernels::NibbleKernels>;
+std::vector<Tier> runnableTiers() { return zef::test::runnableNibbleTiers(); }
 
 // Every window from `from` on, looked up one by one.
 std::vector<std::pair<Zef32s, Zef32u>> naive(const NibbleTables& t, const Zef8u* p, Zef32s n, Zef32s from) {
@@ -85,7 +77,7 @@ TEST(NibbleKernels, EveryTierFindsTheWindowsThePlainLookUpFinds) {
                             if (from > n) continue;
                             const auto want = naive(t, p, n, from);
                             for (Zef32s cap : {1, 3, 64}) {
-                                ASSERT_EQ(byTier(tier.scan, t, p, n, from, cap), want)
+                                ASSERT_EQ(byTier(tier.k->scan, t, p, n, from, cap), want)
                                     << tier.name << " width " << width << " n " << n << " align " << align
                                     << " from " << from << " cap " << cap;
                             }
@@ -104,7 +96,7 @@ TEST(NibbleKernels, AWindowThatCannotFitIsNeverReported) {
     for (const Tier& tier : runnableTiers())
         for (int n : {0, 1, 2, 3, 4, 40}) {
             Zef8u* p = guard.tail<Zef8u>(static_cast<size_t>(n));
-            const auto got = byTier(tier.scan, t, p, n, 0, 128);
+            const auto got = byTier(tier.k->scan, t, p, n, 0, 128);
             ASSERT_EQ(static_cast<Zef32s>(got.size()), n >= 3 ? n - 2 : 0) << tier.name << " n " << n;
         }
 }

@@ -24,6 +24,7 @@
 #include "strings/kernels/set_kernels.h"
 #include "support/argcheck.h"
 #include "support/guard.h"
+#include "support/tiers.h"
 #include "zef_impl.h"
 
 namespace {
@@ -32,17 +33,8 @@ using zef::kernels::SearchKernels;
 using zef::test::Edge;
 using zef::test::GuardedBuffer;
 
-struct Tier {
-    const char* name;
-    const SearchKernels* k;
-};
-
-std::vector<Tier> runnableTiers() {
-    std::vector<Tier> t{{"sse2", &zef::kernels::kSse2Search}};
-    if (zef::cpu::hasSsse3()) t.push_back({"ssse3", &zef::kernels::kSsse3Search});
-    if (zef::cpu::hasAvx2()) t.push_back({"avx2", &zef::kernels::kAvx2Search});
-    return t;
-}
+using Tier = zef::test::FamilyTier<SearchKernels>;
+std::vector<Tier> runnableTiers() { return zef::test::runnableSearchTiers(); }
 
 constexpr Zef32s kMaxLen = 100;  // every length up to here
 

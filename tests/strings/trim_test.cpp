@@ -16,9 +16,8 @@
 
 #include "reference/edit_ref.h"
 #include "support/argcheck.h"
-#include "strings/kernels/cpu.h"
-#include "strings/kernels/trim_kernels.h"
 #include "support/guard.h"
+#include "support/tiers.h"
 #include "zefch.h"
 
 namespace {
@@ -198,14 +197,6 @@ TYPED_TEST(Trimming, EverySetSizeMatchesAPlainMembershipTest) {
 // tiers it can run take the same 8-bit set scans here, on both sides of the
 // large-set switch and of the vector widths.
 TEST(TrimTables, EveryRunnableTierMatchesAPlainMembershipTest) {
-    namespace k = zef::kernels;
-    struct TierTable {
-        const char* name;
-        const k::TrimKernels* table;
-    };
-    std::vector<TierTable> tiers{{"sse2", &k::kSse2Trim}};
-    if (zef::cpu::hasSsse3()) tiers.push_back({"ssse3", &k::kSsse3Trim});
-    if (zef::cpu::hasAvx2()) tiers.push_back({"avx2", &k::kAvx2Trim});
     std::mt19937 rng(20261226u);
     const std::vector<Zef8u> alpha = alphabet<Zef8u>();
     GuardedBuffer gs(4096);
@@ -216,10 +207,10 @@ TEST(TrimTables, EveryRunnableTierMatchesAPlainMembershipTest) {
             const Zef8u* p = zef::test::place(gs, src, round % 2 ? Edge::Tail : Edge::Head, unsigned(round) % 16);
             const std::size_t lead = src.size() - zef::ref::trimmed(src, set, true, false).size();
             const std::size_t trail = src.size() - zef::ref::trimmed(src, set, false, true).size();
-            for (const TierTable& t : tiers) {
-                ASSERT_EQ(t.table->leadingMembers_8u(p, src.size(), set.data(), set.size()), lead)
+            for (const auto& t : zef::test::runnableTrimTiers()) {
+                ASSERT_EQ(t.k->leadingMembers_8u(p, src.size(), set.data(), set.size()), lead)
                     << t.name << " set size " << size << " round " << round;
-                ASSERT_EQ(t.table->trailingMembers_8u(p, src.size(), set.data(), set.size()), trail)
+                ASSERT_EQ(t.k->trailingMembers_8u(p, src.size(), set.data(), set.size()), trail)
                     << t.name << " set size " << size << " round " << round;
             }
         }

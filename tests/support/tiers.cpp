@@ -21,4 +21,26 @@ std::vector<Tier> runnableTiers() {
     return t;
 }
 
+namespace {
+
+template <typename Table>
+std::vector<FamilyTier<Table>> withSsse3(const Table& sse2, const Table& ssse3, const Table& avx2) {
+    std::vector<FamilyTier<Table>> t{{"sse2", &sse2}};
+    if (cpu::hasSsse3()) t.push_back({"ssse3", &ssse3});
+    if (cpu::hasAvx2()) t.push_back({"avx2", &avx2});
+    return t;
+}
+
+}  // namespace
+
+std::vector<FamilyTier<kernels::SearchKernels>> runnableSearchTiers() {
+    return withSsse3(kernels::kSse2Search, kernels::kSsse3Search, kernels::kAvx2Search);
+}
+std::vector<FamilyTier<kernels::TrimKernels>> runnableTrimTiers() {
+    return withSsse3(kernels::kSse2Trim, kernels::kSsse3Trim, kernels::kAvx2Trim);
+}
+std::vector<FamilyTier<kernels::NibbleKernels>> runnableNibbleTiers() {
+    return withSsse3(kernels::kSse2Nibble, kernels::kSsse3Nibble, kernels::kAvx2Nibble);
+}
+
 }  // namespace zef::test

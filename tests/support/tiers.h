@@ -30,4 +30,16 @@ const std::vector<Tier>& allTiers();
 // The tiers this processor runs: SSE2 always, AVX2 where cpu::hasAvx2().
 std::vector<Tier> runnableTiers();
 
+// The search, the trimming and the nibble filter also have SSSE3 tables,
+// taken where the processor has SSSE3 but not AVX2. Their tests run every
+// table of the family the processor runs: SSE2, SSSE3, AVX2.
+template <typename Table>
+struct FamilyTier {
+    const char* name;
+    const Table* k;
+};
+std::vector<FamilyTier<kernels::SearchKernels>> runnableSearchTiers();
+std::vector<FamilyTier<kernels::TrimKernels>> runnableTrimTiers();
+std::vector<FamilyTier<kernels::NibbleKernels>> runnableNibbleTiers();
+
 }  // namespace zef::test
