@@ -45,12 +45,26 @@ Zef32s countZ(const E* p) {
 
 // The first element equal to ch, stopping at the terminator; for ch 0 that
 // is the terminator itself. One pass instead of counting and then searching.
+// Four elements a step: each is read only once the one before it is known
+// not to end the string, so nothing past the terminator is read, and the
+// loop's own branch comes once per four elements instead of once per element.
 template <typename E>
 Zef32s findCZ(const E* p, E ch) {
-    for (std::size_t i = 0; i < kMaxLength; ++i) {
-        const E e = unit(p, i);
-        if (e == ch) return static_cast<Zef32s>(i);
-        if (e == 0) return -1;
+    std::size_t i = 0;
+    // 1 found at i, 0 the terminator, -1 neither.
+    const auto test = [&](std::size_t at) {
+        const E e = unit(p, at);
+        return e == ch ? 1 : e == 0 ? 0 : -1;
+    };
+    for (; i + 4 <= kMaxLength; i += 4) {
+        int r;
+        if ((r = test(i)) >= 0 || (r = test(++i)) >= 0 || (r = test(++i)) >= 0 || (r = test(++i)) >= 0)
+            return r ? static_cast<Zef32s>(i) : -1;
+        i -= 3;
+    }
+    for (; i < kMaxLength; ++i) {
+        const int r = test(i);
+        if (r >= 0) return r ? static_cast<Zef32s>(i) : -1;
     }
     return ch == 0 ? static_cast<Zef32s>(kMaxLength) : -1;
 }
