@@ -400,9 +400,11 @@ ZEF_API void zefsRegExpFree(ZefRegExpState* pState);
  *
  * Stack: compiling and searching need little C stack, and the matcher bounds
  * its depth by the real stack of the running thread: the main thread's and
- * any thread's that the C library created. On a stack the system cannot
- * describe (a makecontext fiber, a coroutine) a call must have at least 64 KiB
- * of stack free; the matcher then takes at most 32 KiB of it. */
+ * any thread's that the C library created (the first search on a thread asks
+ * the system for it, which takes a few KiB; leave at least 16 KiB free at a
+ * call). On a stack the system cannot describe (a makecontext fiber, a
+ * coroutine) a call must have at least 64 KiB of stack free; the matcher then
+ * takes at most 32 KiB of it. */
 ZEF_API ZefStatus zefsRegExpSetMatchLimit(Zef32s matchLimit, ZefRegExpState* pState);
 
 /* Sets the subject format: zefRegExpFormatByte or zefRegExpFormatUtf8; any

@@ -28,6 +28,10 @@ constexpr std::uintptr_t kProbeRoom = 4 * 1024;
 // routines between two checks, the library calls they make, a signal frame
 // (sanitizer runtimes included). An eighth of a large stack, at least this.
 constexpr std::uintptr_t kMinReserve = 8 * 1024;
+// Never taken below the kernel's limit, reserve or not: what one step between
+// two checks may use, with a signal frame (the processor's full register
+// state) on top.
+constexpr std::uintptr_t kFloor = 4 * 1024;
 // Assumed size of a main-thread stack whose limit is unlimited.
 constexpr std::uintptr_t kUnlimitedMainStack = 8u * 1024 * 1024;
 
@@ -54,6 +58,13 @@ StackExtent mainStackExtent() {
         size = static_cast<std::uintptr_t>(rl.rlim_cur) & ~(page - 1);
     if (size >= top) return {0, 0};
     return {top - size, top};
+}
+
+// The lowest frame a stack the system describes takes: its reserve above the
+// kernel's limit.
+std::uintptr_t exactLimit(const StackExtent& e) {
+    const std::uintptr_t reserve = reserveFor(e.high - e.low);
+    return e.high - e.low > reserve ? e.low + reserve : e.high;
 }
 
 }  // namespace
@@ -83,10 +94,42 @@ std::uintptr_t stackRoom() {
     return here > limit ? here - limit : 0;
 }
 
+namespace {
+
+// The extent last found for the running thread's stack. Asking the system
+// takes several KiB of stack itself (the C library's attribute query
+// allocates, and its first call goes through lazy binding), so it must not
+// wait until a search has nested deep: a thread with little room left at the
+// call would overflow inside the question. A search asks at its entry when
+// its frame lies outside the extent kept here, so each thread asks once; a
+// frame inside it is on that same stack (stacks never overlap, and a reused
+// stack block keeps its extent). Initial-exec, so that reading it never
+// calls into the dynamic linker either.
+__attribute__((tls_model("initial-exec"))) thread_local StackExtent tKnownStack = {0, 0};
+
+}  // namespace
+
 void initStackBound(StackBound* b) {
     b->entry = frameAddress();
     b->limit = b->entry > kProbeRoom ? b->entry - kProbeRoom : 0;
     b->exact = 0;
+    StackExtent e = tKnownStack;
+    if (!(b->entry > e.low && b->entry < e.high)) {
+        // Not known yet: ask now, while the caller's room is all there is.
+        e = threadStackExtent(b->entry);
+        if (e.high != 0) tKnownStack = e;
+    }
+    if (e.high != 0) {
+        // Deeper steps go down to the reserve. The probe room stays open even
+        // where it reaches into the reserve (a 16 KiB thread has little
+        // else), but never below the floor every check must leave.
+        std::uintptr_t limit = exactLimit(e) < b->limit ? exactLimit(e) : b->limit;
+        const std::uintptr_t floor = e.high - e.low > kFloor ? e.low + kFloor : e.high;
+        b->limit = limit > floor ? limit : floor;
+        b->exact = 1;
+    }
+    // Nothing describes this stack: the provisional bound stays, and the
+    // first deeper step settles on the room every caller is told to leave.
 }
 
 __attribute__((noinline)) bool stackExhaustedSlow(StackBound* b, std::uintptr_t low) {
@@ -94,8 +137,7 @@ __attribute__((noinline)) bool stackExhaustedSlow(StackBound* b, std::uintptr_t 
         b->exact = 1;
         const StackExtent e = threadStackExtent(frameAddress());
         if (e.high != 0) {
-            const std::uintptr_t reserve = reserveFor(e.high - e.low);
-            b->limit = e.high - e.low > reserve ? e.low + reserve : e.high;
+            b->limit = exactLimit(e);
         } else {
             // Nothing describes this stack: stay within the room every caller
             // is told to leave free.

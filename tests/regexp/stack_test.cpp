@@ -8,6 +8,7 @@
 // limit), on threads of 16 KiB to 256 KiB, and on a makecontext fiber, whose
 // stack the system cannot describe, of the documented minimum size.
 #include <gtest/gtest.h>
+#include <alloca.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -260,6 +261,43 @@ TEST(MatchStack, SmallThreads) {
         SmallStackWork w;
         onThread(kib * 1024, [&] { w.run(); });
         w.check(std::to_string(kib) + " KiB thread", kib * 1024 >= kStackSufficesFrom);
+    }
+}
+
+// A thread that has used most of its stack before it calls: the bound is
+// asked for at the entry, where the caller's room is all there is, not once
+// the matcher has nested into the last few KiB (the question itself takes
+// several). A deep search must fail silently there, not crash.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t kLeastLeft = 16 * 1024;
+#else
+constexpr size_t kLeastLeft = 6 * 1024;
+#endif
+TEST(MatchStack, ThreadWithLittleRoomLeft) {
+    const std::string as(3000, 'a');
+    Compiled deep("(a)*");
+    ASSERT_NE(deep.state, nullptr);
+    zefsRegExpSetMatchLimit(2147483647, deep.state);
+    for (size_t kib : {32, 64, 1024}) {
+        for (size_t left : {kLeastLeft, kLeastLeft + 2048, kLeastLeft + 4096}) {
+            ZefStatus st = -1000;
+            onThread(kib * 1024, [&] {
+                const zef::regexp::StackExtent e = zef::regexp::threadStackExtent(zef::regexp::frameAddress());
+                const std::uintptr_t here = zef::regexp::frameAddress();
+                ASSERT_NE(e.high, 0u);
+                if (here - e.low <= left) return;  // already less room than asked for
+                volatile char* pad = static_cast<volatile char*>(alloca(here - e.low - left));
+                pad[0] = 1;
+                ZefRegExpMatch m[4];
+                Zef32s count = 4;
+                st = zefsRegExpFind_8u(reinterpret_cast<const Zef8u*>(as.data()), static_cast<Zef32s>(as.size()),
+                                       deep.state, m, &count);
+                pad[1] = 1;
+            });
+            if (st != -1000) {
+                EXPECT_GE(st, 0) << kib << " KiB thread, " << left << " bytes left";
+            }
+        }
     }
 }
 
