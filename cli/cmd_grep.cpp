@@ -118,7 +118,8 @@ struct GrepOptions {
     std::vector<std::string> typed;  // the patterns, one per line of every -e, -f or the operand
     bool explicitPatterns = false;   // -e or -f: every operand is a file
     std::vector<std::string> files;
-    bool context() const { return after > 0 || before > 0; }
+    bool contextGiven = false;  // -A, -B or -C, even of 0 lines: groups are parted by "--"
+    bool context() const { return contextGiven; }
 };
 
 // The read block; a longer line makes it grow.
@@ -956,9 +957,10 @@ int apply(char c, const char* longName, const char* value, GrepOptions* o) {
         case 'r': case 'R': o->recursive = true; return -1;
         case 'I': o->skipBinary = true; return -1;
         case 'm': return number(1ll << 62, &o->maxCount) ? -1 : 2;
-        case 'A': return number(1ll << 62, &o->after) ? -1 : 2;
-        case 'B': return number(1ll << 62, &o->before) ? -1 : 2;
+        case 'A': o->contextGiven = true; return number(1ll << 62, &o->after) ? -1 : 2;
+        case 'B': o->contextGiven = true; return number(1ll << 62, &o->before) ? -1 : 2;
         case 'C':
+            o->contextGiven = true;
             if (!number(1ll << 62, &n)) return 2;
             o->after = o->before = n;
             return -1;
