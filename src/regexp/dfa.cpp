@@ -309,6 +309,18 @@ DfaResult dfaForward(Dfa* d, const Zef8u* subjectStart, const Zef8u* p, const Ze
     const Zef8u* const heap = d->heap;
     Zef32s steps = 0;
     for (; q < end; ++q) {
+        // The common step, in a loop of its own: a cached transition that
+        // notes nothing (no match, not dead), short of lastStart.
+        const Zef8u* const from = q;
+        const Zef8u* const fastEnd = q < lastStart ? lastStart : end;
+        while (q < fastEnd) {
+            const Zef32s t = reinterpret_cast<const Zef32s*>(heap + off + sizeof(Head))[cls[*q]];
+            if ((static_cast<Zef32u>(t) & (0x80000000u | kNextMatched | kNextDead)) != 0) break;
+            off = t >> kNextShift;
+            ++q;
+        }
+        steps += static_cast<Zef32s>(q - from);
+        if (q == end) break;
         Zef32s t = reinterpret_cast<const Zef32s*>(heap + off + sizeof(Head))[cls[*q]];
         if (t < 0 || q == lastStart) {
             // Past lastStart no new match may begin: such transitions are

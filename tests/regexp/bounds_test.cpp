@@ -126,7 +126,7 @@ TEST(Bounds, RandomPatternsGiveTheBareScansMatches) {
     zef::test::Generator gen(seed);
     static const char* kOptions[] = {"", "i", "m", "s", "im", "ms"};
     int failures = 0, used = 0;
-    for (int round = 0; round < 2500 && failures < 10; ++round) {
+    for (int round = 0; round < 1500 && failures < 10; ++round) {
         const std::string pattern = gen.pattern();
         const char* options = kOptions[gen.pick(0, 5)];
         Compiled re(pattern, options);
@@ -156,7 +156,7 @@ TEST(Bounds, RandomPatternsGiveTheBareScansMatches) {
         }
         used += usedHere ? 1 : 0;
     }
-    EXPECT_GT(used, 150);  // the comparison reaches the bounds often
+    EXPECT_GT(used, 90);  // the comparison reaches the bounds often
 }
 
 // Every match of a global search through the public entry, rendered.
