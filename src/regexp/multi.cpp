@@ -13,7 +13,10 @@
 // tokens, the literals of many patterns are searched for in one pass over the
 // subject (literal_set.h), equal literals sharing one list of places, and
 // each of those patterns' searches then tries the matcher only where its
-// literals occur (candidates.h), through the same search driver. Patterns
+// literals occur (candidates.h), through the same search driver. A word
+// boundary assertion in front of a literal decides by the byte before each
+// place already, so places it rules out are not listed (in prose most
+// occurrences of a short word lie inside longer words). Patterns
 // without such literals, or beyond the room of one pass, are searched as
 // they are alone, in slot order with the others. The pass's tables live in
 // one stack frame of fixed size (about 300 KiB), taken only when the thread's
@@ -40,6 +43,7 @@
 #include "regexp/object.h"
 #include "regexp/search.h"
 #include "regexp/start.h"
+#include "strings/ascii.h"
 #include "strings/primitives.h"
 #include "zef_impl.h"
 
@@ -106,11 +110,16 @@ namespace {
 bool literalFrom(const ZefRegExpState* s, Zef32s k, Zef32s flags, LeadingLiteral* out) {
     const ZefRegExpToken* t = zef::regexp::tokens(s);
     const Zef32s n = s->tokenCount;
+    // A word boundary assertion in front, taken exactly once: it holds at
+    // the literal's first byte only for one kind of byte before it.
+    Zef32s boundary = 0;
     while (k < n) {
         const Zef32u kind = t[k].kind;
         if (kind == zefTokAnchor) {
+            const Zef32s what = t[k].arg1;
             ++k;
             if (k < n && zef::regexp::isRepeat(t[k].kind)) ++k;
+            else if (boundary == 0 && (what == 'b' || what == 'B')) boundary = what;
         } else if (zef::regexp::isLookaround(kind)) {
             k += t[k].arg2 + 2;
             if (k < n && zef::regexp::isRepeat(t[k].kind)) return false;
@@ -169,10 +178,24 @@ bool literalFrom(const ZefRegExpState* s, Zef32s k, Zef32s flags, LeadingLiteral
     if (s->format == zefRegExpFormatUtf8 && (out->bytes[0] & 0xC0) == 0x80) return false;
     out->length = length;
     out->fold = fold;
+    out->before = kBeforeAny;
+    if (boundary != 0) {
+        // \b: the byte before differs in kind from the literal's first byte;
+        // \B: it is of the same kind (the subject's start counts as a
+        // non-word byte). Case folding keeps a byte's kind.
+        const bool word = ascii::isWordByte(out->bytes[0]);
+        out->before = (word == (boundary == 'b')) ? kBeforeNonWord : kBeforeWord;
+    }
     return true;
 }
 
 }  // namespace
+
+bool beforeAllows(Zef32s before, const Zef8u* src, Zef32s at) {
+    if (before == kBeforeAny) return true;
+    const bool word = at > 0 && ascii::isWordByte(src[at - 1]);
+    return word == (before == kBeforeWord);
+}
 
 Zef32s leadingLiterals(const ZefRegExpState* s, LeadingLiteral* out, Zef32s max) {
     if (s->magic != zefRegExpMagic || s->tokenCount <= 0) return 0;
@@ -233,6 +256,9 @@ unsigned char* spareRecords(ZefRegExpState* s, std::size_t* bytes) {
 struct PassFrame {
     SetLiteral literals[kGroupLiterals];
     Zef8u bytes[kGroupLiterals][kLeadingLiteralBytes];
+    // Per literal: what its patterns ask of the byte before it (a
+    // StartBefore); places where that does not hold are left off its list.
+    Zef8u before[kGroupLiterals];
     // Per slot of the group: its literals (0 when it keeps its own scan);
     // `contained` when its one literal is not a leading one but one that
     // every match contains somewhere, which only tells whether it can match.
@@ -258,7 +284,7 @@ struct PassFrame {
 inline Zef8u upperByte(Zef8u b) { return (b >= 'a' && b <= 'z') ? static_cast<Zef8u>(b - 32) : b; }
 
 Zef32u hashLiteral(const LeadingLiteral& l) {
-    Zef32u h = 2166136261u ^ static_cast<Zef32u>(l.fold);
+    Zef32u h = 2166136261u ^ static_cast<Zef32u>(l.fold) ^ (static_cast<Zef32u>(l.before) << 8);
     for (Zef32s k = 0; k < l.length; ++k) h = (h ^ l.bytes[k]) * 16777619u;
     return h;
 }
@@ -268,7 +294,8 @@ Zef32u slotOfLiteral(const PassFrame& f, const LeadingLiteral& l) {
     Zef32u h = hashLiteral(l) & (kHashSlots - 1);
     for (; f.hashed[h] >= 0; h = (h + 1) & (kHashSlots - 1)) {
         const SetLiteral& o = f.literals[f.hashed[h]];
-        if (o.length == l.length && o.fold == l.fold && std::memcmp(o.bytes, l.bytes, static_cast<size_t>(l.length)) == 0)
+        if (o.length == l.length && o.fold == l.fold && f.before[f.hashed[h]] == l.before &&
+            std::memcmp(o.bytes, l.bytes, static_cast<size_t>(l.length)) == 0)
             break;
     }
     return h;
@@ -327,6 +354,7 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
             lead[0].length = required.length < kLeadingLiteralBytes ? required.length : kLeadingLiteralBytes;
             std::memcpy(lead[0].bytes, required.bytes, static_cast<size_t>(lead[0].length));
             lead[0].fold = required.fold ? 1 : 0;
+            lead[0].before = kBeforeAny;
             count = 1;
             contained = true;
         }
@@ -356,6 +384,7 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
             if (f.hashed[h] < 0) {
                 std::memcpy(f.bytes[literals], lead[j].bytes, static_cast<size_t>(lead[j].length));
                 f.literals[literals] = {f.bytes[literals], lead[j].length, lead[j].fold};
+                f.before[literals] = static_cast<Zef8u>(lead[j].before);
                 f.listed[literals] = false;
                 f.hashed[h] = static_cast<std::int16_t>(literals++);
             }
@@ -389,7 +418,7 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
                 continue;
             }
             f.occurs[l] = true;
-            if (f.openFrom[l] >= 0) continue;
+            if (f.openFrom[l] >= 0 || !beforeAllows(f.before[l], pSrc, f.hits[k].at)) continue;
             if (f.fill[l] == kCandidateBlock) {
                 while (chunkAt < chunks && f.chunkEnd[chunkAt] - f.chunk[chunkAt] < static_cast<std::ptrdiff_t>(kBlockBytes))
                     ++chunkAt;
