@@ -31,16 +31,19 @@ struct LeadingLiteral {
 // Whether a match led by `l` can begin at src + at, as far as l.before tells.
 bool beforeAllows(Zef32s before, const Zef8u* src, Zef32s at);
 
-// The literals that begin every match of the compiled pattern `s`, one per
-// top-level alternative, as far as its tokens show them: after items that
-// consume nothing (anchors, lookarounds, option settings), the literal tokens
-// up to the first that may be repeated zero times, under one case setting,
-// reading on through groups taken exactly once that have no alternatives.
-// The first \b or \B among the leading items (not repeated) sets `before`.
+// The literals that begin every match of the compiled pattern `s`, as far as
+// its tokens show them, one per path: per top-level alternative, per
+// alternative of a group taken exactly once that leads (the last one reading
+// on after the group), and per character of a small class of plain ASCII
+// characters without case folding. Along a path: after items that consume
+// nothing (anchors, lookarounds, option settings), the literal tokens up to
+// the first that may be repeated zero times, under one case setting, reading
+// on through groups taken exactly once that have no alternatives. The first
+// \b or \B among the leading items (not repeated) sets `before`.
 // Writes at most `max` to `out` and returns their number, or 0 when some
-// alternative has none (also for a pattern led by ^, \A or \G without a
-// top-level alternation, whose scan is cheap already, and in UTF-8 format
-// for a literal whose first byte continues a character).
+// path has none or there are more than `max` (also for a pattern led by ^,
+// \A or \G without a top-level alternation, whose scan is cheap already,
+// and in UTF-8 format for a literal whose first byte continues a character).
 Zef32s leadingLiterals(const ZefRegExpState* s, LeadingLiteral* out, Zef32s max);
 
 }  // namespace zef::regexp

@@ -601,6 +601,31 @@ TEST(MultiFind, BoundaryBeforeALeadingLiteralAsTheirOwnSearches) {
     }
 }
 
+// Patterns led by a group with alternatives or by a small class: each
+// alternative's (or character's) literal gets a list of its own, and the
+// pattern's matches must begin at one of them. Few literals (the nibble
+// filter) and many (the automaton), every option mix, both formats, limits.
+TEST(MultiFind, PatternsLedByAlternativesAndClassesAsTheirOwnSearches) {
+    static const char* const kForked[] = {
+        "(?:ab|ba)c",  "\\b(?:ab|c)\\b", "(a|b)\\1",         "[ab]c",        "x[ab]",      "[Aa]b|c",
+        "(?:a|(?:b|c)a)b", "(?:(?i)ab|AB)", "\\B(?:a|-)b",  "(?:a|b)*c",    "[ab]+c",     "(?:\xc3\xa9|a)b",
+        "(?:\\xa9|b)",  "(?:a|)b",         "(cat|dog)s?",     "[xy][ab]",     "(?:x|y)?ab", "(?=a)(?:a|b)",
+    };
+    static const char* const kPieces[] = {"a", "b", "c", "ab", "ba", "AB", "-", " ", "x", "y", "cat", "dogs",
+                                          "\xc3\xa9", "\xa9", "\n"};
+    std::mt19937 rng(1616);
+    for (int fillers : {0, 40}) {
+        for (int round = 0; round < 8; ++round) {
+            std::vector<Member> members;
+            for (const char* re : kForked) members.push_back(memberOf(rng, re));
+            for (int k = 0; k < fillers; ++k) members.push_back(memberOf(rng, "z" + std::to_string(k) + "|q"));
+            std::string text;
+            while (text.size() < 2000) text += kPieces[rng() % std::size(kPieces)];
+            expectOwnSearches(members, text, "forked leads, fillers " + std::to_string(fillers));
+        }
+    }
+}
+
 TEST(MultiFind, LeadingLiteralOfEachPattern) {
     struct Case {
         const char* re;
@@ -645,7 +670,31 @@ TEST(MultiFind, LeadingLiteralOfEachPattern) {
         {"(abc)", "", 1, "abc", "0"},
         {"(foo)bar", "", 1, "foobar", "0"},       // through a group taken once
         {"((a)b)c", "", 1, "abc", "0"},
-        {"(?:foo|x)bar", "", 1, nullptr, "0"},    // the group's alternatives lead
+        {"(?:foo|x)bar", "", 1, "foo|xbar", "00"},  // one per alternative; the last reads on
+        {"(cat|dog)s", "", 1, "cat|dogs", "00"},
+        {"\\b(?:cat|(?i)dog)\\b", "", 1, "cat|dog", "01", "11"},
+        {"(?:(?:a|b)c|d)e", "", 1, "a|bc|de", "000"},
+        {"(?:a|b)(?:c|d)", "", 1, "a|b", "00"},    // only before the first byte
+        {"(?:ab|c)|d", "", 1, "ab|c|d", "000"},
+        {"(?:a|b|c|d|e|f|g|h|i)", "", 1, nullptr, ""},  // more than the lists
+        {"(?:a|)b", "", 1, "a|b", "00"},           // an empty last alternative reads on
+        {"(?:|a)b", "", 1, nullptr, ""},           // an empty one before a bar has none
+        {"(?:a|b)?c", "", 1, nullptr, ""},
+        {"(?:a|b)+c", "", 1, nullptr, ""},
+        {"(?:a|\\xa9)", "", 1, nullptr, ""},
+        {"[Tt]ime", "", 1, "Time|time", "00"},    // one per character of a small class
+        {"x[ab]y", "", 1, "xay|xby", "00"},
+        {"[Tt]+ime", "", 1, "T|t", "00"},
+        {"[Tt]*ime", "", 1, nullptr, ""},
+        {"[ab][cd]", "", 1, "ac|ad|bc|bd", "0000"},
+        {"[ab][cd][e]", "", 1, "ace|ade|bce|bde", "0000"},
+        {"[abc][de][fg]", "", 1, nullptr, ""},    // twelve are more than the lists
+        {"[abcde]x", "", 1, nullptr, ""},
+        {"[a-c]x", "", 1, nullptr, ""},
+        {"[^a]x", "", 1, nullptr, ""},
+        {"(?i)[ab]c", "", 1, nullptr, ""},        // folding may reach beyond ASCII in a class
+        {"(?i)x[ab]", "", 1, "x", "1"},
+        {"\\b[Tt]he", "", 1, "The|the", "00", "11"},
         {"a(?:b|c)", "", 1, "a", "0"},
         {"(foo)+bar", "", 1, nullptr, "0"},       // a repeated group is not read into
         {"(foo)?bar", "", 1, nullptr, "0"},
