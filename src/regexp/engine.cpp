@@ -1099,18 +1099,6 @@ void addItemBytes(MatchContext* c, Zef32s i, Zef32s flags, Zef8u* set) {
 }
 
 
-// Whether the alternative beginning at token `k` fails at once at `p`
-// because it begins with a literal that is not there: the scan then need
-// not call the matcher for it.
-inline bool literalFails(const MatchContext* c, Zef32s k, const Zef8u* p, Zef32s left) {
-    if (k >= c->tokenCount || (c->flags & zefRegExpIgnoreCase)) return false;
-    const ZefRegExpToken& t = c->tokens[k];
-    if (t.kind == zefTokString) return t.arg2 >= 1 && (left < t.arg2 || p[0] != stringBytes(c->object, t)[0]);
-    if (t.kind != zefTokChar) return false;
-    if (k + 1 < c->tokenCount && isRepeat(c->tokens[k + 1].kind) && c->tokens[k + 1].arg1 == 0) return false;
-    return left == 0 || p[0] != static_cast<Zef8u>(t.arg1);
-}
-
 }  // namespace
 
 const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* end) {
@@ -1155,30 +1143,9 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject, bool 
 }
 
 Attempt attemptFor(const MatchContext* c, Zef32s firstBar, Zef32s runToken) {
-    return {firstBar, nextBar(c, firstBar, c->tokenCount, 0), runToken, nullptr, nullptr};
+    return {firstBar, nextBar(c, firstBar, c->tokenCount, 0), runToken};
 }
 
-int matchAtStart(const Zef8u* p, const Zef8u* end, MatchContext* c, Attempt* a) {
-    const Zef32s left = static_cast<Zef32s>(end - p);
-    Zef32s start = 0;
-    c->flags = c->headerFlags;
-    c->runToken = a->runToken;
-    c->runEnd = nullptr;
-    for (;;) {
-        // Every alternative starts with no group set.
-        for (Zef32s k = 1; k < c->captureCount; ++k) c->captures[k] = {-1, -1};
-        c->captures[0] = {static_cast<Zef32s>(p - c->subjectStart), 0};
-        c->endToken = c->tokenCount;
-        if (!literalFails(c, start, p, left) && goOn(start, p, left, c) == 0) return 0;
-        const Zef32s bar = start == 0 ? a->secondBar
-                                      : nextBar(c, start > a->firstBar ? start : a->firstBar, c->tokenCount, 0);
-        if (bar < 0) break;
-        c->flags = c->tokens[bar].arg2;
-        start = bar + 1;
-    }
-    a->runStart = c->runStart;
-    a->runEnd = c->runEnd;
-    return 1;
-}
+int matchTokens(Zef32s start, const Zef8u* p, Zef32s left, MatchContext* c) { return goOn(start, p, left, c); }
 
 }  // namespace zef::regexp

@@ -104,27 +104,60 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject, bool 
 // as a walk by UTF-8 sequences from `from` (a character start) finds it.
 const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* end);
 
-// One start position's attempt: the top-level alternatives it is tried with
-// and the leading run the scan may skip over afterwards.
+// How each start position is tried: the top-level alternatives and the
+// repetition whose run the matcher notes (after a failed attempt the
+// context's runStart and runEnd tell where that run began and ended).
 struct Attempt {
     Zef32s firstBar;   // index of the first top-level bar the scan counts from, or tokenCount
     Zef32s secondBar;  // the bar after the first alternative (the same at every position)
     Zef32s runToken;   // the repetition whose run to note, or -1
-    // Out, after a failed attempt: where that repetition's run began and
-    // ended (the end null unless the run was all one-byte items).
-    const Zef8u* runStart;
-    const Zef8u* runEnd;
 };
 Attempt attemptFor(const MatchContext* c, Zef32s firstBar, Zef32s runToken);
-
-// Tries the position matcher at exactly `p` with every top-level alternative
-// in turn (the matcher sees the subject up to `end`). Returns 0 when a match
-// was found (captures[0] tells where), 1 when none.
-int matchAtStart(const Zef8u* p, const Zef8u* end, MatchContext* c, Attempt* a);
 
 // The next bar of group `id` (0: the top level) at or after token `from`,
 // before `end`; -1 when none.
 Zef32s nextBar(const MatchContext* c, Zef32s from, Zef32s end, Zef32s id);
+
+// The position matcher from token `start` at `p`, `left` bytes before the
+// subject end, in the window c->endToken: 0 when the rest matched.
+int matchTokens(Zef32s start, const Zef8u* p, Zef32s left, MatchContext* c);
+
+// Whether the alternative beginning at token `k` fails at once at `p`
+// because it begins with a literal that is not there: the matcher need not
+// be called for it.
+inline bool literalFails(const MatchContext* c, Zef32s k, const Zef8u* p, Zef32s left) {
+    if (k >= c->tokenCount || (c->flags & zefRegExpIgnoreCase)) return false;
+    const ZefRegExpToken& t = c->tokens[k];
+    if (t.kind == zefTokString) return t.arg2 >= 1 && (left < t.arg2 || p[0] != stringBytes(c->object, t)[0]);
+    if (t.kind != zefTokChar) return false;
+    if (k + 1 < c->tokenCount && isRepeat(c->tokens[k + 1].kind) && c->tokens[k + 1].arg1 == 0) return false;
+    return left == 0 || p[0] != static_cast<Zef8u>(t.arg1);
+}
+
+// Tries the position matcher at exactly `p` with every top-level alternative
+// in turn (the matcher sees the subject up to `end`). Returns 0 when a match
+// was found (captures[0] tells where), 1 when none. Inline, so that the scan
+// over positions calls the matcher itself, as deep in the stack as before.
+inline int matchAtStart(const Zef8u* p, const Zef8u* end, MatchContext* c, const Attempt& a) {
+    const Zef32s left = static_cast<Zef32s>(end - p);
+    Zef32s start = 0;
+    c->flags = c->headerFlags;
+    c->runToken = a.runToken;
+    c->runEnd = nullptr;
+    for (;;) {
+        // Every alternative starts with no group set.
+        for (Zef32s k = 1; k < c->captureCount; ++k) c->captures[k] = {-1, -1};
+        c->captures[0] = {static_cast<Zef32s>(p - c->subjectStart), 0};
+        c->endToken = c->tokenCount;
+        if (!literalFails(c, start, p, left) && matchTokens(start, p, left, c) == 0) return 0;
+        const Zef32s bar = start == 0 ? a.secondBar
+                                      : nextBar(c, start > a.firstBar ? start : a.firstBar, c->tokenCount, 0);
+        if (bar < 0) break;
+        c->flags = c->tokens[bar].arg2;
+        start = bar + 1;
+    }
+    return 1;
+}
 
 // The token index after the single-character item at `i` (after a class's
 // members).

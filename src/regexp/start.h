@@ -72,6 +72,8 @@ struct StartPlan {
     ScanStarts starts;  // what the scan knows beforehand (zefScanAnywhere only)
     ScanMode mode;
     Zef32s firstBar;     // index of the first top-level bar, for the scan
+    Attempt attempt;     // how the scan tries each position (noting the leading run)
+    Attempt single;      // how one position alone is tried (no run to note)
     const Zef8u* first;  // the first position worth trying
     const Zef8u* lastStart;  // the last, or null when no match is possible
     const Zef8u* end;

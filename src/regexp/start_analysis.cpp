@@ -1,15 +1,9 @@
-// src/regexp/start_analysis.cpp: the bytes a match can begin with, the
-// leading run, and the search for the next position the filter passes
-// (start_analysis.h).
+// src/regexp/start_analysis.cpp: the bytes a match can begin with and the
+// leading run (start_analysis.h).
 #include "regexp/start_analysis.h"
 
-#include <cstring>
-
-#include "regexp/literal.h"
 #include "regexp/object.h"
 #include "strings/ascii.h"
-#include "strings/kernels/pattern_kernels.h"
-#include "zef_impl.h"
 
 namespace zef::regexp {
 
@@ -154,13 +148,6 @@ int firstOfAlternatives(MatchContext* c, Zef32s from, Zef32s to, Zef32s id, Zef3
     return result;
 }
 
-// Whether a match may start at `q`, by the byte before it.
-inline bool beforeFits(const StartFilter& f, const MatchContext* c, const Zef8u* q) {
-    if (f.before == kBeforeAny) return true;
-    const bool word = q > c->subjectStart && ascii::isWordByte(q[-1]);
-    return f.before == kBeforeWord ? word : !word;
-}
-
 }  // namespace
 
 int firstBytes(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, Zef8u* set, bool* edge) {
@@ -245,55 +232,6 @@ void analyseStarts(MatchContext* c, ScanStarts* out) {
             for (Zef32s b = 0; b < 256; ++b)
                 if (f.set[b]) f.list[f.listLength++] = static_cast<Zef8u>(b);
     }
-}
-
-// ---- The next start ------------------------------------------------------------------------
-
-const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u* p, const Zef8u* last,
-                       const Zef8u* end) {
-    if (p > last) return nullptr;
-    if (f.kind == kStartWord) {
-        const size_t n = static_cast<size_t>(last - p) + 1;
-        const bool wordBefore = p > c->subjectStart && ascii::isWordByte(p[-1]);
-        const size_t at = sse2::wordStart_8u(p, n, wordBefore, f.set);
-        return at < n ? p + at : nullptr;
-    }
-    const Zef8u* q = p;
-    for (;;) {
-        if (q > last) return nullptr;
-        if (f.kind == kStartLiteral) {
-            const Zef32s span =
-                static_cast<Zef32s>((end - q < last - q + f.literalLength) ? end - q : last - q + f.literalLength);
-            Zef32s at;
-            if (f.fold) {
-                const size_t found = sse2::findFolded_8u(q, static_cast<size_t>(span), f.literal,
-                                                         static_cast<size_t>(f.literalLength));
-                at = found < static_cast<size_t>(span) ? static_cast<Zef32s>(found) : -1;
-            } else {
-                at = findLiteral(q, span, f.literal, f.literalLength, false);
-            }
-            if (at < 0) return nullptr;
-            q += at;
-        } else if (f.kind == kStartByte) {
-            const void* hit = std::memchr(q, f.byte, static_cast<size_t>(last - q) + 1);
-            if (!hit) return nullptr;
-            q = static_cast<const Zef8u*>(hit);
-        } else if (f.listLength > 0) {
-            Zef32s at = -1;
-            zef::impl::zefsFindCAny_8u(q, static_cast<Zef32s>(last - q) + 1, f.list, f.listLength, &at);
-            if (at < 0) return nullptr;
-            q += at;
-        } else {
-            while (q <= last && !f.set[*q]) ++q;
-            if (q > last) return nullptr;
-        }
-        if (beforeFits(f, c, q)) break;
-        ++q;
-    }
-    // A byte above 127 may lie inside a character the scan steps over whole:
-    // start at that character, which the matcher then tries (and fails).
-    if (*q >= 0x80 && c->format == zefRegExpFormatUtf8) return characterStartAt(p, q, end);
-    return q;
 }
 
 }  // namespace zef::regexp

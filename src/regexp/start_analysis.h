@@ -1,6 +1,6 @@
 // src/regexp/start_analysis.h: what the tokens of a pattern tell about where
-// its matches can start, worked out once per search, and the search for the
-// next position that passes that test. Part of the start module (start.h),
+// its matches can start, worked out once per search; the start plan
+// (start.h) searches for the positions that pass. Part of the start module,
 // which alone decides where the matcher is tried; the matcher uses the same
 // walk over tokens for the bytes the rest of a pattern after a repetition
 // can begin with (firstBytes).
@@ -83,12 +83,6 @@ LeadingRun leadingRun(const MatchContext* c);
 // to the first one that must consume text (c as initContext left it; its
 // flags are borrowed while items are asked for their bytes).
 void analyseStarts(MatchContext* c, ScanStarts* out);
-
-// The first position from `p` (a character start) up to `last` where a match
-// may start by `f` (not kStartAny), or null. Every match consumes a byte, so
-// `last` is below `end`.
-const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u* p, const Zef8u* last,
-                       const Zef8u* end);
 
 // Answers of the walk over tokens that gathers the bytes a match, or the
 // rest of a pattern, can begin with.

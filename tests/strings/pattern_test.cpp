@@ -23,7 +23,8 @@ namespace {
 using zef::test::Edge;
 using zef::test::GuardedBuffer;
 
-constexpr Zef8u kAlphabet[] = {'a', 'A', 'b', 'B', 'z', 'Z', '0', '9', '_', ' ', '.', '@', '[', '`', '{', 0x80, 0xC1, 0xE1, 0xFF};
+constexpr Zef8u kAlphabet[] = {'a', 'A', 'b', 'B', 'z', 'Z', '0', '9', '_', ' ',
+                               '.', '@', '[', '`', '{', 0x80, 0xC1, 0xE1, 0xFF};
 
 std::vector<Zef8u> randomBytes(std::mt19937& rng, std::size_t n) {
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 1);

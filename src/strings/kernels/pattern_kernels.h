@@ -1,5 +1,5 @@
 // src/strings/kernels/pattern_kernels.h: the byte scans the regular-expression
-// engine runs over a subject (src/regexp/start_analysis.cpp, engine.cpp):
+// engine runs over a subject (src/regexp/start.cpp, engine.cpp):
 // where a literal occurs under ASCII folding, where a word begins with one of
 // a set of bytes, where a run of ASCII text stops.
 //
