@@ -32,7 +32,7 @@ Zef32s firstFrom(CandidateCursor* c, Zef32s from) {
 
 }  // namespace
 
-Zef32s nextCandidate(StartCandidates* list, Zef32s from) {
+Zef32s nextListed(StartCandidates* list, Zef32s from) {
     Zef32s best = -1;
     for (Zef32s k = 0; k < list->lists; ++k) {
         const Zef32s at = firstFrom(&list->cursor[k], from);

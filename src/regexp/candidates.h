@@ -44,6 +44,6 @@ struct StartCandidates {
 // on any of the lists, or -1 when none is left; the cursors move up to it.
 // A listed start is a position the scan's walk reaches (in UTF-8 format, the
 // first byte of a character: any byte but a continuation byte).
-Zef32s nextCandidate(StartCandidates* list, Zef32s from);
+Zef32s nextListed(StartCandidates* list, Zef32s from);
 
 }  // namespace zef::regexp

@@ -80,6 +80,11 @@ struct StartPlan {
     StartCandidates* candidates;  // null, or the only starts (zefScanAnywhere only)
     Automaton* automaton;  // null, or built and not given up
     Zef32s attempts;  // scans started by findFrom (one position each with the automaton)
+    // The automaton is exact here and gives the match bounds alone
+    // (bounds.h); off again once it cannot tell.
+    bool bounds;
+    // The automaton is also wanted as a start filter, where it cannot tell.
+    bool startWalk;
 };
 
 // Plans the search of [c->subjectStart, end) for the object `s` (c as
@@ -88,8 +93,10 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
                 StartCandidates* candidates);
 
 // Builds the automaton for the plan whatever planStarts chose (the search
-// then uses it); false when the room or the tokens do not allow it.
-bool buildAutomaton(StartPlan* plan);
+// then uses it); false when the room or the tokens do not allow it. With
+// `priorities` the forward automaton keeps the pattern's own (see
+// buildNfa), as match bounds need; without, it prefers the shortest.
+bool buildAutomaton(StartPlan* plan, bool priorities = false);
 
 // Builds the plan's reversed automaton when it is not built yet; false
 // when it does not fit (the plan then has no automaton).
@@ -106,6 +113,11 @@ bool buildReversed(StartPlan* plan);
 // Returns 0 when a match was found (captures[0] tells where), 1 when none.
 int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c, ScanMode mode,
          Zef32s firstBar, const ScanStarts* starts = nullptr);
+
+// The first position from `p` (a character start) up to `last` (below the
+// subject end) where the plan's start filter (not kStartAny) lets a match
+// begin, or null: what the scan in zefScanAnywhere mode tries next.
+const Zef8u* nextFilteredStart(const StartPlan* plan, const Zef8u* p, const Zef8u* last);
 
 // Finds the first match starting at p or later (up to the plan's last
 // start) exactly as the scan would from p: returns 0 with the match in the
