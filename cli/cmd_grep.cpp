@@ -26,6 +26,7 @@
 // (against GNU grep); timed by bench/cli/grep_bench.py.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,6 +125,7 @@ struct GrepOptions {
 
 // The read block; a longer line makes it grow.
 constexpr size_t kBlock = 1 << 20;
+constexpr size_t kPage = 4096;
 // The block of a mapped file: small enough to stay in the nearest caches
 // while each pattern of a list looks through it in turn.
 constexpr size_t kMappedBlock = 1 << 18;
@@ -483,7 +485,14 @@ private:
 
     void searchFile(int fd) {
         split_ = piece_.begin > 0 || piece_.end >= 0;
-        if (buf_.size() < kBlock) buf_.resize(kBlock);
+        // A small file needs a buffer of its size (and a byte more, so that
+        // the read that fills it is seen to have reached the end): a whole
+        // block for each of many threads meant page faults on every thread
+        // at once, which wait for one another in the kernel.
+        size_t want = kBlock;
+        if (!split_ && size_ >= 0 && size_ < static_cast<long long>(kBlock))
+            want = (static_cast<size_t>(size_) + 1 + kPage - 1) / kPage * kPage;
+        if (buf_.size() < want) buf_.resize(want);
         offset_ = piece_.begin;
         size_t fill = 0;
         long long blockOffset = piece_.begin;  // file offset of buf_[0]
@@ -1161,6 +1170,12 @@ int cmdGrep(int argc, char** argv) {
     // so that one slow file does not hold up the threads behind it.
     const size_t window = 256 * static_cast<size_t>(jobs);
     const auto worker = [&] {
+        // Each thread opens and closes its files in a descriptor table of its
+        // own: with one table for all, every open and close takes the table's
+        // lock, and over a tree of small files the threads spent a third of
+        // their time waiting for it. The copy keeps standard input, output and
+        // error; each file is opened, read and closed by one thread.
+        if (jobs > 1) ::unshare(CLONE_FILES);
         Matcher m;
         zefs::grep::CompileError error;
         if (!m.compile(patterns, settings, &error)) {
