@@ -723,9 +723,10 @@ private:
         size_t pos = 0;
         while (pos < n && !stop_) {
             size_t cand = pos;
+            bool certain = false;
             if (m_.blockSearch()) {
                 bool failed = false;
-                const size_t q = m_.nextCandidate(p, n, pos, &failed);
+                const size_t q = m_.nextCandidate(p, n, pos, &failed, &certain);
                 if (failed) return searchError();
                 if (q == zefs::grep::kNoCandidate || (q == n && p[n - 1] == '\n')) {
                     cand = n;
@@ -743,7 +744,7 @@ private:
             if (cand >= n) break;
             const Zef32s nl = findByte(p + cand, n - cand, '\n');
             const size_t end = nl < 0 ? n : cand + static_cast<size_t>(nl);
-            const int r = m_.lineMatches(p + cand, static_cast<Zef32s>(end - cand));
+            const int r = certain ? 1 : m_.lineMatches(p + cand, static_cast<Zef32s>(end - cand));
             if (r < 0) return searchError();
             if (!line(p + cand, p + end, (r == 1) != o_.invert)) return false;
             pos = end + 1;
