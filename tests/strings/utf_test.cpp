@@ -491,6 +491,55 @@ TEST(ConvertUtf, EveryLengthAndRoomOfUniformText) {
             }
 }
 
+// Every triple of bytes from each class the validation tells apart (the
+// ends of every range: ASCII, continuation bytes and the parts of them E0
+// allows, C0/C1, 2- and 3-byte leads, E0 and ED, F0 to FF) at each place
+// in a vector block that a byte pair can sit (first bytes, both sides of
+// the 128-bit lane boundary, last bytes), after ASCII and after a
+// continuation byte. Each vector tier must give the one-character steps'
+// result, counts included: the block's validation has to let through
+// exactly the forms it can take, and must stop at the rest however they
+// fall in the block.
+TEST(ConvertUtf, EveryByteTripleAtEveryPlaceInABlock) {
+    const Zef8u kClasses[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0,
+                              0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF4, 0xF7, 0xF8, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
+    const Bytes accent = {0xC3, 0xA9};
+    std::vector<Tier> vector;
+    for (const zef::test::Tier& k : zef::test::runnableTiers()) vector.push_back({k.name, k.utf->to16, k.utf->to8});
+    Units want(256), got(256);
+    for (int place : {0, 1, 2, 13, 14, 15, 16, 17, 29, 30, 31})
+        for (bool afterCont : {false, true}) {
+            // A block of 2-byte forms ends exactly 32 bytes in, so the next
+            // block starts with `place` bytes of filler; the forms after
+            // the triple keep the vector loop going past it.
+            Bytes text;
+            for (int k = 0; k < 16; ++k) text.insert(text.end(), accent.begin(), accent.end());
+            if (afterCont) {
+                if (place % 2) text.push_back('a');
+                for (int k = 0; k < place / 2; ++k) text.insert(text.end(), accent.begin(), accent.end());
+            } else {
+                text.insert(text.end(), static_cast<std::size_t>(place), 'a');
+            }
+            const std::size_t at = text.size();
+            text.insert(text.end(), 3, 0);
+            for (int k = 0; k < 60; ++k) text.insert(text.end(), accent.begin(), accent.end());
+            for (Zef8u x : kClasses)
+                for (Zef8u y : kClasses)
+                    for (Zef8u z : kClasses) {
+                        text[at] = x, text[at + 1] = y, text[at + 2] = z;
+                        const Zef32s n = static_cast<Zef32s>(text.size()), cap = static_cast<Zef32s>(want.size());
+                        const zef::utf::Counts w = zef::scalar::utf8To16(text.data(), n, want.data(), cap, false);
+                        for (const Tier& tier : vector) {
+                            const zef::utf::Counts g = tier.to16(text.data(), n, got.data(), cap, false);
+                            ASSERT_TRUE(g.consumed == w.consumed && g.written == w.written &&
+                                        std::equal(want.begin(), want.begin() + w.written, got.begin()))
+                                << tier.name << ": bytes " << std::hex << +x << " " << +y << " " << +z << std::dec
+                                << " at " << place << (afterCont ? " after a continuation byte" : " after ASCII");
+                        }
+                    }
+        }
+}
+
 // The benchmark corpus: ZEF_CORPUS (as for the benchmarks), else the shared folder.
 std::string readShared(const char* name) {
     const char* dir = std::getenv("ZEF_CORPUS");
