@@ -13,7 +13,8 @@
 // changed when the call returns. The results are exactly those of the
 // stores of utf_blocks.h. UTF-8 to UTF-16 also goes 32 bytes a step, with
 // the block classification carried across the two 128-bit lanes and the
-// validation done by table lookups, and UTF-16 to UTF-8 16 units a step. Tested by
+// validation done by table lookups, and UTF-16 to UTF-8 32 or 16 units a
+// step. Tested by
 // tests/strings/utf_test.cpp with the tiers; timed by
 // bench/strings/utf_bench.cpp.
 #pragma once
@@ -440,37 +441,77 @@ inline void pairsTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s
     *po = o;
 }
 
-// The blocks of blocksTo8, 16 units a step while 16 units, room for 48
-// bytes and what ShuffleStores8 needs after them remain; blocks with a
-// surrogate go 8 units at a time as in blocksTo8. Then the 8-unit blocks
-// for what is left, unless a block stopped for the steps.
+// UTF-16 units in machine order, from the byte order of the source.
+template <bool Swap>
+inline __m256i unitsInOrder(__m256i u) {
+    return Swap ? _mm256_or_si256(_mm256_slli_epi16(u, 8), _mm256_srli_epi16(u, 8)) : u;
+}
+
+// The blocks of blocksTo8, 32 or 16 units a step. Each step looks at 32
+// units: all ASCII, they are packed and stored whole; all below 0x800
+// (accented Latin, Cyrillic, and ASCII among them), they take two 16-unit
+// shuffles; otherwise the first 16 are encoded, or 8 of them as in
+// blocksTo8 when a surrogate is among them. Then the 8-unit blocks for what
+// is left, unless a block stopped for the steps.
+//
+// The loop runs while 32 units and 12 more, and room for 64 bytes and 36
+// more, remain: the shuffles store up to 12 bytes past a result of at most
+// 64 bytes, and 12 more units with 36 bytes of room write at least 12 more
+// bytes where it ends, as with ShuffleStores8.
 template <bool Swap, class Ascii>
 inline void wideBlocksTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s* pi, Zef32s* po, Ascii ascii) {
     using S = ShuffleStores8;
+    constexpr Zef32s kUnitsAfter = 12, kRoomAfter = 36;
     Zef32s i = *pi, o = *po;
     bool stop = false;
-    while (n - i >= 16 + S::kSourceAfter && cap - o >= 48 + S::kRoomAfter) {
-        const Zef32u first = order<Swap>(load16(src + i));
+    while (n - i >= 32 + kUnitsAfter && cap - o >= 64 + kRoomAfter) {
+        __m256i u = unitsInOrder<Swap>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+        __m256i v = unitsInOrder<Swap>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 16)));
+        const __m256i either = _mm256_or_si256(u, v);
+        const __m256i notAscii = _mm256_set1_epi16(static_cast<short>(0xFF80));
+        if (_mm256_testz_si256(either, notAscii)) {
+            // A run of ASCII, in a loop of its own as small as the run
+            // converter's, on pointers and their last places, so that the
+            // compiler keeps nothing else in it. (Handing the run to the
+            // run converter costs more in text with an accent every few
+            // dozen units: it stops with an exact copy of a part of its
+            // last vector.) packus works per 128-bit lane; the permute
+            // puts the bytes back in order.
+            const Zef16u* s = src + i;
+            Zef8u* d = dst + o;
+            const Zef16u* const sLast = src + n - (32 + kUnitsAfter);
+            const Zef8u* const dLast = dst + cap - (64 + kRoomAfter);
+            do {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute4x64_epi64(_mm256_packus_epi16(u, v), 0xD8));
+                s += 32;
+                d += 32;
+                if (s > sLast || d > dLast) break;
+                u = unitsInOrder<Swap>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+                v = unitsInOrder<Swap>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 16)));
+            } while (_mm256_testz_si256(_mm256_or_si256(u, v), notAscii));
+            i = static_cast<Zef32s>(s - src);
+            o = static_cast<Zef32s>(d - dst);
+            continue;
+        }
+        if (_mm256_testz_si256(either, _mm256_set1_epi16(static_cast<short>(0xF800)))) {
+            o += encode16Units(u, dst + o);
+            o += encode16Units(v, dst + o);
+            i += 32;
+            continue;
+        }
+        const Zef32u first = static_cast<Zef32u>(_mm256_extract_epi16(u, 0)) & 0xFFFF;
         if (first - 0xD800 < 0x400) {
             // Emoji text: blocks of four pairs in a row, in a loop of their
             // own that stays as small as the 8-unit loop's.
-            pairsTo8<Swap>(src, n - S::kSourceAfter, dst, cap - S::kRoomAfter, &i, &o);
+            pairsTo8<Swap>(src, n - kUnitsAfter, dst, cap - kRoomAfter, &i, &o);
             // Stopped where this loop would go on, at a high surrogate: the
             // block there is not four pairs, and the steps take it.
-            if (n - i >= 16 + S::kSourceAfter && cap - o >= 48 + S::kRoomAfter &&
-                order<Swap>(load16(src + i)) - 0xD800 < 0x400) {
+            if (n - i >= 32 + kUnitsAfter && cap - o >= 64 + kRoomAfter && order<Swap>(load16(src + i)) - 0xD800 < 0x400) {
                 stop = true;
                 break;
             }
             continue;
         }
-        if (S::runAhead<Swap>(src + i, first)) {
-            const Zef32s before = i;
-            ascii(src, n, dst, cap, &i, &o);
-            if (i != before) continue;
-        }
-        __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        if (Swap) u = _mm256_or_si256(_mm256_slli_epi16(u, 8), _mm256_srli_epi16(u, 8));
         const __m256i top5 = _mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xF800)));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(top5, _mm256_set1_epi16(static_cast<short>(0xD800)))) != 0) {
             // A surrogate among them: 8 units as blocksTo8 takes them.
