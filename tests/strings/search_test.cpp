@@ -662,6 +662,36 @@ TEST(NibbleSets, TablesClassifyEveryByteAsThePlainTest) {
     EXPECT_GT(split, 0);
 }
 
+// The AVX2 tier makes the exact tables in registers, from loads that overlap
+// inside the set: the same tables as the plain build, the same sets refused,
+// and nothing read outside the set, which sits against a guard at either end.
+TEST(NibbleSets, RegisterTablesAreThePlainTables) {
+    if (!zef::cpu::hasAvx2()) GTEST_SKIP() << "no AVX2";
+    std::vector<std::vector<Zef8u>> sets = nibbleShapedSets();
+    Lcg r{4242};
+    for (std::size_t m = 1; m <= 70; ++m)  // every size around the 8- and 16-member loads
+        for (int round = 0; round < 12; ++round) {
+            std::vector<Zef8u> s(m);
+            const unsigned spread = 1 + r.next() % 256, base = r.next() % 256;
+            for (Zef8u& b : s) b = static_cast<Zef8u>(base + r.next() % spread);
+            sets.push_back(s);
+        }
+    GuardedBuffer g;
+    for (const std::vector<Zef8u>& set : sets)
+        for (Edge edge : {Edge::Head, Edge::Tail}) {
+            Zef8u* s = edge == Edge::Tail ? g.tail<Zef8u>(set.size()) : g.head<Zef8u>(set.size());
+            std::memcpy(s, set.data(), set.size());
+            zef::kernels::SetTables plain, made;
+            const bool exact = zef::kernels::exactSetTables(s, set.size(), plain);
+            ASSERT_EQ(zef::avx2::exactTables(s, set.size(), made), exact) << "set of " << set.size();
+            if (!exact) continue;
+            for (unsigned i = 0; i < 16; ++i) {
+                ASSERT_EQ(made.loAt(i), plain.loAt(i)) << "lo " << i << ", set of " << set.size();
+                ASSERT_EQ(made.hiAt(i), plain.hiAt(i)) << "hi " << i << ", set of " << set.size();
+            }
+        }
+}
+
 TEST(NibbleSets, SetSearchesEveryTier) {
     // Every byte value in a text, in a scrambled order, behind a stretch of
     // non-members long enough for the four-vector steps.
