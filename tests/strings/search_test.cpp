@@ -358,10 +358,23 @@ std::vector<Zef32s> positions(Zef32s n, unsigned align, Zef32s sparse = 7) {
 template <typename E>
 struct Ops;
 
+// An element kernel and the form the entries jump to, which writes its
+// answer: they must agree, else -2, which no search answers.
+template <typename E, typename Plain, typename Into>
+Zef32s agreed(Plain plain, Into into, const E* p, Zef32s n, E c) {
+    const Zef32s r = plain(p, n, c);
+    Zef32s at = -3;
+    return into(p, n, c, &at) == zefStatusOk && at == r ? r : -2;
+}
+
 template <>
 struct Ops<Zef8u> {
-    static Zef32s findC(const Tier& t, const Zef8u* p, Zef32s n, Zef8u c) { return t.k->findC_8u(p, n, c); }
-    static Zef32s findRevC(const Tier& t, const Zef8u* p, Zef32s n, Zef8u c) { return t.k->findRevC_8u(p, n, c); }
+    static Zef32s findC(const Tier& t, const Zef8u* p, Zef32s n, Zef8u c) {
+        return agreed(t.k->findC_8u, t.k->findCInto_8u, p, n, c);
+    }
+    static Zef32s findRevC(const Tier& t, const Zef8u* p, Zef32s n, Zef8u c) {
+        return agreed(t.k->findRevC_8u, t.k->findRevCInto_8u, p, n, c);
+    }
     static Zef32s find(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) { return t.k->find_8u(p, n, s, k); }
     static Zef32s findRev(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) { return t.k->findRev_8u(p, n, s, k); }
     static Zef32s any(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) { return t.k->findCAny_8u(p, n, s, m); }
@@ -379,8 +392,12 @@ struct Ops<Zef8u> {
 
 template <>
 struct Ops<Zef16u> {
-    static Zef32s findC(const Tier& t, const Zef16u* p, Zef32s n, Zef16u c) { return t.k->findC_16u(p, n, c); }
-    static Zef32s findRevC(const Tier& t, const Zef16u* p, Zef32s n, Zef16u c) { return t.k->findRevC_16u(p, n, c); }
+    static Zef32s findC(const Tier& t, const Zef16u* p, Zef32s n, Zef16u c) {
+        return agreed(t.k->findC_16u, t.k->findCInto_16u, p, n, c);
+    }
+    static Zef32s findRevC(const Tier& t, const Zef16u* p, Zef32s n, Zef16u c) {
+        return agreed(t.k->findRevC_16u, t.k->findRevCInto_16u, p, n, c);
+    }
     static Zef32s find(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) { return t.k->find_16u(p, n, s, k); }
     static Zef32s findRev(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) { return t.k->findRev_16u(p, n, s, k); }
     static Zef32s any(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s m) { return t.k->findCAny_16u(p, n, s, m); }

@@ -20,6 +20,7 @@
 //   family   table member                         sse2   avx2
 //   search   findC_8u findRevC_8u                 sse2   avx2 (below 32 bytes: sse2)
 //            findC_16u findRevC_16u               sse2   avx2 (below 32 bytes: sse2)
+//            findCInto_* findRevCInto_*           as findC_* and findRevC_*, the result written
 //            find_8u findRev_8u find_16u ...      sse2   avx2 (below 32 bytes: sse2)
 //            findCAny_8u findRevCAny_8u           sse2   avx2 nibble tables (ssse3: nibble tables)
 //            findCAny_16u findRevCAny_16u         sse2   avx2
