@@ -26,6 +26,7 @@
 //            findCAny_16u findRevCAny_16u         sse2   avx2
 //   compare  mismatch                             sse2   avx2 (below 32 bytes: sse2)
 //            mismatchLatin_8u mismatchLatin_16u   sse2   avx2
+//            compareInto_* equalInto_*            sse2   avx2 (as mismatch, the result written)
 //   hash     sj2_8u sj2_16u                       sse2   avx2
 //   case     latin_8u latin_16u                   sse2   avx2
 //            full_16u                             sse2   sse2
