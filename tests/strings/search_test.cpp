@@ -816,8 +816,18 @@ void sweepFilterStages(const Tier& t) {
         const char* name;
         std::vector<E> pool;
     };
+    // The rarest elements now and then among letters: steps of the first
+    // stage that show them, their lanes tested one by one, near misses at
+    // the second element and in full among them.
+    const auto sparse = [&](std::size_t letters) {
+        std::vector<E> pool{r0, r1};
+        for (std::size_t j = 0; j < letters; ++j) pool.push_back(E("abcxyz"[j % 6]));
+        return pool;
+    };
     const Stage stages[] = {
         {"rarest absent", {E('a'), E('b'), E('c'), x}},   // the rarest element alone
+        {"rarest sparse", sparse(1000)},                   // a few lanes to test in the first stage
+        {"rarest now and then", sparse(60)},               // enough for the first stage to give way
         {"rarest dense", {E('a'), r0, r0, x}},             // the pair on every vector
         {"pair dense", {r0, r1, x, y}},                    // the three-element filter
     };
