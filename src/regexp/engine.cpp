@@ -1401,6 +1401,10 @@ inline bool literalFails(const MatchContext* c, Zef32s k, const Zef8u* p, Zef32s
 
 }  // namespace
 
+const Zef8u* nextCandidate(const MatchContext* c, const Zef8u* p, const Zef8u* last, const Zef8u* end) {
+    return nextStart(c, p, last, end);
+}
+
 const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* end) {
     for (Zef32s back = 1; back <= 5 && q - back >= from; ++back) {
         const Zef8u* s = q - back;

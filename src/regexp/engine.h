@@ -144,6 +144,11 @@ void prepareRun(MatchContext* c);
 // the tokens up to the first one that must consume text.
 void prepareScan(MatchContext* c);
 
+// The first position from `p` (a character start) up to `last` (below
+// `end`) where the start filter c->start (not kStartAny) lets a match
+// begin, or null: what the scan in zefScanAnywhere mode tries next.
+const Zef8u* nextCandidate(const MatchContext* c, const Zef8u* p, const Zef8u* last, const Zef8u* end);
+
 // The start of the character that contains `q` (q itself when it starts one),
 // as a walk by UTF-8 sequences from `from` (a character start) finds it.
 const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* end);

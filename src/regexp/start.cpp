@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "regexp/bounds.h"
 #include "regexp/literal.h"
 #include "regexp/object.h"
 #include "regexp/stack.h"
@@ -64,7 +65,9 @@ struct KeptForward {
     Zef32s count;
     Zef32s setCount;
     Zef32s start;
-    Zef32s pad[3];
+    Zef32s priorities;  // 1: the pattern's own (buildNfa), 0: shortest first
+    Zef32s exact;       // the build's Nfa::exact
+    Zef32s pad;
 };
 static_assert(sizeof(KeptForward) % 8 == 0, "whole 8-byte steps");
 
@@ -114,7 +117,8 @@ void keepForward(KeptForward* k, Zef32u stamp, Zef32s widen, Zef32s classes, con
     k->count = n->count;
     k->setCount = n->setCount;
     k->start = n->start;
-    k->pad[0] = k->pad[1] = k->pad[2] = 0;
+    k->exact = n->exact ? 1 : 0;
+    k->pad = 0;
     const Zef32s used = n->setCount * 32 + n->count * static_cast<Zef32s>(sizeof(NfaState));
     checkOf(k, classOf, 512 + used, k->check);
 }
@@ -123,7 +127,7 @@ bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfa
                   const Zef8u* classSide, Nfa* out) {
     if (k->magic != kKeptMagic || k->stamp != stamp) return false;
     if (k->count < 1 || k->count >= static_cast<Zef32s>(kNfaNone) || k->setCount < 0 || k->classes < 1 ||
-        k->classes > 256 || k->start < 0 || k->start >= k->count || k->widen < 1)
+        k->classes > 256 || k->start < 0 || k->start >= k->count || k->widen < 1 || (k->exact != 0 && k->exact != 1))
         return false;
     const Zef32s used = k->setCount * 32 + k->count * static_cast<Zef32s>(sizeof(NfaState));
     if (k->setCount > nfaRoomBytes / 32 || used > nfaRoomBytes) return false;
@@ -147,12 +151,13 @@ bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfa
     out->count = k->count;
     out->capacity = k->count;
     out->start = static_cast<Zef16u>(k->start);
+    out->exact = k->exact == 1;
     return true;
 }
 
 }  // namespace
 
-bool buildAutomaton(StartPlan* plan) {
+bool buildAutomaton(StartPlan* plan, bool priorities) {
     plan->automaton = nullptr;
     MatchContext* c = plan->c;
     const Zef32s top = highestGroup(c);
@@ -172,10 +177,10 @@ bool buildAutomaton(StartPlan* plan) {
     memo.count = 0;
     memo.next = 0;
     Zef32s used = -1, widen = 0, classes = 0;
-    const Zef32u stamp = stampOf(c, top);
+    const Zef32u stamp = mix(stampOf(c, top), priorities ? 1u : 0u);
     if (!reuseForward(kept, stamp, nfaRoom, nfaRoomBytes, classOf, classSide, &forward)) {
         for (const Zef32s w : kWidenSteps) {
-            used = buildNfa(c, false, true, w, nfaRoom, nfaRoomBytes, &forward, &memo);
+            used = buildNfa(c, false, !priorities, w, nfaRoom, nfaRoomBytes, &forward, &memo);
             widen = w;
             if (used > 0) break;
         }
@@ -186,6 +191,7 @@ bool buildAutomaton(StartPlan* plan) {
         // The reversed automaton has the same states and byte sets, so the
         // classes of the forward one serve both.
         classes = dfaClasses(&forward, nullptr, classOf, classSide);
+        kept->priorities = priorities ? 1 : 0;
         keepForward(kept, stamp, widen, classes, classOf, &forward);
     }
     used = forward.setCount * 32 + forward.count * static_cast<Zef32s>(sizeof(NfaState));
@@ -340,6 +346,8 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->candidates = candidates;
     plan->automaton = nullptr;
     plan->attempts = 0;
+    plan->bounds = false;
+    plan->startWalk = false;
     plan->first = src;
     plan->lastStart = end;
     plan->mode = zefScanAnywhere;
@@ -408,12 +416,21 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         c->start.kind == kStartAny || (c->start.kind == kStartSet && c->start.listLength == 0);
     const bool worthIt = longSubject && plan->mode == zefScanAnywhere && weakFilter &&
                          (risk == kRiskPolynomial || c->start.kind == kStartAny);
-    if (plan->candidates == nullptr && (risk == kRiskExponential || worthIt)) {
+    plan->startWalk = plan->candidates == nullptr && (risk == kRiskExponential || worthIt);
+    // The match bounds from the automaton alone where they are the engine's,
+    // on subjects long enough for the walks to pay for their set-up.
+    // Only where the matcher would be tried at many places: a start filter
+    // that finds few, or a leading anchor, leaves it little to do.
+    const bool bounds = plan->candidates == nullptr && longSubject && plan->mode == zefScanAnywhere &&
+                        (weakFilter || c->start.kind == kStartWord) && boundsMayBeExact(c, plan->first, end);
+    if (plan->startWalk || bounds) {
         // Its walks add frames between the driver and the matcher: on a
         // thread stack with less room than every caller is told to leave
         // free, or one the system cannot describe, the search keeps the
         // frames it always had.
-        if (stackRoom() >= kMinimumStack) buildAutomaton(plan);
+        if (stackRoom() >= kMinimumStack) buildAutomaton(plan, bounds);
+        if (plan->automaton != nullptr && bounds && plan->automaton->forward.exact) plan->bounds = true;
+        else if (!plan->startWalk) plan->automaton = nullptr;
     }
 }
 
@@ -423,6 +440,13 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
     if (plan->candidates != nullptr) {
         ++plan->attempts;
         return scanCandidates(p, plan->lastStart, plan->end, c, plan->firstBar, plan->candidates);
+    }
+    if (plan->bounds) {
+        const BoundsResult b = findBounds(plan, p);
+        if (b != kBoundsUnknown) return b == kBoundsFound ? 0 : 1;
+        // From here on as without exact bounds.
+        plan->bounds = false;
+        if (!plan->startWalk) plan->automaton = nullptr;
     }
     if (!plan->automaton) {
         ++plan->attempts;

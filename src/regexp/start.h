@@ -72,6 +72,11 @@ struct StartPlan {
     StartCandidates* candidates;  // null, or the only starts (zefScanAnywhere only)
     Automaton* automaton;  // null, or built and not given up
     Zef32s attempts;  // scans started by findFrom (one position each with the automaton)
+    // The automaton is exact here and gives the match bounds alone
+    // (bounds.h); off again once it cannot tell.
+    bool bounds;
+    // The automaton is also wanted as a start filter, where it cannot tell.
+    bool startWalk;
 };
 
 // Plans the search of [c->subjectStart, end) for the object `s` (c as
@@ -80,8 +85,10 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
                 StartCandidates* candidates);
 
 // Builds the automaton for the plan whatever planStarts chose (the search
-// then uses it); false when the room or the tokens do not allow it.
-bool buildAutomaton(StartPlan* plan);
+// then uses it); false when the room or the tokens do not allow it. With
+// `priorities` the forward automaton keeps the pattern's own (see
+// buildNfa), as match bounds need; without, it prefers the shortest.
+bool buildAutomaton(StartPlan* plan, bool priorities = false);
 
 // Builds the plan's reversed automaton when it is not built yet; false
 // when it does not fit (the plan then has no automaton).
