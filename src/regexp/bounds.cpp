@@ -75,9 +75,9 @@ BoundsResult findBounds(StartPlan* plan, const Zef8u* p) {
     const Zef8u* last = plan->mode == zefScanStartOnly ? p : plan->lastStart;
     // The engine's start filter passes over the places no match begins at
     // faster than the walk would.
-    if (plan->mode == zefScanAnywhere && c->start.kind != kStartAny) {
+    if (plan->mode == zefScanAnywhere && plan->starts.filter.kind != kStartAny) {
         if (p >= end) return kBoundsNone;  // every match takes a byte
-        p = nextCandidate(c, p, last < end ? last : end - 1, end);
+        p = nextFilteredStart(plan, p, last < end ? last : end - 1);
         if (p == nullptr) return kBoundsNone;
     }
     const Zef8u* e = nullptr;
@@ -95,7 +95,7 @@ BoundsResult findBounds(StartPlan* plan, const Zef8u* p) {
     if (c->captureCount > 1) {
         // The groups are the matcher's to find, at the one start.
         ++plan->attempts;
-        if (scan(s, s, end, c, zefScanStartOnly, plan->firstBar) != 0) return kBoundsUnknown;
+        if (matchAtStart(s, end, c, plan->single) != 0) return kBoundsUnknown;
         return kBoundsFound;
     }
     c->captures[0].offset = static_cast<Zef32s>(s - subject);

@@ -9,6 +9,7 @@
 
 #include "regexp/engine.h"
 #include "regexp/object.h"
+#include "regexp/start.h"
 #include "support/regexp_harness.h"
 #include "zefch.h"
 

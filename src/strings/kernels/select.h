@@ -20,11 +20,13 @@
 //   family   table member                         sse2   avx2
 //   search   findC_8u findRevC_8u                 sse2   avx2 (below 32 bytes: sse2)
 //            findC_16u findRevC_16u               sse2   avx2 (below 32 bytes: sse2)
+//            findCInto_* findRevCInto_*           as findC_* and findRevC_*, the result written
 //            find_8u findRev_8u find_16u ...      sse2   avx2 (below 32 bytes: sse2)
 //            findCAny_8u findRevCAny_8u           sse2   avx2 nibble tables (ssse3: nibble tables)
 //            findCAny_16u findRevCAny_16u         sse2   avx2
 //   compare  mismatch                             sse2   avx2 (below 32 bytes: sse2)
 //            mismatchLatin_8u mismatchLatin_16u   sse2   avx2
+//            compareInto_* equalInto_*            sse2   avx2 (as mismatch, the result written)
 //   hash     sj2_8u sj2_16u                       sse2   avx2
 //   case     latin_8u latin_16u                   sse2   avx2
 //            full_16u                             sse2   sse2
@@ -36,6 +38,8 @@
 //   utf      to16 to8                             sse2   avx2
 //   nibble   scan                                 sse2   avx2 (without AVX2 but with SSSE3: ssse3)
 //   bytes    copy move zero                       sse2   avx2 (+ gStreamAt from the cache size)
+//   pattern  findFolded_8u wordStart_8u           sse2   sse2 (no table: the regexp engine calls
+//            stopOrHigh_8u                               the SSE2 kernels directly)
 //
 // Paths that stay in the entries, before any table: copies, moves and fills
 // of up to 64 bytes (short_moves.h); exact comparisons below 64 bytes
