@@ -95,13 +95,30 @@ void checkOf(const KeptForward* k, const Zef8u* bytes, Zef32s n, Zef32u out[2]) 
     }
     a = mix(a, k->magic);
     a = mix(a, k->stamp);
-    for (Zef32s i = 0; i < n; ++i) {
-        a = mix(a, bytes[i]);
-        b = (b + bytes[i]) * 0xC2B2AE35u;
-        b ^= b >> 13;
+    // The kept bytes, a few KiB checked before every search of a short
+    // subject: eight bytes a step in four lanes that do not wait on each
+    // other, so the check costs a fraction of the search.
+    constexpr std::uint64_t kMul = 0x9FB21C651E98DF25ull;
+    std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                             0x27D4EB2F165667C5ull ^ static_cast<std::uint64_t>(n)};
+    Zef32s i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int l = 0; l < 4; ++l) {
+            std::uint64_t v;
+            std::memcpy(&v, bytes + i + 8 * l, sizeof v);
+            lane[l] = (lane[l] ^ v) * kMul;
+            lane[l] ^= lane[l] >> 31;
+        }
+    for (; i < n; ++i) {
+        std::uint64_t& x = lane[i & 3];
+        x = (x ^ bytes[i]) * kMul;
+        x ^= x >> 31;
     }
-    out[0] = a;
-    out[1] = b;
+    std::uint64_t h = lane[0];
+    for (int l = 1; l < 4; ++l) h = ((h ^ lane[l]) * kMul) ^ (h >> 29);
+    h ^= h >> 32;
+    out[0] = a ^ static_cast<Zef32u>(h);
+    out[1] = b ^ static_cast<Zef32u>(h >> 32) ^ static_cast<Zef32u>(lane[3]);
 }
 
 // Records the forward automaton just built (its classes and states follow
@@ -420,6 +437,19 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
     return scanFrom(p, lastStart, end, c, mode, attemptFor(c, firstBar, anywhere ? starts->run.token : -1), starts);
 }
 
+namespace {
+
+// What stackRoom() answers, from the bound the search found at its entry
+// (no system call per search): the room down to the thread's real limit, or
+// 0 on a stack the system cannot describe.
+std::uintptr_t stackRoomOf(const MatchContext* c) {
+    if (!c->stack.exact) return 0;
+    const std::uintptr_t here = frameAddress();
+    return here > c->stack.limit ? here - c->stack.limit : 0;
+}
+
+}  // namespace
+
 bool endsWithLookahead(const MatchContext* c) {
     const ZefRegExpToken* t = c->tokens;
     const Zef32s n = c->tokenCount;
@@ -590,7 +620,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         // thread stack with less room than every caller is told to leave
         // free, or one the system cannot describe, the search keeps the
         // frames it always had.
-        if (stackRoom() >= kMinimumStack) buildAutomaton(plan, bounds);
+        if (stackRoomOf(c) >= kMinimumStack) buildAutomaton(plan, bounds);
         if (plan->automaton != nullptr && bounds && plan->automaton->forward.exact) plan->bounds = true;
         else if (!plan->startWalk) plan->automaton = nullptr;
     }
