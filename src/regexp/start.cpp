@@ -6,6 +6,7 @@
 // and the search fuzzer's comparison with the bare scan.
 #include "regexp/start.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -65,7 +66,14 @@ struct KeptForward {
     Zef32s priorities;  // 1: the pattern's own (buildNfa), 0: shortest first
     Zef32s exact;       // the build's Nfa::exact
     Zef32s pad;
+    // The reversed automaton of the same build, kept after the walks'
+    // records (Automaton::reversedRoom) once a search has built it; checked
+    // apart, since it comes later than the forward one.
+    Zef32u reversedMagic;
+    Zef32u reversedCheck[2];  // of the reversed bytes, and the forward check
+    Zef32s reversedStart;
 };
+constexpr Zef32u kKeptReversedMagic = 0x4B766552;  // "RevK"
 static_assert(sizeof(KeptForward) % 8 == 0, "whole 8-byte steps");
 
 inline Zef32u mix(Zef32u h, Zef32u v) { return (h ^ v) * 16777619u; }
@@ -89,7 +97,7 @@ Zef32u stampOf(const MatchContext* c, Zef32s top) {
 void checkOf(const KeptForward* k, const Zef8u* bytes, Zef32s n, Zef32u out[2]) {
     Zef32u a = 2166136261u, b = 0x9E3779B9u;
     const Zef32u* w = reinterpret_cast<const Zef32u*>(k);
-    for (size_t i = 4; i < sizeof(KeptForward) / 4; ++i) {
+    for (size_t i = 4; i < offsetof(KeptForward, reversedMagic) / 4; ++i) {
         a = mix(a, w[i]);
         b = (b ^ w[i]) * 0x85EBCA6Bu + 0x27D4EB2Fu;
     }
@@ -133,8 +141,30 @@ void keepForward(KeptForward* k, Zef32u stamp, Zef32s widen, Zef32s classes, con
     k->start = n->start;
     k->exact = n->exact ? 1 : 0;
     k->pad = 0;
+    k->reversedMagic = 0;
     const Zef32s used = n->setCount * 32 + n->count * static_cast<Zef32s>(sizeof(NfaState));
     checkOf(k, classOf, 512 + used, k->check);
+}
+
+// Whether every state's targets and byte set lie within the automaton.
+bool statesSound(const NfaState* st, Zef32s count, Zef32s setCount) {
+    const Zef32u n = static_cast<Zef32u>(count);
+    for (Zef32s i = 0; i < count; ++i) {
+        const NfaState& x = st[i];
+        if (x.kind > kNfaMatch || (x.out != kNfaNone && x.out >= n)) return false;
+        if (x.kind == kNfaSplit && x.out1 != kNfaNone && x.out1 >= n) return false;
+        if (x.kind == kNfaSet && x.out1 >= static_cast<Zef32u>(setCount)) return false;
+    }
+    return true;
+}
+
+// The check of a reversed automaton of `bytes` bytes kept for the forward
+// one that `k` describes.
+void reversedCheckOf(const KeptForward* k, const Zef8u* bytes, Zef32s n, Zef32u out[2]) {
+    KeptForward seed = *k;
+    seed.widen ^= k->reversedStart;
+    seed.pad = static_cast<Zef32s>(k->check[0] ^ k->check[1]);
+    checkOf(&seed, bytes, n, out);
 }
 
 bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfaRoomBytes, const Zef8u* classOf,
@@ -150,14 +180,8 @@ bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfa
     if (check[0] != k->check[0] || check[1] != k->check[1]) return false;
     for (Zef32s v = 0; v < 256; ++v)
         if (classOf[v] >= k->classes || classSide[classOf[v]] > kSideOther) return false;
-    const NfaState* st = reinterpret_cast<const NfaState*>(nfaRoom + k->setCount * 32);
-    const Zef32u n = static_cast<Zef32u>(k->count);
-    for (Zef32s i = 0; i < k->count; ++i) {
-        const NfaState& x = st[i];
-        if (x.kind > kNfaMatch || (x.out != kNfaNone && x.out >= n)) return false;
-        if (x.kind == kNfaSplit && x.out1 != kNfaNone && x.out1 >= n) return false;
-        if (x.kind == kNfaSet && x.out1 >= static_cast<Zef32u>(k->setCount)) return false;
-    }
+    if (!statesSound(reinterpret_cast<const NfaState*>(nfaRoom + k->setCount * 32), k->count, k->setCount))
+        return false;
     out->sets = nfaRoom;
     out->setCount = k->setCount;
     out->setCapacity = k->setCount;
@@ -230,6 +254,7 @@ bool buildAutomaton(StartPlan* plan, bool priorities) {
     a->classSide = classSide;
     a->reversedBuilt = false;
     a->reversedRoom = room;
+    a->kept = kept;
     room += used;
     bytes -= used;
     const Zef32s scratch = dfaScratchBytes(&a->forward);
@@ -252,19 +277,39 @@ bool buildReversed(StartPlan* plan) {
     Automaton* a = plan->automaton;
     if (a == nullptr) return false;
     if (a->reversedBuilt) return true;
-    // Built in the backward cache, still unused, then moved next to the
-    // forward automaton.
-    const Zef32s used = buildNfa(plan->c, true, true, a->widen, a->backCache, a->backCacheBytes, &a->reversed, &a->memo);
+    KeptForward* kept = static_cast<KeptForward*>(a->kept);
     const Zef32s forwardBytes = a->forward.setCount * 32 + a->forward.count * static_cast<Zef32s>(sizeof(NfaState));
-    // The same walk over the tokens: as many states and sets, which lets
-    // both walks share the classes and one scratch.
-    if (used != forwardBytes || a->reversed.count != a->forward.count || a->reversed.setCount != a->forward.setCount) {
-        plan->automaton = nullptr;
-        return false;
+    Zef32u check[2];
+    bool reused = false;
+    if (kept->reversedMagic == kKeptReversedMagic && kept->reversedStart >= 0 && kept->reversedStart < a->forward.count) {
+        reversedCheckOf(kept, a->reversedRoom, forwardBytes, check);
+        reused = check[0] == kept->reversedCheck[0] && check[1] == kept->reversedCheck[1] &&
+                 statesSound(reinterpret_cast<const NfaState*>(a->reversedRoom + a->forward.setCount * 32),
+                             a->forward.count, a->forward.setCount);
     }
-    std::memmove(a->reversedRoom, a->reversed.sets, static_cast<size_t>(a->reversed.setCount) * 32);
-    std::memmove(a->reversedRoom + a->reversed.setCount * 32, a->reversed.states,
-                 static_cast<size_t>(a->reversed.count) * sizeof(NfaState));
+    if (reused) {
+        a->reversed = a->forward;
+        a->reversed.start = static_cast<Zef16u>(kept->reversedStart);
+        a->reversed.exact = false;
+    } else {
+        // Built in the backward cache, still unused, then moved next to the
+        // forward automaton, where the next search finds it again.
+        const Zef32s used =
+            buildNfa(plan->c, true, true, a->widen, a->backCache, a->backCacheBytes, &a->reversed, &a->memo);
+        // The same walk over the tokens: as many states and sets, which lets
+        // both walks share the classes and one scratch.
+        if (used != forwardBytes || a->reversed.count != a->forward.count ||
+            a->reversed.setCount != a->forward.setCount) {
+            plan->automaton = nullptr;
+            return false;
+        }
+        std::memmove(a->reversedRoom, a->reversed.sets, static_cast<size_t>(a->reversed.setCount) * 32);
+        std::memmove(a->reversedRoom + a->reversed.setCount * 32, a->reversed.states,
+                     static_cast<size_t>(a->reversed.count) * sizeof(NfaState));
+        kept->reversedStart = a->reversed.start;
+        reversedCheckOf(kept, a->reversedRoom, forwardBytes, kept->reversedCheck);
+        kept->reversedMagic = kKeptReversedMagic;
+    }
     a->reversed.sets = a->reversedRoom;
     a->reversed.states = reinterpret_cast<NfaState*>(a->reversedRoom + a->reversed.setCount * 32);
     if (!dfaInit(&a->back, &a->reversed, a->classOf, a->classSide, a->classes, false, a->scratch, a->backCache,

@@ -57,6 +57,7 @@ struct Automaton {
     bool reversedBuilt;
     Zef32s widen;              // the forward build's widening, for the reversed one
     Zef8u* reversedRoom;       // as many bytes as the forward automaton took
+    void* kept;                // the record that keeps both across searches
     Zef8u* backCache;          // the backward walk's cache (the build's room first)
     Zef32s backCacheBytes;
     const Zef8u* classOf;
