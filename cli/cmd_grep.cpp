@@ -1348,6 +1348,9 @@ int cmdGrep(int argc, char** argv) {
         // lock, and over a tree of small files the threads spent a third of
         // their time waiting for it. The copy keeps standard input, output and
         // error; each file is opened, read and closed by one thread.
+        // (ThreadSanitizer keeps one table of descriptors for the process,
+        // so it takes two threads' own descriptor 3 for one and reports a
+        // race on it.)
         if (jobs > 1) ::unshare(CLONE_FILES);
         Matcher m;
         zefs::grep::CompileError error;
