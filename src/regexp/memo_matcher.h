@@ -1,0 +1,111 @@
+// src/regexp/memo_matcher.h: the failure memo of the backtracking matcher,
+// for patterns of the regular subset (regular_subset.h).
+//
+// There, whether the matcher fails when it reaches a token at a subject
+// position depends on nothing but the token, the position, the option bits
+// and the budget left (the match limit counts nesting, engine.h). More
+// budget only adds paths, so a call that failed with budget b fails with any
+// budget up to b: the memo keeps, per (token, options, position), the largest
+// budget a call failed with, and a later call there with no more budget fails
+// at once. A failure whose paths never ran out of budget holds for every
+// budget and is kept as such, so attempts from later start positions of the
+// same search, which reach the same places with more budget, meet it too.
+// Each pair is then explored once wherever the paths reach it with no more
+// budget than before: the exponential cases ((a|a)*c, (x+x+)+y) become
+// linear, and the results stay exactly the matcher's, since only calls that
+// would have failed are cut short.
+//
+// The memo is a cache of a few hundred entries in caller memory (free group
+// records of the object): forgetting an entry costs time, never a result.
+// It is switched on only once a search has made many calls per byte, so a
+// search that never backtracks much pays one comparison per call; it is set
+// up empty when switched on, so nothing the memory held before is read.
+// Calls that a thread's stack limit cut short are not known to fail for
+// want of budget alone, so once one happens nothing more is noted.
+//
+// Used by the position matcher (engine.cpp) and the start plan (start.cpp).
+// Tested by tests/regexp/memo_matcher_test.cpp and the search fuzzer.
+#pragma once
+
+#include <cstdint>
+
+#include "zefch.h"
+
+namespace zef::regexp {
+
+struct MemoEntry {
+    Zef32s position;  // offset from the subject start; -1 for an empty entry
+    Zef32u key;       // token index and option bits (memoKey)
+    Zef32s budget;    // the largest budget a call failed with there
+    Zef32u pad;
+};
+static_assert(sizeof(MemoEntry) == 16, "four words an entry");
+
+// Entries come in pairs (two ways); a room holds a power of two of pairs.
+constexpr Zef32s kMemoMinBytes = 1024;
+constexpr Zef32s kMemoMaxBytes = 8192;
+// Calls per subject byte reached past which the memo is switched on.
+constexpr Zef32u kMemoCallsPerByte = 16;
+constexpr Zef32u kMemoFirstCheck = 1024;
+// Budget stored for a failure that holds whatever the budget.
+constexpr Zef32s kMemoAnyBudget = 0x7FFFFFFF;
+// Budget of an empty entry: no call asks with less.
+constexpr Zef32s kMemoEmpty = -0x7FFFFFFF - 1;
+
+struct MatchMemo {
+    MemoEntry* entries;  // null while switched off
+    Zef32u shift;        // 32 - log2 of the number of pairs
+    Zef8u* room;         // where it may live, null when the search has no memo
+    Zef32s roomBytes;
+    Zef32u check;        // the call count at which to consider switching it on
+    Zef32u limitHits;    // calls refused for want of budget in this search
+    Zef32u stackHits;    // calls refused by the thread's stack limit
+};
+
+// No memo for the search (what initContext leaves).
+void memoNone(MatchMemo* m);
+
+// A memo for the search in `room` (`bytes`, aligned for 32-bit words); false
+// and no memo when the room is too small.
+bool memoPrepare(MatchMemo* m, Zef8u* room, Zef32s bytes);
+
+// Reached when the search's call count equals m->check, the matcher being
+// at `offset` bytes from the subject start: switches the memo on when the
+// calls are many for the bytes reached, else sets the next check.
+void memoConsider(MatchMemo* m, Zef32u calls, Zef32s offset);
+
+inline Zef32u memoKey(Zef32s token, Zef32s flags) {
+    return (static_cast<Zef32u>(token) << 3) | (static_cast<Zef32u>(flags) & 7u);
+}
+
+inline MemoEntry* memoPair(const MatchMemo* m, Zef32s position, Zef32u key) {
+    const Zef32u h = (static_cast<Zef32u>(position) * 0x9E3779B1u) ^ (key * 0x85EBCA77u);
+    return m->entries + 2 * ((h * 0xC2B2AE3Du) >> m->shift);
+}
+
+// Whether a call at (key, position) with `budget` is known to fail.
+inline bool memoFailed(const MatchMemo* m, Zef32u key, Zef32s position, Zef32s budget) {
+    const MemoEntry* e = memoPair(m, position, key);
+    for (int w = 0; w < 2; ++w)
+        if (e[w].position == position && e[w].key == key) return budget <= e[w].budget;
+    return false;
+}
+
+// Notes that a call at (key, position) with `budget` failed; `anyBudget`
+// when none of its paths ran out of budget.
+inline void memoNote(MatchMemo* m, Zef32u key, Zef32s position, Zef32s budget, bool anyBudget) {
+    if (m->stackHits != 0) return;
+    const Zef32s b = anyBudget ? kMemoAnyBudget : budget;
+    MemoEntry* e = memoPair(m, position, key);
+    for (int w = 0; w < 2; ++w)
+        if (e[w].position == position && e[w].key == key) {
+            if (b > e[w].budget) e[w].budget = b;
+            return;
+        }
+    e[1] = e[0];  // the newer entry in front, the older one kept behind it
+    e[0].position = position;
+    e[0].key = key;
+    e[0].budget = b;
+}
+
+}  // namespace zef::regexp
