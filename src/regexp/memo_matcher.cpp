@@ -4,6 +4,8 @@
 // Tested by tests/regexp/memo_matcher_test.cpp and the search fuzzer.
 #include "regexp/memo_matcher.h"
 
+#include "regexp/regular_subset.h"
+
 namespace zef::regexp {
 
 void memoNone(MatchMemo* m) {
@@ -11,14 +13,20 @@ void memoNone(MatchMemo* m) {
     m->shift = 32;
     m->room = nullptr;
     m->roomBytes = 0;
+    m->tokens = nullptr;
+    m->tokenCount = 0;
     m->check = 0;  // the call count never equals 0 before it wraps around
     m->limitHits = 0;
     m->stackHits = 0;
 }
 
-bool memoPrepare(MatchMemo* m, Zef8u* room, Zef32s bytes) {
+bool memoPrepare(MatchMemo* m, const ZefRegExpToken* tokens, Zef32s tokenCount, Zef32s subjectLength, Zef8u* room,
+                 Zef32s bytes) {
     memoNone(m);
-    if (room == nullptr || bytes < kMemoMinBytes) return false;
+    // A group repeated without maximum counts its iterations down from
+    // zefRepeatInfinite; a subject that long could see the count run out,
+    // which the memo's pairs do not name.
+    if (room == nullptr || bytes < kMemoMinBytes || subjectLength >= zefRepeatInfinite) return false;
     if (bytes > kMemoMaxBytes) bytes = kMemoMaxBytes;
     const Zef32s pairBytes = 2 * static_cast<Zef32s>(sizeof(MemoEntry));
     Zef32u pairs = 1, bits = 0;
@@ -26,10 +34,32 @@ bool memoPrepare(MatchMemo* m, Zef8u* room, Zef32s bytes) {
         pairs *= 2;
         ++bits;
     }
+    m->tokens = tokens;
+    m->tokenCount = tokenCount;
     m->room = room;
     m->roomBytes = static_cast<Zef32s>(pairs) * pairBytes;
     m->shift = 32 - bits;
     m->check = kMemoFirstCheck;
+    return true;
+}
+
+bool memoSwitchOn(MatchMemo* m) {
+    if (m->room == nullptr) return false;
+    if (m->entries != nullptr) return true;
+    m->check = 0;
+    if (regularSubset(m->tokens, m->tokenCount) != kSubsetRegular) {
+        m->room = nullptr;
+        return false;
+    }
+    MemoEntry* e = reinterpret_cast<MemoEntry*>(m->room);
+    const Zef32s n = m->roomBytes / static_cast<Zef32s>(sizeof(MemoEntry));
+    for (Zef32s k = 0; k < n; ++k) {
+        e[k].position = -1;
+        e[k].key = 0;
+        e[k].budget = kMemoEmpty;  // below every budget a call may ask with
+        e[k].pad = 0;
+    }
+    m->entries = e;
     return true;
 }
 
@@ -44,16 +74,7 @@ void memoConsider(MatchMemo* m, Zef32u calls, Zef32s offset) {
         m->check = calls > 0x7FFFFFFFu ? 0xFFFFFFFFu : 2 * calls;
         return;
     }
-    MemoEntry* e = reinterpret_cast<MemoEntry*>(m->room);
-    const Zef32s n = m->roomBytes / static_cast<Zef32s>(sizeof(MemoEntry));
-    for (Zef32s k = 0; k < n; ++k) {
-        e[k].position = -1;
-        e[k].key = 0;
-        e[k].budget = kMemoEmpty;  // below every budget a call may ask with
-        e[k].pad = 0;
-    }
-    m->entries = e;
-    m->check = 0;
+    memoSwitchOn(m);
 }
 
 }  // namespace zef::regexp

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 
+#include "regexp/tokens.h"
 #include "zefch.h"
 
 namespace zef::regexp {
@@ -57,6 +58,10 @@ struct MatchMemo {
     Zef32u shift;        // 32 - log2 of the number of pairs
     Zef8u* room;         // where it may live, null when the search has no memo
     Zef32s roomBytes;
+    // The pattern, classified (regular_subset.h) only when the memo is about
+    // to be switched on: most searches never get that far.
+    const ZefRegExpToken* tokens;
+    Zef32s tokenCount;
     Zef32u check;        // the call count at which to consider switching it on
     Zef32u limitHits;    // calls refused for want of budget in this search
     Zef32u stackHits;    // calls refused by the thread's stack limit
@@ -65,14 +70,23 @@ struct MatchMemo {
 // No memo for the search (what initContext leaves).
 void memoNone(MatchMemo* m);
 
-// A memo for the search in `room` (`bytes`, aligned for 32-bit words); false
-// and no memo when the room is too small.
-bool memoPrepare(MatchMemo* m, Zef8u* room, Zef32s bytes);
+// A memo for a search of the pattern `tokens` (`tokenCount` tokens) over a
+// subject of `subjectLength` bytes, in `room` (`bytes`, aligned for 32-bit
+// words); false and no memo when the room is too small or the subject so
+// long that a repetition without maximum could run out of iterations.
+bool memoPrepare(MatchMemo* m, const ZefRegExpToken* tokens, Zef32s tokenCount, Zef32s subjectLength, Zef8u* room,
+                 Zef32s bytes);
 
 // Reached when the search's call count equals m->check, the matcher being
 // at `offset` bytes from the subject start: switches the memo on when the
-// calls are many for the bytes reached, else sets the next check.
+// calls are many for the bytes reached and the pattern is of the regular
+// subset, else sets the next check (or none).
 void memoConsider(MatchMemo* m, Zef32u calls, Zef32s offset);
+
+// Switches the memo on now, whatever the calls; false when it has no room
+// or the pattern is not of the regular subset. For tests and fuzzers, which
+// want the memo in every search they make.
+bool memoSwitchOn(MatchMemo* m);
 
 inline Zef32u memoKey(Zef32s token, Zef32s flags) {
     return (static_cast<Zef32u>(token) << 3) | (static_cast<Zef32u>(flags) & 7u);

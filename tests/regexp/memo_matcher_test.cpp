@@ -27,11 +27,14 @@ struct Room {
     alignas(16) Zef8u bytes[kMemoMaxBytes];
 };
 
+// A memo for the empty pattern (regular) over a short subject.
+bool prepare(MatchMemo* m, Zef8u* room, Zef32s bytes) { return memoPrepare(m, nullptr, 0, 100, room, bytes); }
+
 TEST(MemoMatcher, AFailureHoldsUpToItsBudget) {
     Room room;
     std::memset(room.bytes, 0, sizeof room.bytes);
     MatchMemo m;
-    ASSERT_TRUE(memoPrepare(&m, room.bytes, sizeof room.bytes));
+    ASSERT_TRUE(prepare(&m, room.bytes, sizeof room.bytes));
     memoConsider(&m, 1u << 30, 0);  // as many calls as it takes
     ASSERT_NE(m.entries, nullptr);
     const Zef32u key = memoKey(7, 4);
@@ -55,7 +58,7 @@ TEST(MemoMatcher, WhatTheRoomHeldIsNeverAnEntry) {
         Room room;
         std::memset(room.bytes, fill, sizeof room.bytes);
         MatchMemo m;
-        ASSERT_TRUE(memoPrepare(&m, room.bytes, sizeof room.bytes));
+        ASSERT_TRUE(prepare(&m, room.bytes, sizeof room.bytes));
         memoConsider(&m, 1u << 30, 0);
         ASSERT_NE(m.entries, nullptr);
         for (Zef32s pos : {0, 1, 0x7F7F7F7F, -1})
@@ -67,7 +70,7 @@ TEST(MemoMatcher, WhatTheRoomHeldIsNeverAnEntry) {
 TEST(MemoMatcher, AStackCutCallIsNotNoted) {
     Room room;
     MatchMemo m;
-    ASSERT_TRUE(memoPrepare(&m, room.bytes, sizeof room.bytes));
+    ASSERT_TRUE(prepare(&m, room.bytes, sizeof room.bytes));
     memoConsider(&m, 1u << 30, 0);
     m.stackHits = 1;
     memoNote(&m, memoKey(1, 0), 3, 10, true);
@@ -77,7 +80,7 @@ TEST(MemoMatcher, AStackCutCallIsNotNoted) {
 TEST(MemoMatcher, SwitchesOnOnlyWhenCallsAreManyPerByte) {
     Room room;
     MatchMemo m;
-    ASSERT_TRUE(memoPrepare(&m, room.bytes, sizeof room.bytes));
+    ASSERT_TRUE(prepare(&m, room.bytes, sizeof room.bytes));
     EXPECT_EQ(m.check, kMemoFirstCheck);
     // A search far into its subject with few calls per byte: not yet, and
     // the next look comes later.
@@ -89,15 +92,25 @@ TEST(MemoMatcher, SwitchesOnOnlyWhenCallsAreManyPerByte) {
     EXPECT_EQ(m.check, 0u);
     // No room: never.
     MatchMemo none;
-    EXPECT_FALSE(memoPrepare(&none, room.bytes, kMemoMinBytes - 1));
+    EXPECT_FALSE(prepare(&none, room.bytes, kMemoMinBytes - 1));
     memoConsider(&none, 1u << 30, 0);
     EXPECT_EQ(none.entries, nullptr);
+    // A pattern outside the regular subset (a back reference): never.
+    const ZefRegExpToken backref[] = {{zefTokCapture, 1, 1, 1, 0}, {zefTokChar, 'a', 0, 0, 0},
+                                      {zefTokGroupEnd, 1, 0, 0, 0}, {zefTokBackref, 1, 0, 0, 0}};
+    MatchMemo out;
+    ASSERT_TRUE(memoPrepare(&out, backref, 4, 100, room.bytes, sizeof room.bytes));
+    EXPECT_FALSE(memoSwitchOn(&out));
+    memoConsider(&out, 1u << 30, 0);
+    EXPECT_EQ(out.entries, nullptr);
+    // A subject so long that an unbounded count could run out: never.
+    EXPECT_FALSE(memoPrepare(&out, nullptr, 0, zefRepeatInfinite, room.bytes, sizeof room.bytes));
 }
 
 TEST(MemoMatcher, EvictionKeepsTheNewestAndLosesOnlyWork) {
     Room room;
     MatchMemo m;
-    ASSERT_TRUE(memoPrepare(&m, room.bytes, kMemoMinBytes));
+    ASSERT_TRUE(prepare(&m, room.bytes, kMemoMinBytes));
     memoConsider(&m, 1u << 30, 0);
     // Many more failures than entries: every answer given is still one noted.
     for (Zef32s pos = 0; pos < 5000; ++pos) memoNote(&m, memoKey(pos % 3, 0), pos, pos, false);
