@@ -26,6 +26,7 @@
 // (against GNU grep); timed by bench/cli/grep_bench.py.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -124,6 +126,7 @@ struct GrepOptions {
 
 // The read block; a longer line makes it grow.
 constexpr size_t kBlock = 1 << 20;
+constexpr size_t kPage = 4096;
 // The block of a mapped file: small enough to stay in the nearest caches
 // while each pattern of a list looks through it in turn.
 constexpr size_t kMappedBlock = 1 << 18;
@@ -170,10 +173,133 @@ struct Piece {
     std::atomic<bool> done{false};  // searched: ready to be written
 };
 
+// Directories of a tree, listed ahead of the walk by the searching threads.
+// The walk itself stays in one thread, which hands out the files in name
+// order; but reading a directory (the system's listing, the sort, a stat for
+// each subdirectory and each entry of unknown type) costs as much as
+// searching its files, so one thread walking a tree of small files left the
+// others waiting. When the walk enters a directory it asks for the listings
+// of all its subdirectories; idle threads make them, and the walk takes each
+// one when it gets there (or makes it itself, when no thread has begun it).
+class DirLister {
+public:
+    struct Entry {
+        std::string path, shown;
+        enum Kind { kFile, kDirectory, kError } kind = kFile;
+        struct stat st;  // of a directory
+        int err = 0;     // of an entry that could not be looked at
+    };
+    struct Listing {
+        std::string dir, shown;
+        int err = 0;  // the directory could not be read
+        std::vector<Entry> entries;  // in name order: files, directories and failures
+        std::atomic<int> state{kWaiting};
+    };
+    static constexpr int kWaiting = 0, kBusy = 1, kDone = 2;
+
+    // Without other threads to list ahead, the walk lists each directory
+    // when it gets there.
+    explicit DirLister(bool helped) : helped_(helped) {}
+
+    // Reads the directory into l (the thread that got it from kWaiting).
+    static void list(Listing& l) {
+        DIR* d = ::opendir(l.dir.c_str());
+        if (!d) {
+            l.err = errno;
+            return;
+        }
+        std::vector<std::pair<std::string, unsigned char>> names;
+        while (const dirent* e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.emplace_back(e->d_name, e->d_type);
+        ::closedir(d);
+        std::sort(names.begin(), names.end());
+        const std::string sep = !l.dir.empty() && l.dir.back() == '/' ? "" : "/";
+        l.entries.reserve(names.size());
+        for (const auto& [name, type] : names) {
+            // Inside a tree, symbolic links are not followed (no loops, no
+            // file found twice) and devices, pipes and sockets are skipped.
+            // The directory entry's type saves a stat where it is known.
+            if (type != DT_REG && type != DT_DIR && type != DT_UNKNOWN) continue;
+            Entry e;
+            e.path = l.dir + sep + name;
+            e.shown = l.shown.empty() ? name : l.shown + sep + name;
+            if (type != DT_REG) {
+                if (::lstat(e.path.c_str(), &e.st) != 0) {
+                    e.kind = Entry::kError;
+                    e.err = errno;
+                } else if (S_ISDIR(e.st.st_mode)) {
+                    e.kind = Entry::kDirectory;
+                } else if (!S_ISREG(e.st.st_mode)) {
+                    continue;
+                }
+            }
+            l.entries.push_back(std::move(e));
+        }
+    }
+
+    // The walk: these directories will be needed, in this order.
+    void ahead(const std::vector<std::shared_ptr<Listing>>& ls) {
+        if (ls.empty() || !helped_) return;
+        std::lock_guard<std::mutex> lock(m_);
+        for (const auto& l : ls) queue_.push_back(l);
+        wanted_.store(queue_.size());
+    }
+    // Any thread: lists one directory that waits; false when none does.
+    bool helpOne() {
+        std::shared_ptr<Listing> l;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (queue_.empty()) return false;
+            l = std::move(queue_.front());
+            queue_.pop_front();
+            wanted_.store(queue_.size());
+        }
+        int waiting = kWaiting;
+        if (!l->state.compare_exchange_strong(waiting, kBusy)) return true;  // the walk took it
+        list(*l);
+        std::lock_guard<std::mutex> lock(m_);
+        l->state.store(kDone);
+        cv_.notify_all();
+        return true;
+    }
+    bool wanted() const { return wanted_.load() > 0; }
+    // The walk has ended early: what waits is not needed.
+    void drop() {
+        std::lock_guard<std::mutex> lock(m_);
+        queue_.clear();
+        wanted_.store(0);
+    }
+    // The walk: l, listed (by itself when no thread has begun it).
+    Listing& get(Listing& l) {
+        int waiting = kWaiting;
+        if (l.state.compare_exchange_strong(waiting, kBusy)) {
+            list(l);
+            l.state.store(kDone);
+            return l;
+        }
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [&] { return l.state.load() == kDone; });
+        return l;
+    }
+
+private:
+    const bool helped_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::shared_ptr<Listing>> queue_;
+    std::atomic<size_t> wanted_{0};
+};
+
 // The pieces in the order of the output, published as they are found (the
 // threads search the first files of a tree while it is still being walked).
 // One thread pushes; any thread reads a published piece without a lock: the
 // pieces live in segments that never move (segment i holds 1024 << i).
+//
+// Pushed pieces are published in batches (a run of one directory's files),
+// and a thread takes the next published piece, whichever it is, so that one
+// wake-up per batch serves every waiting thread: waking a thread per file
+// cost the walking thread a system call per file, more than the file's own
+// search.
 class PieceQueue {
 public:
     PieceQueue() {
@@ -185,28 +311,56 @@ public:
     PieceQueue(const PieceQueue&) = delete;
     PieceQueue& operator=(const PieceQueue&) = delete;
 
+    // Appends a piece; it is seen once published.
     void push(std::unique_ptr<Piece> p) {
-        const size_t k = published_.load();
         size_t at;
-        const size_t seg = place(k, &at);
+        const size_t seg = place(pushed_, &at);
         if (!segments_[seg].load()) segments_[seg] = new std::unique_ptr<Piece>[size_t{1024} << seg];
         segments_[seg].load()[at] = std::move(p);
-        published_.store(k + 1);
+        ++pushed_;
+    }
+    // Makes every pushed piece visible and wakes the threads that wait.
+    void publish() {
+        if (published_.load() == pushed_) return;
+        published_.store(pushed_);
         wake();
     }
-    // No more pieces will come.
+    // No more pieces will come (publishes what was pushed).
     void close() {
+        published_.store(pushed_);
         closed_.store(true);
         wake();
     }
-    // Piece k, once it is published; null when there will be none.
-    Piece* wait(size_t k) {
-        if (Piece* p = peek(k)) return p;
-        std::unique_lock<std::mutex> lock(m_);
-        ++waiting_;
-        cv_.wait(lock, [&] { return k < published_.load() || closed_.load(); });
-        --waiting_;
-        return peek(k);
+    // Directories to list, for the threads that wait for pieces.
+    void helpWith(DirLister* lister) { lister_ = lister; }
+    // Wakes the waiting threads for work other than pieces.
+    void nudge() { wake(); }
+
+    // Takes the next piece (its number in *k), waiting until one is
+    // published; null when there will be none. A directory to list comes
+    // first: the walk that publishes the pieces waits for it.
+    Piece* take(size_t* k) {
+        for (;;) {
+            if (lister_ && lister_->wanted() && lister_->helpOne()) continue;
+            size_t n = next_.load();
+            while (n < published_.load()) {
+                if (next_.compare_exchange_weak(n, n + 1)) {
+                    *k = n;
+                    return peek(n);
+                }
+            }
+            if (closed_.load() && next_.load() >= published_.load()) return nullptr;
+            // The count of waiters goes up before the queue is looked at
+            // again, and publish() looks at the count after it published:
+            // either the waiter sees the piece or the publisher sees the
+            // waiter.
+            std::unique_lock<std::mutex> lock(m_);
+            waiting_.fetch_add(1);
+            cv_.wait(lock, [&] {
+                return next_.load() < published_.load() || closed_.load() || (lister_ && lister_->wanted());
+            });
+            waiting_.fetch_sub(1);
+        }
     }
     // Piece k if it is published yet, else null.
     Piece* peek(size_t k) const {
@@ -227,18 +381,21 @@ private:
             }
         }
     }
-    // Each waiter waits for a piece of its own: all of them look.
     void wake() {
+        if (waiting_.load() == 0) return;
         std::lock_guard<std::mutex> lock(m_);
-        if (waiting_ > 0) cv_.notify_all();
+        cv_.notify_all();
     }
 
     std::atomic<std::unique_ptr<Piece>*> segments_[40];
+    size_t pushed_ = 0;  // the pushing thread's own count
     std::atomic<size_t> published_{0};
+    std::atomic<size_t> next_{0};  // the next piece to take
     std::atomic<bool> closed_{false};
+    std::atomic<int> waiting_{0};
     std::mutex m_;
     std::condition_variable cv_;
-    int waiting_ = 0;
+    DirLister* lister_ = nullptr;
 };
 
 using zefs::countLines;
@@ -483,7 +640,14 @@ private:
 
     void searchFile(int fd) {
         split_ = piece_.begin > 0 || piece_.end >= 0;
-        if (buf_.size() < kBlock) buf_.resize(kBlock);
+        // A small file needs a buffer of its size (and a byte more, so that
+        // the read that fills it is seen to have reached the end): a whole
+        // block for each of many threads meant page faults on every thread
+        // at once, which wait for one another in the kernel.
+        size_t want = kBlock;
+        if (!split_ && size_ >= 0 && size_ < static_cast<long long>(kBlock))
+            want = (static_cast<size_t>(size_) + 1 + kPage - 1) / kPage * kPage;
+        if (buf_.size() < want) buf_.resize(want);
         offset_ = piece_.begin;
         size_t fill = 0;
         long long blockOffset = piece_.begin;  // file offset of buf_[0]
@@ -559,9 +723,10 @@ private:
         size_t pos = 0;
         while (pos < n && !stop_) {
             size_t cand = pos;
+            bool certain = false;
             if (m_.blockSearch()) {
                 bool failed = false;
-                const size_t q = m_.nextCandidate(p, n, pos, &failed);
+                const size_t q = m_.nextCandidate(p, n, pos, &failed, &certain);
                 if (failed) return searchError();
                 if (q == zefs::grep::kNoCandidate || (q == n && p[n - 1] == '\n')) {
                     cand = n;
@@ -579,7 +744,7 @@ private:
             if (cand >= n) break;
             const Zef32s nl = findByte(p + cand, n - cand, '\n');
             const size_t end = nl < 0 ? n : cand + static_cast<size_t>(nl);
-            const int r = m_.lineMatches(p + cand, static_cast<Zef32s>(end - cand));
+            const int r = certain ? 1 : m_.lineMatches(p + cand, static_cast<Zef32s>(end - cand));
             if (r < 0) return searchError();
             if (!line(p + cand, p + end, (r == 1) != o_.invert)) return false;
             pos = end + 1;
@@ -784,55 +949,57 @@ struct Walker {
     bool errors = false;                     // a directory could not be read
     std::set<std::pair<dev_t, ino_t>> seen;  // directories on the way: no loop
     std::function<bool()> done;              // the search has ended: walk no further
+    std::function<void()> publish;           // hands what was found to the threads
+    DirLister& lister;                       // lists the directories ahead
+    std::function<void()> nudge;             // wakes the threads for the listings
 
-    void error(const std::string& file) {
-        zefs::fileErrno(file, errno);
+    void error(const std::string& file, int err) {
+        zefs::fileErrno(file, err);
         errors = true;
     }
 
     void add(const std::string& path, const std::string& shown) {
         struct stat st;
         if (path != "-" && o.recursive && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            walk(path, shown, st);
+            auto l = std::make_shared<DirLister::Listing>();
+            l->dir = path;
+            l->shown = shown;
+            walk(*l, st);
             return;
         }
         found({path, path == "-" ? "(standard input)" : shown, false, false});
     }
 
-    void walk(const std::string& dir, const std::string& shown, const struct stat& st) {
+    void walk(DirLister::Listing& dir, const struct stat& st) {
         if (!seen.insert({st.st_dev, st.st_ino}).second) return;
-        DIR* d = ::opendir(dir.c_str());
-        if (!d) return error(shown);
-        std::vector<std::pair<std::string, unsigned char>> names;
-        while (const dirent* e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.emplace_back(e->d_name, e->d_type);
-        ::closedir(d);
-        std::sort(names.begin(), names.end());
-        const std::string sep = !dir.empty() && dir.back() == '/' ? "" : "/";
-        for (const auto& [name, type] : names) {
-            if (done()) return;
-            const std::string path = dir + sep + name;
-            const std::string show = shown.empty() ? name : shown + sep + name;
-            // Inside a tree, symbolic links are not followed (no loops, no
-            // file found twice) and devices, pipes and sockets are skipped.
-            // The directory entry's type saves a stat where it is known.
-            if (type == DT_REG) {
-                found({path, show, false, true});
-                continue;
-            }
-            if (type != DT_DIR && type != DT_UNKNOWN) continue;
-            struct stat es;
-            if (::lstat(path.c_str(), &es) != 0) {
-                error(show);
-                continue;
-            }
-            if (S_ISDIR(es.st_mode)) {
-                walk(path, show, es);
-            } else if (S_ISREG(es.st_mode)) {
-                found({path, show, false, true});
+        DirLister::Listing& l = lister.get(dir);
+        if (l.err) return error(l.shown, l.err);
+        std::vector<std::shared_ptr<DirLister::Listing>> subdirs;
+        for (const DirLister::Entry& e : l.entries) {
+            if (e.kind != DirLister::Entry::kDirectory || seen.count({e.st.st_dev, e.st.st_ino})) continue;
+            auto sub = std::make_shared<DirLister::Listing>();
+            sub->dir = e.path;
+            sub->shown = e.shown;
+            subdirs.push_back(std::move(sub));
+        }
+        if (!subdirs.empty()) {
+            lister.ahead(subdirs);
+            nudge();
+        }
+        size_t next = 0;
+        for (DirLister::Entry& e : l.entries) {
+            if (done()) break;
+            if (e.kind == DirLister::Entry::kFile) {
+                found({std::move(e.path), std::move(e.shown), false, true});
+            } else if (e.kind == DirLister::Entry::kError) {
+                error(e.shown, e.err);
+            } else if (next < subdirs.size() && subdirs[next]->dir == e.path) {
+                publish();  // the files before it, while its own are being found
+                walk(*subdirs[next++], e.st);
             }
         }
         seen.erase({st.st_dev, st.st_ino});
+        publish();
     }
 };
 
@@ -1142,9 +1309,13 @@ int cmdGrep(int argc, char** argv) {
     };
     zefs::silenceFileErrors(o.noMessages);
     OrderedOutput output(o, pieces, withName);
-    Walker walker{o, addInput, false, {}, [&] { return output.quitting(); }};
+    DirLister lister(jobs > 1);
+    if (jobs > 1) pieces.helpWith(&lister);
+    Walker walker{o, addInput, false, {}, [&] { return output.quitting(); }, [&] { pieces.publish(); }, lister,
+                  [&] { pieces.nudge(); }};
     const auto walk = [&] {
         for (const std::string& f : operands) walker.add(f, f == "." && o.files.empty() ? "" : f);
+        lister.drop();
         pieces.close();
     };
     // A tree is walked while the threads search what was found; the files
@@ -1154,13 +1325,18 @@ int cmdGrep(int argc, char** argv) {
         jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(1, pieces.size())));
     }
 
-    std::atomic<size_t> next{0};
     std::atomic<bool> compileFailed{false};
     // Pieces of a large file may hold much output: few of them wait to be
     // written. Whole files are small (or searched alone): let many wait,
     // so that one slow file does not hold up the threads behind it.
     const size_t window = 256 * static_cast<size_t>(jobs);
     const auto worker = [&] {
+        // Each thread opens and closes its files in a descriptor table of its
+        // own: with one table for all, every open and close takes the table's
+        // lock, and over a tree of small files the threads spent a third of
+        // their time waiting for it. The copy keeps standard input, output and
+        // error; each file is opened, read and closed by one thread.
+        if (jobs > 1) ::unshare(CLONE_FILES);
         Matcher m;
         zefs::grep::CompileError error;
         if (!m.compile(patterns, settings, &error)) {
@@ -1168,16 +1344,26 @@ int cmdGrep(int argc, char** argv) {
             return;
         }
         std::vector<Zef8u> buf;
-        for (size_t k; Piece* p = pieces.wait(k = next++);) {
+        size_t k = 0;
+        while (Piece* p = pieces.take(&k)) {
             output.admit(k, p->begin > 0 || p->end >= 0 ? 4 * static_cast<size_t>(jobs) : window);
             if (!output.quitBefore(k)) PieceSearch(o, *p, m, output, k, withName, buf).run();
             output.finish(*p);
         }
     };
+    // One thread starts the others, which takes it a while (about 0.15 ms
+    // each), so that the walk begins at once.
     std::vector<std::thread> threads;
-    for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(worker);
+    std::thread starter;
+    if (jobs > 1) {
+        starter = std::thread([&] {
+            for (unsigned t = 2; t < jobs; ++t) threads.emplace_back(worker);
+            worker();
+        });
+    }
     if (anyDirectory) walk();
     worker();
+    if (starter.joinable()) starter.join();  // after it, `threads` holds them all
     for (std::thread& t : threads) t.join();
     std::fflush(stdout);
     if (compileFailed) return zefs::fail("out of memory");

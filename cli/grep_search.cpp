@@ -222,13 +222,17 @@ size_t Matcher::findLiteral(const Compiled& c, const Zef8u* p, size_t n, size_t 
     return at < 0 ? kNoCandidate : from + static_cast<size_t>(at);
 }
 
-size_t Matcher::nextCandidate(const Zef8u* p, size_t n, size_t from, bool* failed) {
+size_t Matcher::nextCandidate(const Zef8u* p, size_t n, size_t from, bool* failed, bool* certain) {
     *failed = false;
+    *certain = false;
     if (patterns_.empty() || from >= n) return kNoCandidate;
     const Zef32s rest = static_cast<Zef32s>(n - from);
     if (patterns_.size() == 1) {
         Compiled& c = *patterns_[0];
-        if (c.isLiteral || c.required) return findLiteral(c, p, n, from);
+        if (c.isLiteral || c.required) {
+            *certain = c.isLiteral;
+            return findLiteral(c, p, n, from);
+        }
         ZefRegExpMatch m;
         Zef32s count = 1;
         const ZefStatus s = zefsRegExpFind_8u(p + from, rest, c.forBlock(), &m, &count);
@@ -278,7 +282,14 @@ size_t Matcher::nextCandidate(const Zef8u* p, size_t n, size_t from, bool* faile
         c.next = r.numFind > 0 ? static_cast<size_t>(r.pMatches[0].start - p) : kNoCandidate;
     }
     size_t best = kNoCandidate;
-    for (const auto& c : patterns_) best = std::min(best, c->next);
+    for (const auto& c : patterns_) {
+        if (c->next < best) {
+            best = c->next;
+            *certain = c->isLiteral;
+        } else if (c->next == best && best != kNoCandidate) {
+            *certain = *certain || c->isLiteral;
+        }
+    }
     return best;
 }
 

@@ -56,8 +56,11 @@ public:
     // The position of the first candidate match at or after `from` in the
     // block [p, p + n) of complete lines (`from` a line start), or
     // kNoCandidate. The line that holds it must still be confirmed with
-    // lineMatches. Positions asked for in one block only grow.
-    size_t nextCandidate(const Zef8u* p, size_t n, size_t from, bool* failed);
+    // lineMatches, unless *certain says that the candidate is an occurrence
+    // of a pattern that is a plain literal: the line then holds it whole
+    // (a literal holds no line feed), which is what lineMatches would find.
+    // Positions asked for in one block only grow.
+    size_t nextCandidate(const Zef8u* p, size_t n, size_t from, bool* failed, bool* certain);
 
     // The non-empty matches of every pattern in a line that matches, in the
     // order they occur, without overlaps (the earlier wins, at one place the

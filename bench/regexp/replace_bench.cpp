@@ -11,6 +11,9 @@
 //                    scan of the N patterns compiled together, and PCRE2
 //                    pattern by pattern (interpreter and JIT); N = 10, 100 and
 //                    1000 (the 100 words ten times over, as 1000 patterns)
+//   MultiClass/*/N   the same with each word also capitalised, led by a class
+//                    (\b[Ww]ords?\b); MultiAlternatives/*/N led by a group
+//                    (\b(?:word|Word)s?\b); N = 10 and 100, PCRE2 with its JIT
 //
 // Run with ZEF_CORPUS=../shared/bench-corpus when the build tree does not
 // sit beside the corpus.
@@ -178,8 +181,11 @@ BENCHMARK(BM_Replace_pcre2)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMil
 
 // ---- Multi-pattern sets --------------------------------------------------------
 
-// Word patterns, most of them frequent in English prose.
-std::vector<std::string> multiPatterns(int n) {
+// Word patterns, most of them frequent in English prose: \bwords?\b, or
+// the word also capitalised, led by a class (\b[Ww]ords?\b) or by a group
+// of two alternatives (\b(?:word|Word)s?\b).
+enum PatternForm { kWordPlain = 0, kWordClass = 1, kWordAlternatives = 2 };
+std::vector<std::string> multiPatterns(int n, int form = kWordPlain) {
     static const char* const kWords[] = {
         "time", "people", "year", "way", "day", "man", "thing", "woman", "life", "child", "world", "school",
         "state", "family", "student", "group", "country", "problem", "hand", "part", "place", "case", "week",
@@ -192,18 +198,27 @@ std::vector<std::string> multiPatterns(int n) {
         "morning", "reason", "research", "girl", "guy", "moment", "air", "teacher", "force", "education",
     };
     std::vector<std::string> out;
-    for (int i = 0; i < n; ++i) out.push_back("\\b" + std::string(kWords[i % 100]) + "s?\\b");
+    for (int i = 0; i < n; ++i) {
+        const std::string w = kWords[i % 100];
+        const std::string capital = std::string(1, static_cast<char>(w[0] - 'a' + 'A')) + w.substr(1);
+        if (form == kWordClass)
+            out.push_back("\\b[" + capital.substr(0, 1) + w.substr(0, 1) + "]" + w.substr(1) + "s?\\b");
+        else if (form == kWordAlternatives)
+            out.push_back("\\b(?:" + w + "|" + capital + ")s?\\b");
+        else
+            out.push_back("\\b" + w + "s?\\b");
+    }
     return out;
 }
 
 constexpr Zef32s kRecordsPerPattern = 1 << 16;
 
-void BM_Multi_zef(benchmark::State& state) {
+void multiZef(benchmark::State& state, int form) {
     const int n = static_cast<int>(state.range(0));
     const std::string& text = multiText();
     std::vector<Pattern> pats;
     pats.reserve(static_cast<size_t>(n));
-    for (const std::string& re : multiPatterns(n)) pats.emplace_back(re.c_str(), "g");
+    for (const std::string& re : multiPatterns(n, form)) pats.emplace_back(re.c_str(), "g");
     ZefRegExpMultiState* set = nullptr;
     zefsRegExpMultiInitAlloc(&set, static_cast<Zef32u>(n));
     for (int i = 0; i < n; ++i)
@@ -226,7 +241,12 @@ void BM_Multi_zef(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     zefsRegExpMultiFree(set);
 }
+void BM_Multi_zef(benchmark::State& state) { multiZef(state, kWordPlain); }
+void BM_MultiClass_zef(benchmark::State& state) { multiZef(state, kWordClass); }
+void BM_MultiAlternatives_zef(benchmark::State& state) { multiZef(state, kWordAlternatives); }
 BENCHMARK(BM_Multi_zef)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiClass_zef)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiAlternatives_zef)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 #ifdef ZEF_HAVE_HS
 int countMatch(unsigned, unsigned long long, unsigned long long, unsigned, void* ctx) {
@@ -234,10 +254,10 @@ int countMatch(unsigned, unsigned long long, unsigned long long, unsigned, void*
     return 0;
 }
 
-void BM_Multi_hs(benchmark::State& state) {
+void multiHs(benchmark::State& state, int form) {
     const int n = static_cast<int>(state.range(0));
     const std::string& text = multiText();
-    const std::vector<std::string> res = multiPatterns(n);
+    const std::vector<std::string> res = multiPatterns(n, form);
     std::vector<const char*> exprs;
     std::vector<unsigned> flags, ids;
     for (int i = 0; i < n; ++i) {
@@ -265,16 +285,21 @@ void BM_Multi_hs(benchmark::State& state) {
     hs_free_scratch(scratch);
     hs_free_database(db);
 }
+void BM_Multi_hs(benchmark::State& state) { multiHs(state, kWordPlain); }
+void BM_MultiClass_hs(benchmark::State& state) { multiHs(state, kWordClass); }
+void BM_MultiAlternatives_hs(benchmark::State& state) { multiHs(state, kWordAlternatives); }
 BENCHMARK(BM_Multi_hs)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiClass_hs)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiAlternatives_hs)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 #endif
 
 #ifdef ZEF_HAVE_PCRE2
 // range(1): 1 with PCRE2's JIT compiler, 0 with its interpreter.
-void BM_Multi_pcre2(benchmark::State& state) {
+void multiPcre2(benchmark::State& state, int form) {
     const int n = static_cast<int>(state.range(0));
     const std::string& text = multiText();
     std::vector<pcre2_code*> codes;
-    for (const std::string& re : multiPatterns(n)) {
+    for (const std::string& re : multiPatterns(n, form)) {
         int err = 0;
         PCRE2_SIZE off = 0;
         pcre2_code* c = pcre2_compile(u8(re.c_str()), PCRE2_ZERO_TERMINATED, PCRE2_UTF, &err, &off, nullptr);
@@ -302,7 +327,12 @@ void BM_Multi_pcre2(benchmark::State& state) {
     pcre2_match_data_free(md);
     for (pcre2_code* c : codes) pcre2_code_free(c);
 }
+void BM_Multi_pcre2(benchmark::State& state) { multiPcre2(state, kWordPlain); }
+void BM_MultiClass_pcre2(benchmark::State& state) { multiPcre2(state, kWordClass); }
+void BM_MultiAlternatives_pcre2(benchmark::State& state) { multiPcre2(state, kWordAlternatives); }
 BENCHMARK(BM_Multi_pcre2)->ArgsProduct({{10, 100, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiClass_pcre2)->ArgsProduct({{10, 100}, {1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiAlternatives_pcre2)->ArgsProduct({{10, 100}, {1}})->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -1,5 +1,5 @@
-// src/regexp/candidates.cpp: the scan over known start positions
-// (candidates.h).
+// src/regexp/candidates.cpp: the walk along the lists of known start
+// positions (candidates.h).
 #include "regexp/candidates.h"
 
 #include <cstring>
@@ -32,24 +32,13 @@ Zef32s firstFrom(CandidateCursor* c, Zef32s from) {
 
 }  // namespace
 
-int scanCandidates(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c, Zef32s firstBar,
-                   StartCandidates* list) {
-    const Zef8u* const base = c->subjectStart;
-    const Zef8u* const open = list->openFrom < 0 ? nullptr : base + list->openFrom;
-    for (;;) {
-        const Zef8u* listed = nullptr;
-        for (Zef32s k = 0; k < list->lists; ++k) {
-            const Zef32s at = firstFrom(&list->cursor[k], static_cast<Zef32s>(p - base));
-            if (at >= 0 && (listed == nullptr || base + at < listed)) listed = base + at;
-        }
-        if (open != nullptr && (listed == nullptr || open <= listed)) {
-            // Past the end of what the lists could hold: every position again.
-            return scan(open > p ? open : p, lastStart, end, c, zefScanAnywhere, firstBar);
-        }
-        if (listed == nullptr || listed > lastStart || listed > end) return 1;
-        if (scan(listed, listed, end, c, zefScanStartOnly, firstBar) == 0) return 0;
-        p = listed + 1;
+Zef32s nextListed(StartCandidates* list, Zef32s from) {
+    Zef32s best = -1;
+    for (Zef32s k = 0; k < list->lists; ++k) {
+        const Zef32s at = firstFrom(&list->cursor[k], from);
+        if (at >= 0 && (best < 0 || at < best)) best = at;
     }
+    return best;
 }
 
 }  // namespace zef::regexp

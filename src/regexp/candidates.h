@@ -1,5 +1,5 @@
 // src/regexp/candidates.h: start positions that a caller of the search driver
-// knows beforehand, and the scan that tries only those.
+// knows beforehand; the start plan (start.h) tries the matcher only there.
 //
 // A multi-pattern set finds the literal that every match of a pattern begins
 // with for all its patterns in one pass over the subject (multi.cpp) and
@@ -13,7 +13,6 @@
 // Tested through the sets by tests/regexp/multi_test.cpp.
 #pragma once
 
-#include "regexp/engine.h"
 #include "zefch.h"
 
 namespace zef::regexp {
@@ -41,11 +40,10 @@ struct StartCandidates {
     Zef32s openFrom;  // every offset from here on may start a match; -1: none does
 };
 
-// The scan of engine.h in zefScanAnywhere mode, trying only the listed
-// starts from `p` on (and every start from openFrom on). Each listed start
-// must be a position the scan's walk from `p` reaches (in UTF-8 format, the
+// The first listed start at or after offset `from` (from the subject start)
+// on any of the lists, or -1 when none is left; the cursors move up to it.
+// A listed start is a position the scan's walk reaches (in UTF-8 format, the
 // first byte of a character: any byte but a continuation byte).
-int scanCandidates(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c, Zef32s firstBar,
-                   StartCandidates* list);
+Zef32s nextListed(StartCandidates* list, Zef32s from);
 
 }  // namespace zef::regexp

@@ -10,7 +10,7 @@
 //
 // State layout in the cache, 4-byte aligned:
 //   Zef32u hash; Zef16u count; Zef8u side; Zef8u seed;
-//   Zef32s next[classCount]   -1 unknown, else (offset << 1) | matched
+//   Zef32s next[classCount]   -1 unknown, else (offset << 2) | kNext* bits
 //   Zef16u kernel[count]
 #include "regexp/dfa.h"
 
@@ -32,6 +32,12 @@ struct Head {
     Zef8u side;
     Zef8u seed;
 };
+
+// The low bits of a transition: the closure before the byte reached a match;
+// the state after it is dead (no thread, no seed).
+constexpr Zef32s kNextMatched = 1;
+constexpr Zef32s kNextDead = 2;
+constexpr Zef32s kNextShift = 2;
 
 inline Head* head(Dfa* d, Zef32s off) { return reinterpret_cast<Head*>(d->heap + off); }
 inline Zef32s* nextOf(Dfa* d, Zef32s off) { return reinterpret_cast<Zef32s*>(d->heap + off + sizeof(Head)); }
@@ -186,7 +192,9 @@ Zef32s transition(Dfa* d, Zef32s off, Zef8u b, bool seeding) {
     const Zef32s flushesBefore = d->flushes;
     const Zef32s to = intern(d, look, seed ? 1 : 0, d->kernel, m);
     if (to < 0) return -1;
-    const Zef32s t = (to << 1) | (matched ? 1 : 0);
+    const Head* h = head(d, to);
+    const Zef32s t = (to << kNextShift) | (matched ? kNextMatched : 0) |
+                     (h->count == 0 && h->seed == 0 ? kNextDead : 0);
     if (d->flushes == flushesBefore && (seeding || head(d, off)->seed == 0)) nextOf(d, off)[cls] = t;
     return t;
 }
@@ -298,19 +306,38 @@ DfaResult dfaForward(Dfa* d, const Zef8u* subjectStart, const Zef8u* p, const Ze
     const Zef8u* found = nullptr;
     const Zef8u* q = p;
     const Zef8u* const cls = d->classOf;
+    const Zef8u* const heap = d->heap;
+    Zef32s steps = 0;
     for (; q < end; ++q) {
-        Zef32s t = nextOf(d, off)[cls[*q]];
+        // The common step, in a loop of its own: a cached transition that
+        // notes nothing (no match, not dead), short of lastStart.
+        const Zef8u* const from = q;
+        const Zef8u* const fastEnd = q < lastStart ? lastStart : end;
+        while (q < fastEnd) {
+            const Zef32s t = reinterpret_cast<const Zef32s*>(heap + off + sizeof(Head))[cls[*q]];
+            if ((static_cast<Zef32u>(t) & (0x80000000u | kNextMatched | kNextDead)) != 0) break;
+            off = t >> kNextShift;
+            ++q;
+        }
+        steps += static_cast<Zef32s>(q - from);
+        if (q == end) break;
+        Zef32s t = reinterpret_cast<const Zef32s*>(heap + off + sizeof(Head))[cls[*q]];
         if (t < 0 || q == lastStart) {
             // Past lastStart no new match may begin: such transitions are
             // worked out afresh, never taken from the cache.
+            d->stepsSinceFlush += steps;
+            steps = 0;
             t = transition(d, off, *q, q < lastStart);
             if (t < 0) return kDfaGaveUp;
         }
-        if (t & 1) found = q;
-        off = t >> 1;
-        ++d->stepsSinceFlush;
-        if (dead(d, off)) break;
+        ++steps;
+        off = t >> kNextShift;
+        if (t & (kNextMatched | kNextDead)) {
+            if (t & kNextMatched) found = q;
+            if (t & kNextDead) break;
+        }
     }
+    d->stepsSinceFlush += steps;
     if (q == end && matchesHere(d, off, kSideNone)) found = end;
     if (!found) return kDfaNone;
     *matchEnd = found;
@@ -333,10 +360,10 @@ DfaResult dfaReverse(Dfa* d, const Zef8u* subjectStart, const Zef8u* low, const 
             t = transition(d, off, q[-1], false);
             if (t < 0) return kDfaGaveUp;
         }
-        if (t & 1) found = q;
-        off = t >> 1;
+        if (t & kNextMatched) found = q;
+        off = t >> kNextShift;
         ++d->stepsSinceFlush;
-        if (dead(d, off)) break;
+        if (t & kNextDead) break;
     }
     if (q == low && !dead(d, off) && matchesHere(d, off, low > subjectStart ? sideOf(low[-1]) : kSideNone))
         found = low;

@@ -1,4 +1,4 @@
-// src/regexp/engine.cpp: the position matcher and the scan (engine.h).
+// src/regexp/engine.cpp: the position matcher and the attempt at one start (engine.h).
 //
 // Every routine returns 0 when the rest of the pattern matched and 1 when it
 // did not. The budget counts nesting: each call of matchAt takes one unit for
@@ -15,12 +15,11 @@
 #include "regexp/engine.h"
 
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "regexp/literal.h"
+#include "regexp/start_analysis.h"
 #include "strings/ascii.h"
+#include "strings/kernels/pattern_kernels.h"
 #include "strings/utf8_decode.h"
 #include "unicode/ucd.h"
 #include "zef_impl.h"
@@ -374,39 +373,16 @@ const AsciiItemSet* asciiSet(MatchContext* c, Zef32s i) {
     return &set;
 }
 
-// The first byte from `s` below `stop` that is `b` or above 127.
-inline const Zef8u* findStopOrHigh(const Zef8u* s, const Zef8u* stop, Zef8u b) {
-#if defined(__SSE2__)
-    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
-    for (; stop - s >= 16; s += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        // Equal bytes compare to 0xFF; bytes above 127 have the top bit already.
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, vb), x));
-        if (mask != 0) return s + __builtin_ctz(static_cast<unsigned>(mask));
-    }
-#endif
-    while (s < stop && *s < 0x80 && *s != b) ++s;
-    return s;
-}
-
 // The end of the run of ASCII bytes from `s` that the item admits, at most
 // `most` bytes. An item that admits every ASCII byte but one (a dot, [^"])
 // is searched for that byte sixteen bytes at a time.
 inline const Zef8u* asciiRun(const AsciiItemSet* set, const Zef8u* s, const Zef8u* end, Zef32s most) {
     const Zef8u* stop = end - s > most ? s + most : end;
-    if (set->stop >= 0) return findStopOrHigh(s, stop, static_cast<Zef8u>(set->stop));
+    if (set->stop >= 0) return s + sse2::stopOrHigh_8u(s, static_cast<size_t>(stop - s), static_cast<Zef8u>(set->stop));
     const Zef8u* in = set->in;
     while (s < stop && *s < 0x80 && in[*s]) ++s;
     return s;
 }
-
-// Answers of the walks over tokens that gather the bytes a match (or the rest
-// of a pattern) can begin with; see "Where matches can start" below.
-enum FirstResult { kFirstConsumes = 0, kFirstEmpty = 1, kFirstUnknown = -1 };
-
-constexpr int kFirstDepth = 16;  // nesting of groups the walk follows
-
-int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int depth, Zef8u* set, bool* edge);
 
 // The bytes the rest of the pattern from `cont` can begin with, or null when
 // the cache is full (the caller then knows only the continuation byte).
@@ -424,7 +400,7 @@ const ContinuationSet* continuationSet(MatchContext* c, Zef32s cont) {
     n.byte = -1;
     for (Zef32s b = 0; b < 256; ++b) n.in[b] = 0;
     bool edge = false;
-    n.known = firstOfSequence(c, cont, c->endToken, c->flags, 0, n.in, &edge) == kFirstConsumes;
+    n.known = firstBytes(c, cont, c->endToken, c->flags, n.in, &edge) == kFirstConsumes;
     if (n.known) {
         Zef32s count = 0;
         for (Zef32s b = 0; b < 256; ++b)
@@ -443,13 +419,6 @@ const ContinuationSet* continuationSet(MatchContext* c, Zef32s cont) {
 inline void noteRun(MatchContext* c, const Zef8u* start, const Zef8u* end, Zef32s count) {
     c->runStart = start;
     c->runEnd = end - start == count ? end : nullptr;
-}
-
-// Whether the bytes from `s` to `end` are all ASCII.
-bool allAscii(const Zef8u* s, const Zef8u* end) {
-    for (; s < end; ++s)
-        if (*s >= 0x80) return false;
-    return true;
 }
 
 // The last byte equal to `b` from `low` to `s` (inclusive), or null.
@@ -610,12 +579,15 @@ inline size_t snapshotBytes(CaptureRange r) {
 
 // ---- Alternatives --------------------------------------------------------------------------
 
-// The next bar of group `id` at or after `from`, before `end`; -1 when none.
+}  // namespace
+
 Zef32s nextBar(const MatchContext* c, Zef32s from, Zef32s end, Zef32s id) {
     for (Zef32s k = from; k < end; ++k)
         if (c->tokens[k].kind == zefTokAlternative && c->tokens[k].arg1 == id) return k;
     return -1;
 }
+
+namespace {
 
 // Runs the body of the lookaround or atomic group opened at `o` (end token `e`)
 // as a window of its own at `p`, alternatives in order; the first that matches
@@ -1094,14 +1066,6 @@ int matchAt(const Zef8u* p, Zef32s left, MatchContext* c) {
     return r;
 }
 
-// ---- Where matches can start --------------------------------------------------------------
-// A walk over the tokens before the first one that must consume text gathers
-// the bytes a match can begin with. It answers kFirstConsumes when every
-// match of the part walked consumes a byte, kFirstEmpty when the part can
-// match empty (then what follows it may begin a match too) and kFirstUnknown
-// when it gives up (back references, conditionals, deep nesting).
-
-
 // Adds to `set` the bytes the single-character item at `i` can begin with
 // under `flags`. An ASCII byte is a whole character, so asking the item
 // itself is exact; a byte above 127 may begin a longer character, which only
@@ -1134,270 +1098,6 @@ void addItemBytes(MatchContext* c, Zef32s i, Zef32s flags, Zef8u* set) {
     for (Zef32s b = 128; b < 256; ++b) set[b] = 1;
 }
 
-int firstOfAlternatives(MatchContext* c, Zef32s from, Zef32s to, Zef32s id, Zef32s flags, int depth,
-                        Zef8u* set, bool* edge);
-
-// One alternative, tokens [from, to). `edge` tells whether it asserts a word
-// boundary at its start before anything could have been consumed.
-int firstOfSequence(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, int depth, Zef8u* set, bool* edge) {
-    *edge = false;
-    bool added = false;  // some item before could already have consumed text
-    Zef32s i = from;
-    while (i < to) {
-        const ZefRegExpToken& t = c->tokens[i];
-        if (isCharacterItem(t.kind)) {
-            const Zef32s next = afterItem(c, i);
-            if (next > to) return kFirstUnknown;
-            addItemBytes(c, i, flags, set);
-            added = true;
-            if (next < to && isRepeat(c->tokens[next].kind) && c->tokens[next].arg1 == 0) {
-                i = next + 1;
-                continue;
-            }
-            return kFirstConsumes;
-        }
-        switch (t.kind) {
-            case zefTokString: {
-                if (t.arg2 < 1) return kFirstUnknown;
-                const Zef8u b = stringBytes(c->object, t)[0];
-                set[b] = 1;
-                const Zef8u other = static_cast<Zef8u>(b ^ 0x20);
-                if ((flags & zefRegExpIgnoreCase) && ascii::isLetter(other)) set[other] = 1;
-                return kFirstConsumes;
-            }
-            case zefTokAnchor:
-                if (i + 1 < to && isRepeat(c->tokens[i + 1].kind)) {
-                    i += 2;  // tested at most once either way; asserts nothing with minimum 0
-                    continue;
-                }
-                if (t.arg1 == 'b' && !added) *edge = true;
-                ++i;
-                continue;
-            case zefTokSetFlags:
-                flags = t.arg1;
-                ++i;
-                continue;
-            case zefTokLookahead:
-                // At the start, what the body must begin with the match must
-                // begin with too (whatever follows).
-                if (!added && t.arg2 >= 0 && i + t.arg2 + 1 < to && depth < kFirstDepth) {
-                    bool inner = false;
-                    if (firstOfAlternatives(c, i + 1, i + t.arg2 + 1, t.arg1, flags, depth + 1, set, &inner) ==
-                        kFirstConsumes)
-                        return kFirstConsumes;
-                }
-                [[fallthrough]];
-            case zefTokNegLookahead:
-            case zefTokLookbehind:
-            case zefTokNegLookbehind:
-                if (t.arg2 < 0) return kFirstUnknown;
-                i += t.arg2 + 2;  // consumes nothing
-                continue;
-            case zefTokAlternative:
-            case zefTokGroupEnd: {
-                // Met only by a walk over the rest of a pattern from inside a
-                // group: the rest goes on after the group when the group has
-                // no quantifier (one iteration, then out).
-                if (t.arg1 <= 0) return t.kind == zefTokAlternative ? kFirstEmpty : kFirstUnknown;
-                Zef32s e = i;
-                if (t.kind == zefTokAlternative) {
-                    while (e < to && !(c->tokens[e].kind == zefTokGroupEnd && c->tokens[e].arg1 == t.arg1)) ++e;
-                    if (e >= to) return kFirstUnknown;
-                }
-                Zef32s o = i - 1;
-                while (o >= 0 && !(isGroupOpen(c->tokens[o].kind) && c->tokens[o].arg1 == t.arg1)) --o;
-                if (o < 0 || c->tokens[o].kind == zefTokConditional) return kFirstUnknown;
-                if (e + 1 < to && isRepeat(c->tokens[e + 1].kind)) return kFirstUnknown;
-                flags = c->tokens[e].arg2;
-                i = e + 1;
-                continue;
-            }
-            case zefTokCapture:
-            case zefTokGroup:
-            case zefTokFlagGroup:
-            case zefTokAtomic: {
-                const Zef32s e = i + t.arg2 + 1;
-                if (t.arg2 < 0 || e >= to || depth >= kFirstDepth) return kFirstUnknown;
-                bool inner = false;
-                const Zef32s bodyFlags = t.kind == zefTokFlagGroup ? t.arg3 : flags;
-                const int r = firstOfAlternatives(c, i + 1, e, t.arg1, bodyFlags, depth + 1, set, &inner);
-                if (r == kFirstUnknown) return kFirstUnknown;
-                Zef32s min = 1;
-                Zef32s after = e + 1;
-                if (e + 1 < to && isRepeat(c->tokens[e + 1].kind)) {
-                    min = c->tokens[e + 1].arg1;
-                    after = e + 2;
-                }
-                if (inner && min >= 1 && !added) *edge = true;
-                added = true;
-                if (r == kFirstConsumes && min >= 1) return kFirstConsumes;
-                flags = c->tokens[e].arg2;
-                i = after;
-                continue;
-            }
-            default:
-                return kFirstUnknown;
-        }
-    }
-    return kFirstEmpty;
-}
-
-// The alternatives of the body of group `id` (0: the whole pattern) in
-// tokens [from, to); `edge` when every alternative asserts a word boundary first.
-int firstOfAlternatives(MatchContext* c, Zef32s from, Zef32s to, Zef32s id, Zef32s flags, int depth,
-                        Zef8u* set, bool* edge) {
-    int result = kFirstConsumes;
-    bool all = true;
-    Zef32s start = from;
-    for (;;) {
-        const Zef32s bar = nextBar(c, start, to, id);
-        bool e = false;
-        const int r = firstOfSequence(c, start, bar < 0 ? to : bar, flags, depth, set, &e);
-        if (r == kFirstUnknown) return kFirstUnknown;
-        if (r == kFirstEmpty) result = kFirstEmpty;
-        all = all && e;
-        if (bar < 0) break;
-        flags = c->tokens[bar].arg2;
-        start = bar + 1;
-    }
-    *edge = all;
-    return result;
-}
-
-// Whether a match may start at `q`, by the byte before it.
-inline bool beforeFits(const MatchContext* c, const Zef8u* q) {
-    if (c->start.before == kBeforeAny) return true;
-    const bool word = q > c->subjectStart && isWordByte(q[-1]);
-    return c->start.before == kBeforeWord ? word : !word;
-}
-
-// The first position from `p` (a character start) up to `last` where a match
-// may start, or null. Every match consumes a byte, so `last` is below `end`.
-// ASCII folding of one literal byte as an OR and a compare: a letter equals
-// a subject byte exactly when the subject byte OR 0x20 is its lower case
-// (no other byte gives a letter that way); any other byte must be itself.
-struct FoldedByte {
-    Zef8u orMask;
-    Zef8u value;
-};
-
-inline FoldedByte foldedByte(Zef8u b) {
-    if (ascii::isLetter(b)) return {0x20, static_cast<Zef8u>(b | 0x20)};
-    return {0, b};
-}
-
-// Position of the first occurrence of lit[0..n) (n >= 2) in src[0..len)
-// under ASCII folding, or -1. With SSE2 sixteen candidates at a time are
-// tested on their first two bytes before the rest is compared.
-Zef32s findFoldedLiteral(const Zef8u* src, Zef32s len, const Zef8u* lit, Zef32s n) {
-    if (n > len) return -1;
-    const FoldedByte f0 = foldedByte(lit[0]), f1 = foldedByte(lit[1]);
-    auto rest = [&](Zef32s at) {
-        for (Zef32s k = 2; k < n; ++k)
-            if (!bytesEqual(src[at + k], lit[k], true)) return false;
-        return true;
-    };
-    const Zef32s lastAt = len - n;  // the last position a match may start at
-    Zef32s at = 0;
-#if defined(__SSE2__)
-    const __m128i or0 = _mm_set1_epi8(static_cast<char>(f0.orMask)), v0 = _mm_set1_epi8(static_cast<char>(f0.value));
-    const __m128i or1 = _mm_set1_epi8(static_cast<char>(f1.orMask)), v1 = _mm_set1_epi8(static_cast<char>(f1.value));
-    // Blocks of sixteen starts whose second bytes lie inside the subject.
-    for (; at + 16 <= lastAt + 1; at += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at + 1));
-        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, or0), v0),
-                                          _mm_cmpeq_epi8(_mm_or_si128(y, or1), v1));
-        for (Zef32u m = static_cast<Zef32u>(_mm_movemask_epi8(hit)); m != 0; m &= m - 1) {
-            const Zef32s cand = at + __builtin_ctz(m);
-            if (rest(cand)) return cand;
-        }
-    }
-#endif
-    for (; at <= lastAt; ++at)
-        if ((src[at] | f0.orMask) == f0.value && (src[at + 1] | f1.orMask) == f1.value && rest(at)) return at;
-    return -1;
-}
-
-// The first position from `q` up to `last` where a word begins with a byte
-// of `set` (all word bytes), or null. Sixteen bytes at a time with SSE2: the
-// word bytes of a block as a mask, the word starts those whose byte before is
-// no word byte.
-const Zef8u* nextWordStart(const MatchContext* c, const Zef8u* q, const Zef8u* last) {
-    const Zef8u* const set = c->start.set;
-    Zef32u before = q > c->subjectStart && isWordByte(q[-1]) ? 1 : 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
-    const __m128i caseBit = _mm_set1_epi8(0x20), a = _mm_set1_epi8('a'), z = _mm_set1_epi8(25);
-    const __m128i under = _mm_set1_epi8('_');
-    for (; last - q >= 15; q += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        const __m128i d = _mm_sub_epi8(x, zero);
-        const __m128i l = _mm_sub_epi8(_mm_or_si128(x, caseBit), a);
-        const __m128i w = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(d, nine), nine),
-                                                    _mm_cmpeq_epi8(_mm_max_epu8(l, z), z)),
-                                       _mm_cmpeq_epi8(x, under));
-        const Zef32u words = static_cast<Zef32u>(_mm_movemask_epi8(w));
-        for (Zef32u starts = words & ~((words << 1) | before) & 0xFFFF; starts != 0; starts &= starts - 1) {
-            const Zef8u* at = q + __builtin_ctz(starts);
-            if (set[*at]) return at;
-        }
-        before = words >> 15;
-    }
-#endif
-    for (; q <= last; ++q) {
-        const Zef32u word = isWordByte(*q) ? 1 : 0;
-        if (word && !before && set[*q]) return q;
-        before = word;
-    }
-    return nullptr;
-}
-
-const Zef8u* nextStart(const MatchContext* c, const Zef8u* p, const Zef8u* last, const Zef8u* end) {
-    const StartFilter& f = c->start;
-    if (f.kind == kStartWord) return nextWordStart(c, p, last);
-    const Zef8u* q = p;
-    for (;;) {
-        if (q > last) return nullptr;
-        if (f.kind == kStartLiteral) {
-            const Zef32s span = static_cast<Zef32s>((end - q < last - q + f.literalLength) ? end - q : last - q + f.literalLength);
-            const Zef32s at = f.fold ? findFoldedLiteral(q, span, f.literal, f.literalLength)
-                                     : findLiteral(q, span, f.literal, f.literalLength, false);
-            if (at < 0) return nullptr;
-            q += at;
-        } else if (f.kind == kStartByte) {
-            const void* hit = std::memchr(q, f.byte, static_cast<size_t>(last - q) + 1);
-            if (!hit) return nullptr;
-            q = static_cast<const Zef8u*>(hit);
-        } else if (f.listLength > 0) {
-            Zef32s at = -1;
-            zef::impl::zefsFindCAny_8u(q, static_cast<Zef32s>(last - q) + 1, f.list, f.listLength, &at);
-            if (at < 0) return nullptr;
-            q += at;
-        } else {
-            while (q <= last && !f.set[*q]) ++q;
-            if (q > last) return nullptr;
-        }
-        if (beforeFits(c, q)) break;
-        ++q;
-    }
-    // A byte above 127 may lie inside a character the scan steps over whole:
-    // start at that character, which the matcher then tries (and fails).
-    if (*q >= 0x80 && c->format == zefRegExpFormatUtf8) return characterStartAt(p, q, end);
-    return q;
-}
-
-// Whether the alternative beginning at token `k` fails at once at `p`
-// because it begins with a literal that is not there: the scan then need
-// not call the matcher for it.
-inline bool literalFails(const MatchContext* c, Zef32s k, const Zef8u* p, Zef32s left) {
-    if (k >= c->tokenCount || (c->flags & zefRegExpIgnoreCase)) return false;
-    const ZefRegExpToken& t = c->tokens[k];
-    if (t.kind == zefTokString) return t.arg2 >= 1 && (left < t.arg2 || p[0] != stringBytes(c->object, t)[0]);
-    if (t.kind != zefTokChar) return false;
-    if (k + 1 < c->tokenCount && isRepeat(c->tokens[k + 1].kind) && c->tokens[k + 1].arg1 == 0) return false;
-    return left == 0 || p[0] != static_cast<Zef8u>(t.arg1);
-}
 
 }  // namespace
 
@@ -1410,95 +1110,13 @@ const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* en
     return q;
 }
 
-// The leading run of the pattern (see MatchContext::runToken): only without
-// top-level alternatives, and only for a repetition without maximum, so that
-// an attempt from inside the run meets the same run end.
-void prepareRun(MatchContext* c) {
-    c->runToken = -1;
-    const Zef32s n = c->tokenCount;
-    if (n < 2 || nextBar(c, 0, n, 0) >= 0) return;
-    const ZefRegExpToken& t0 = c->tokens[0];
-    if (t0.kind == zefTokCapture || t0.kind == zefTokGroup) {
-        // A group around the repetition alone, as in (\w+)ing: entering it
-        // consumes nothing and its end goes straight on, at the same depth
-        // from any start. Only its capture depends on where the attempt
-        // began, so nothing after the group may look at captures.
-        const Zef32s e = t0.arg2 + 1;
-        if (t0.arg2 < 2 || e >= n || c->tokens[e].kind != zefTokGroupEnd || !isCharacterItem(c->tokens[1].kind) ||
-            c->tokens[1].kind == zefTokGrapheme)
-            return;
-        const Zef32s q = afterItem(c, 1);
-        if (q + 1 != e || !isRepeat(c->tokens[q].kind) || c->tokens[q].arg2 != zefRepeatInfinite) return;
-        if (e + 1 < n && isRepeat(c->tokens[e + 1].kind)) return;
-        for (Zef32s k = e + 1; k < n; ++k)
-            if (c->tokens[k].kind == zefTokBackref || c->tokens[k].kind == zefTokConditional) return;
-        c->runToken = 1;
-        c->runLead = 0;
-        return;
-    }
-    if (!isCharacterItem(t0.kind)) return;
-    // A grapheme takes the marks after an ASCII base: it could reach past the run.
-    if (c->tokens[0].kind == zefTokGrapheme) return;
-    const Zef32s after = afterItem(c, 0);
-    if (after >= n) return;
-    if (isRepeat(c->tokens[after].kind)) {
-        if (c->tokens[after].arg2 != zefRepeatInfinite) return;
-        c->runToken = 0;
-        c->runLead = 0;
-        return;
-    }
-    if (!isCharacterItem(c->tokens[after].kind)) return;
-    const Zef32s q = afterItem(c, after);
-    if (q >= n || !isRepeat(c->tokens[q].kind) || c->tokens[q].arg2 != zefRepeatInfinite) return;
-    c->runToken = after;
-    c->runLead = 1;
-}
-
-void prepareScan(MatchContext* c) {
-    prepareRun(c);
-    StartFilter& f = c->start;
-    f.kind = kStartAny;
-    f.before = kBeforeAny;
-    for (Zef32s b = 0; b < 256; ++b) f.set[b] = 0;
-    bool edge = false;
-    const Zef32s flags = c->headerFlags;
-    if (firstOfAlternatives(c, 0, c->tokenCount, 0, flags, 0, f.set, &edge) != kFirstConsumes) return;
-    Zef32s count = 0, words = 0;
-    Zef32s last = 0;
-    for (Zef32s b = 0; b < 256; ++b) {
-        if (!f.set[b]) continue;
-        ++count;
-        last = b;
-        if (isWordByte(static_cast<Zef8u>(b))) ++words;
-    }
-    if (count == 256) return;
-    if (edge && words == count) f.before = kBeforeNonWord;
-    else if (edge && words == 0) f.before = kBeforeWord;
-    const ZefRegExpToken& t0 = c->tokens[0];
-    if (t0.kind == zefTokString && t0.arg2 >= 2 && nextBar(c, 0, c->tokenCount, 0) < 0) {
-        f.kind = kStartLiteral;
-        f.literal = stringBytes(c->object, t0);
-        f.literalLength = t0.arg2;
-        f.fold = (flags & zefRegExpIgnoreCase) != 0;
-    } else if (count == 1) {
-        f.kind = kStartByte;
-        f.byte = static_cast<Zef8u>(last);
-    } else if (count > kStartList && f.before == kBeforeNonWord) {
-        f.kind = kStartWord;
-    } else {
-        f.kind = kStartSet;
-        f.listLength = 0;
-        if (count <= kStartList)
-            for (Zef32s b = 0; b < 256; ++b)
-                if (f.set[b]) f.list[f.listLength++] = static_cast<Zef8u>(b);
-    }
-}
-
 bool characterItemKind(Zef32u kind) { return isCharacterItem(kind); }
+
+Zef32s itemEnd(const MatchContext* c, Zef32s i) { return afterItem(c, i); }
 
 void itemByteSet(MatchContext* c, Zef32s i, Zef32s flags, Zef8u* set) { addItemBytes(c, i, flags, set); }
 
-void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
+void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject, bool tables) {
     c->startToken = 0;
     c->endToken = s->tokenCount;
     c->flags = s->flags;
@@ -1516,74 +1134,18 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject) {
     c->groups = s->groupArea;
     initStackBound(&c->stack);
     c->calls = 0;
-    c->tables = 0;
-    c->start.kind = kStartAny;
-    c->start.before = kBeforeAny;
+    c->tables = tables ? 1 : 0;
     c->asciiSetCount = 0;
     c->continuationCount = 0;
     c->runToken = -1;
-    c->runLead = 0;
     c->runStart = nullptr;
     c->runEnd = nullptr;
 }
 
-int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c, ScanMode mode,
-         Zef32s firstBar) {
-    if (lastStart > end) lastStart = end;
-    // Every match consumes a byte when the start filter is known, so the
-    // last start it allows lies before the end.
-    const bool filtered = mode == zefScanAnywhere && c->start.kind != kStartAny;
-    // The bar after the first alternative is the same at every position.
-    const Zef32s secondAlternative = nextBar(c, firstBar, c->tokenCount, 0);
-    while (p <= lastStart) {
-        if (filtered) {
-            if (p >= end) return 1;
-            p = nextStart(c, p, lastStart < end ? lastStart : end - 1, end);
-            if (p == nullptr) return 1;
-        }
-        const Zef32s left = static_cast<Zef32s>(end - p);
-        Zef32s start = 0;
-        c->flags = c->headerFlags;
-        c->runEnd = nullptr;
-        for (;;) {
-            // Every alternative starts with no group set.
-            for (Zef32s k = 1; k < c->captureCount; ++k) c->captures[k] = {-1, -1};
-            c->captures[0] = {static_cast<Zef32s>(p - c->subjectStart), 0};
-            c->endToken = c->tokenCount;
-            if (!literalFails(c, start, p, left) && goOn(start, p, left, c) == 0) return 0;
-            const Zef32s bar = start == 0 ? secondAlternative
-                                          : nextBar(c, start > firstBar ? start : firstBar, c->tokenCount, 0);
-            if (bar < 0) break;
-            c->flags = c->tokens[bar].arg2;
-            start = bar + 1;
-        }
-        if (mode == zefScanStartOnly || p == end) return 1;
-        // An attempt from inside the leading run would try the rest of the
-        // pattern at places this one tried, at the same depth: go on at the
-        // run's end, a place the walk by characters lands on, since the byte
-        // before it is ASCII (or every byte is a start). After a leading
-        // item, which could reach past the run from a byte above 127, the
-        // run must be ASCII.
-        const Zef8u* r = c->runEnd;
-        if (r != nullptr && mode == zefScanAnywhere && c->runStart == p + c->runLead && r > p + 1 &&
-            (c->format == zefRegExpFormatByte || r[-1] < 0x80) && (c->runLead == 0 || allAscii(p + 1, r))) {
-            p = r;
-            continue;
-        }
-        if (mode == zefScanLineStarts) {
-            // A line feed is never part of a longer UTF-8 sequence, so the
-            // character walk lands on the next one: go straight there.
-            const Zef8u* nl = p;
-            for (Zef32s k = 0; k < 16 && nl < end && *nl != '\n'; ++k) ++nl;  // most lines are short
-            if (nl < end && *nl != '\n')
-                nl = static_cast<const Zef8u*>(std::memchr(nl, '\n', static_cast<size_t>(end - nl)));
-            if (nl == nullptr || nl == end) return 1;
-            p = nl + 1;
-        } else {
-            p += c->format == zefRegExpFormatUtf8 ? utf8Length(p, left) : 1;
-        }
-    }
-    return 1;
+Attempt attemptFor(const MatchContext* c, Zef32s firstBar, Zef32s runToken) {
+    return {firstBar, nextBar(c, firstBar, c->tokenCount, 0), runToken};
 }
+
+int matchTokens(Zef32s start, const Zef8u* p, Zef32s left, MatchContext* c) { return goOn(start, p, left, c); }
 
 }  // namespace zef::regexp

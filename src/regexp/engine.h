@@ -1,6 +1,6 @@
 // src/regexp/engine.h: the backtracking matching engine: the position matcher
 // that walks the token array of a compiled pattern (tokens.h) from one subject
-// position, and the scan that tries it at successive start positions.
+// position, and the attempt that tries it there with each top-level alternative.
 //
 // The matcher is written in continuation-passing style: the routine of a token
 // consumes what the token needs and calls the matcher for the rest of the
@@ -9,10 +9,12 @@
 // object's groupArea and captureArea, and the C stack itself, whose use is
 // bounded by the real stack limits of the running thread (stack.h).
 //
-// Used only by the search driver (search.cpp). Tested through it by
+// Where the matcher is tried is the start module's choice (start.h); the
+// engine tries one position at a time. Tested through the driver by
 // tests/regexp/engine_test.cpp, groups_test.cpp and search_test.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "regexp/object.h"
@@ -21,47 +23,6 @@
 #include "zefch.h"
 
 namespace zef::regexp {
-
-// Scan modes chosen by the driver from a leading anchor.
-enum ScanMode : Zef32s {
-    zefScanAnywhere = 0,
-    zefScanLineStarts = 1,
-    zefScanStartOnly = 2,
-};
-
-// Where the scan may start matches, worked out once per search by prepareScan:
-// positions it rules out are passed over without running the matcher, which
-// could not match there. Saves work only; never changes a result.
-enum StartKind : Zef32s {
-    kStartAny = 0,      // nothing known: every position is tried
-    kStartByte = 1,     // every match begins with `byte`
-    kStartSet = 2,      // every match begins with a byte whose `set` entry is 1
-    kStartLiteral = 3,  // every match begins with the literal of token 0
-    kStartWord = 4,     // every match begins a word, with a byte of `set`
-};
-
-// What the byte before a match start must be, besides the first byte.
-enum StartBefore : Zef32s {
-    kBeforeAny = 0,
-    kBeforeNonWord = 1,  // a non-word byte, or none (the subject start)
-    kBeforeWord = 2,     // a word byte
-};
-
-// A start set of at most this many bytes is searched for by the any-of-a-set
-// search, which compares vectors with each of them.
-constexpr Zef32s kStartList = 16;
-
-struct StartFilter {
-    Zef32s kind;           // a StartKind
-    Zef32s before;         // a StartBefore
-    Zef32s fold;           // the literal compares under ASCII folding
-    Zef32s literalLength;  // bytes at `literal`
-    const Zef8u* literal;
-    Zef8u byte;
-    Zef32s listLength;  // a small kStartSet: its bytes, else 0
-    Zef8u list[kStartList];
-    Zef8u set[256];
-};
 
 // Which ASCII bytes one repeated single-character item matches, worked out on
 // its first repetition in a search, so that runs of ASCII text are counted
@@ -115,47 +76,92 @@ struct MatchContext {
     // 1 when the subject is long enough for the per-search tables below (the
     // driver decides); without them the engine works as on short subjects.
     Zef32s tables;
-    StartFilter start;  // kStartAny until prepareScan has looked
     Zef32s asciiSetCount;
     AsciiItemSet asciiSets[kAsciiItemSets];
     Zef32s continuationCount;
     ContinuationSet continuations[kContinuationSets];
-    // The leading run (prepareRun): a pattern that begins with a repeated
-    // item without maximum (runLead 0), or with one item and then such a
-    // repetition (runLead 1). Its repetition notes in each attempt where its
-    // run of one-byte items began and ended; when the attempt fails, an
-    // attempt from inside the run could only try the rest of the pattern at
-    // places already tried, so the scan goes on at the run's end.
-    Zef32s runToken;  // the repeated item's token, or -1
-    Zef32s runLead;
+    // The repeated item whose run the matcher notes (Attempt::runToken, -1
+    // for none): where its run of items began in the attempt and where it
+    // ended, the end null unless every item was one byte.
+    Zef32s runToken;
     const Zef8u* runStart;
-    const Zef8u* runEnd;  // null unless the run was all one-byte items
+    const Zef8u* runEnd;
 };
 
+// Subject bytes from which the per-search tables (the ASCII tables of
+// repeated items, the bytes the rest of a pattern can begin with, and the
+// start plan's filter) pay for themselves: working them out costs about a
+// microsecond, as much as a whole search of a short subject.
+constexpr std::ptrdiff_t kTablesFrom = 256;
+
 // Fills `c` from the compiled object `s` for a subject starting at `subject`.
-void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject);
-
-// Works out the leading run (MatchContext::runToken) for a scan in
-// zefScanAnywhere mode: a few token tests, worth it for any subject.
-void prepareRun(MatchContext* c);
-
-// Works out c->start, and the leading run, for a scan in zefScanAnywhere
-// mode (c as initContext left it): the bytes every match begins with, from
-// the tokens up to the first one that must consume text.
-void prepareScan(MatchContext* c);
+// With `tables` the matcher builds its per-search tables where a repetition
+// asks for them; without, it works token by token as on short subjects. The
+// answers are the same either way.
+void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject, bool tables = false);
 
 // The start of the character that contains `q` (q itself when it starts one),
 // as a walk by UTF-8 sequences from `from` (a character start) finds it.
 const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* end);
 
-// Scan: tries the position matcher at successive start positions from `p` up to
-// and including `lastStart` (never beyond the subject end `end`), each with
-// every top-level alternative in turn; `firstBar` is the index of the first
-// top-level bar, or tokenCount. The matcher always sees the subject up to
-// `end`, so anchors and lookarounds are not affected by `lastStart`.
-// Returns 0 when a match was found (captures[0] tells where), 1 when none.
-int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c,
-         ScanMode mode, Zef32s firstBar);
+// How each start position is tried: the top-level alternatives and the
+// repetition whose run the matcher notes (after a failed attempt the
+// context's runStart and runEnd tell where that run began and ended).
+struct Attempt {
+    Zef32s firstBar;   // index of the first top-level bar the scan counts from, or tokenCount
+    Zef32s secondBar;  // the bar after the first alternative (the same at every position)
+    Zef32s runToken;   // the repetition whose run to note, or -1
+};
+Attempt attemptFor(const MatchContext* c, Zef32s firstBar, Zef32s runToken);
+
+// The next bar of group `id` (0: the top level) at or after token `from`,
+// before `end`; -1 when none.
+Zef32s nextBar(const MatchContext* c, Zef32s from, Zef32s end, Zef32s id);
+
+// The position matcher from token `start` at `p`, `left` bytes before the
+// subject end, in the window c->endToken: 0 when the rest matched.
+int matchTokens(Zef32s start, const Zef8u* p, Zef32s left, MatchContext* c);
+
+// Whether the alternative beginning at token `k` fails at once at `p`
+// because it begins with a literal that is not there: the matcher need not
+// be called for it.
+inline bool literalFails(const MatchContext* c, Zef32s k, const Zef8u* p, Zef32s left) {
+    if (k >= c->tokenCount || (c->flags & zefRegExpIgnoreCase)) return false;
+    const ZefRegExpToken& t = c->tokens[k];
+    if (t.kind == zefTokString) return t.arg2 >= 1 && (left < t.arg2 || p[0] != stringBytes(c->object, t)[0]);
+    if (t.kind != zefTokChar) return false;
+    if (k + 1 < c->tokenCount && isRepeat(c->tokens[k + 1].kind) && c->tokens[k + 1].arg1 == 0) return false;
+    return left == 0 || p[0] != static_cast<Zef8u>(t.arg1);
+}
+
+// Tries the position matcher at exactly `p` with every top-level alternative
+// in turn (the matcher sees the subject up to `end`). Returns 0 when a match
+// was found (captures[0] tells where), 1 when none. Inline, so that the scan
+// over positions calls the matcher itself, as deep in the stack as before.
+inline int matchAtStart(const Zef8u* p, const Zef8u* end, MatchContext* c, const Attempt& a) {
+    const Zef32s left = static_cast<Zef32s>(end - p);
+    Zef32s start = 0;
+    c->flags = c->headerFlags;
+    c->runToken = a.runToken;
+    c->runEnd = nullptr;
+    for (;;) {
+        // Every alternative starts with no group set.
+        for (Zef32s k = 1; k < c->captureCount; ++k) c->captures[k] = {-1, -1};
+        c->captures[0] = {static_cast<Zef32s>(p - c->subjectStart), 0};
+        c->endToken = c->tokenCount;
+        if (!literalFails(c, start, p, left) && matchTokens(start, p, left, c) == 0) return 0;
+        const Zef32s bar = start == 0 ? a.secondBar
+                                      : nextBar(c, start > a.firstBar ? start : a.firstBar, c->tokenCount, 0);
+        if (bar < 0) break;
+        c->flags = c->tokens[bar].arg2;
+        start = bar + 1;
+    }
+    return 1;
+}
+
+// The token index after the single-character item at `i` (after a class's
+// members).
+Zef32s itemEnd(const MatchContext* c, Zef32s i);
 
 // Whether tokens of `kind` stand for one character (or byte) and may be
 // repeated alone: the items whose bytes itemByteSet describes.

@@ -13,7 +13,10 @@
 // tokens, the literals of many patterns are searched for in one pass over the
 // subject (literal_set.h), equal literals sharing one list of places, and
 // each of those patterns' searches then tries the matcher only where its
-// literals occur (candidates.h), through the same search driver. Patterns
+// literals occur (candidates.h), through the same search driver. A word
+// boundary assertion in front of a literal decides by the byte before each
+// place already, so places it rules out are not listed (in prose most
+// occurrences of a short word lie inside longer words). Patterns
 // without such literals, or beyond the room of one pass, are searched as
 // they are alone, in slot order with the others. The pass's tables live in
 // one stack frame of fixed size (about 300 KiB), taken only when the thread's
@@ -40,6 +43,7 @@
 #include "regexp/object.h"
 #include "regexp/search.h"
 #include "regexp/start.h"
+#include "strings/ascii.h"
 #include "strings/primitives.h"
 #include "zef_impl.h"
 
@@ -98,19 +102,81 @@ Zef32s lowestFreeSlot(ZefRegExpState* const* patterns, Zef32s n) {
 
 namespace {
 
-// The literal that every match of the alternative starting at token k begins
-// with (flags: the option bits in effect there): items that consume nothing
-// are passed over, then literal tokens are read up to the first that may be
-// repeated zero times, through groups taken exactly once that have no
-// alternatives of their own, under one case setting.
-bool literalFrom(const ZefRegExpState* s, Zef32s k, Zef32s flags, LeadingLiteral* out) {
-    const ZefRegExpToken* t = zef::regexp::tokens(s);
-    const Zef32s n = s->tokenCount;
-    while (k < n) {
+// The first bytes of every match along one path of the pattern, read so far.
+struct Prefix {
+    Zef8u bytes[kLeadingLiteralBytes];
+    Zef32s length;
+    Zef32s fold;  // the case setting of the first byte, -1 before it
+};
+
+// A leading class of at most this many single characters is read as that
+// many literals, one per character.
+constexpr Zef32s kClassFork = 4;
+// Groups with alternatives are read into this deep.
+constexpr Zef32s kForkDepth = 3;
+
+// The characters of the class whose header is t[k], into `members` (at most
+// kClassFork): false unless it is a positive class of plain ASCII characters.
+// Under case folding a class may match characters beyond ASCII folding, so
+// such a class is not read at all.
+Zef32s classMembers(const ZefRegExpToken* t, Zef32s k, Zef32s n, Zef32s flags, Zef8u* members) {
+    const ZefRegExpToken& h = t[k];
+    if (h.arg1 != 0 || h.arg2 < 1 || h.arg2 > kClassFork || k + h.arg2 >= n || (flags & zefRegExpIgnoreCase)) return 0;
+    for (Zef32s j = 1; j <= h.arg2; ++j) {
+        const ZefRegExpToken& m = t[k + j];
+        if (m.kind != zefTokChar || m.arg1 < 0 || m.arg1 > 0x7F || m.arg3 != 0) return 0;
+        members[j - 1] = static_cast<Zef8u>(m.arg1);
+    }
+    return h.arg2;
+}
+
+struct LiteralReader {
+    const ZefRegExpState* s;
+    const ZefRegExpToken* t;
+    Zef32s n;
+    LeadingLiteral* out;
+    Zef32s max;
+    Zef32s count;
+};
+
+bool emit(LiteralReader* r, const Prefix& p, Zef32s boundary) {
+    if (p.length == 0 || r->count == r->max) return false;
+    // In UTF-8 format the scan starts only at the first byte of a character.
+    if (r->s->format == zefRegExpFormatUtf8 && (p.bytes[0] & 0xC0) == 0x80) return false;
+    LeadingLiteral& l = r->out[r->count++];
+    std::memcpy(l.bytes, p.bytes, static_cast<size_t>(p.length));
+    l.length = p.length;
+    l.fold = p.fold;
+    l.before = kBeforeAny;
+    if (boundary != 0) {
+        // \b: the byte before differs in kind from the literal's first byte;
+        // \B: it is of the same kind (the subject's start counts as a
+        // non-word byte). Case folding keeps a byte's kind.
+        const bool word = ascii::isWordByte(l.bytes[0]);
+        l.before = (word == (boundary == 'b')) ? kBeforeNonWord : kBeforeWord;
+    }
+    return true;
+}
+
+// Reads on from token k (flags: the option bits in effect there) after the
+// bytes `p` and writes the literals every match along the paths from there
+// begins with; false when some path has none (or there are too many).
+// Items that consume nothing are passed over before the first byte (the
+// first unrepeated \b or \B among them sets `boundary`), then literal tokens
+// are read up to the first that may be repeated zero times, through groups
+// taken exactly once, under one case setting. A group with alternatives
+// before the first byte, and a small class of plain characters anywhere,
+// split the path: one literal per alternative or per character.
+bool readLiterals(LiteralReader* r, Zef32s k, Zef32s flags, Prefix p, Zef32s boundary, Zef32s depth) {
+    const ZefRegExpToken* t = r->t;
+    const Zef32s n = r->n;
+    while (p.length == 0 && k < n) {
         const Zef32u kind = t[k].kind;
         if (kind == zefTokAnchor) {
+            const Zef32s what = t[k].arg1;
             ++k;
             if (k < n && zef::regexp::isRepeat(t[k].kind)) ++k;
+            else if (boundary == 0 && (what == 'b' || what == 'B')) boundary = what;
         } else if (zef::regexp::isLookaround(kind)) {
             k += t[k].arg2 + 2;
             if (k < n && zef::regexp::isRepeat(t[k].kind)) return false;
@@ -121,9 +187,7 @@ bool literalFrom(const ZefRegExpState* s, Zef32s k, Zef32s flags, LeadingLiteral
             break;
         }
     }
-    Zef32s length = 0;
-    Zef32s fold = -1;  // the case setting of the literal's first byte
-    while (k < n && length < kLeadingLiteralBytes) {
+    while (k < n && p.length < kLeadingLiteralBytes) {
         const ZefRegExpToken& tok = t[k];
         if (tok.kind == zefTokSetFlags) {
             flags = tok.arg1;
@@ -133,46 +197,75 @@ bool literalFrom(const ZefRegExpState* s, Zef32s k, Zef32s flags, LeadingLiteral
         if (tok.kind == zefTokCapture || tok.kind == zefTokGroup || tok.kind == zefTokFlagGroup) {
             const Zef32s e = k + tok.arg2 + 1;
             if (e >= n || (e + 1 < n && zef::regexp::isRepeat(t[e + 1].kind))) break;
+            const Zef32s inside = tok.kind == zefTokFlagGroup ? tok.arg3 : flags;
             bool alternatives = false;
             for (Zef32s j = k + 1; j < e; ++j)
                 alternatives = alternatives || (t[j].kind == zefTokAlternative && t[j].arg1 == tok.arg1);
-            if (alternatives) break;
-            if (tok.kind == zefTokFlagGroup) flags = tok.arg3;
-            ++k;
-            continue;
+            if (!alternatives) {
+                flags = inside;
+                ++k;
+                continue;
+            }
+            // The last alternative reads on past the group's end; the others
+            // stop at their bar.
+            if (p.length > 0 || depth >= kForkDepth) break;
+            if (!readLiterals(r, k + 1, inside, p, boundary, depth + 1)) return false;
+            for (Zef32s j = k + 1; j < e; ++j)
+                if (t[j].kind == zefTokAlternative && t[j].arg1 == tok.arg1 &&
+                    !readLiterals(r, j + 1, t[j].arg2, p, boundary, depth + 1))
+                    return false;
+            return true;
         }
         if (tok.kind == zefTokGroupEnd) {  // of a group entered above
             flags = tok.arg2;
             ++k;
             continue;
         }
+        const Zef32s f = (flags & zefRegExpIgnoreCase) ? 1 : 0;
+        const bool repeated = k + 1 < n && zef::regexp::isRepeat(t[k + 1].kind);
+        if (tok.kind == zefTokClass) {
+            Zef8u members[kClassFork];
+            const Zef32s m = classMembers(t, k, n, flags, members);
+            const Zef32s after = k + tok.arg2 + 1;
+            const bool classRepeated = after < n && zef::regexp::isRepeat(t[after].kind);
+            if (m == 0 || (p.fold >= 0 && p.fold != f) || (classRepeated && t[after].arg1 < 1)) break;
+            // A class repeated at least once still leads with one character.
+            for (Zef32s j = 0; j < m; ++j) {
+                Prefix q = p;
+                q.fold = f;
+                q.bytes[q.length++] = members[j];
+                const bool ok = classRepeated ? emit(r, q, boundary)
+                                              : readLiterals(r, after, flags, q, boundary, depth + 1);
+                if (!ok) return false;
+            }
+            return true;
+        }
         // A top-level bar ends the alternative here, like any other token.
         if (!zef::regexp::isLiteral(tok.kind)) break;
-        const Zef32s f = (flags & zefRegExpIgnoreCase) ? 1 : 0;
-        if (fold < 0) fold = f;
-        if (f != fold) break;
-        const bool repeated = k + 1 < n && zef::regexp::isRepeat(t[k + 1].kind);
+        if (p.fold < 0) p.fold = f;
+        if (f != p.fold) break;
         if (tok.kind == zefTokChar) {
             // A character repeated at least once still leads with one copy.
             if (repeated && t[k + 1].arg1 < 1) break;
-            out->bytes[length++] = static_cast<Zef8u>(tok.arg1);
+            p.bytes[p.length++] = static_cast<Zef8u>(tok.arg1);
         } else {
             if (repeated) break;
-            const Zef8u* b = zef::regexp::stringBytes(s, tok);
-            for (Zef32s j = 0; j < tok.arg2 && length < kLeadingLiteralBytes; ++j) out->bytes[length++] = b[j];
+            const Zef8u* b = zef::regexp::stringBytes(r->s, tok);
+            for (Zef32s j = 0; j < tok.arg2 && p.length < kLeadingLiteralBytes; ++j) p.bytes[p.length++] = b[j];
         }
         if (repeated) break;
         ++k;
     }
-    if (length == 0) return false;
-    // In UTF-8 format the scan starts only at the first byte of a character.
-    if (s->format == zefRegExpFormatUtf8 && (out->bytes[0] & 0xC0) == 0x80) return false;
-    out->length = length;
-    out->fold = fold;
-    return true;
+    return emit(r, p, boundary);
 }
 
 }  // namespace
+
+bool beforeAllows(Zef32s before, const Zef8u* src, Zef32s at) {
+    if (before == kBeforeAny) return true;
+    const bool word = at > 0 && ascii::isWordByte(src[at - 1]);
+    return word == (before == kBeforeWord);
+}
 
 Zef32s leadingLiterals(const ZefRegExpState* s, LeadingLiteral* out, Zef32s max) {
     if (s->magic != zefRegExpMagic || s->tokenCount <= 0) return 0;
@@ -184,12 +277,13 @@ Zef32s leadingLiterals(const ZefRegExpState* s, LeadingLiteral* out, Zef32s max)
     if (bars == 0 && t[0].kind == zefTokAnchor && (t[0].arg1 == '^' || t[0].arg1 == 'A' || t[0].arg1 == 'G'))
         return 0;
     if (bars + 1 > max) return 0;
-    Zef32s count = 0;
-    if (!literalFrom(s, 0, s->flags, &out[count++])) return 0;
+    LiteralReader r{s, t, n, out, max, 0};
+    const Prefix none{{}, 0, -1};
+    if (!readLiterals(&r, 0, s->flags, none, 0, 0)) return 0;
     for (Zef32s k = 0; k < n; ++k)
-        if (t[k].kind == zefTokAlternative && t[k].arg1 == 0 && !literalFrom(s, k + 1, t[k].arg2, &out[count++]))
+        if (t[k].kind == zefTokAlternative && t[k].arg1 == 0 && !readLiterals(&r, k + 1, t[k].arg2, none, 0, 0))
             return 0;
-    return count;
+    return r.count;
 }
 
 }  // namespace zef::regexp
@@ -233,6 +327,9 @@ unsigned char* spareRecords(ZefRegExpState* s, std::size_t* bytes) {
 struct PassFrame {
     SetLiteral literals[kGroupLiterals];
     Zef8u bytes[kGroupLiterals][kLeadingLiteralBytes];
+    // Per literal: what its patterns ask of the byte before it (a
+    // StartBefore); places where that does not hold are left off its list.
+    Zef8u before[kGroupLiterals];
     // Per slot of the group: its literals (0 when it keeps its own scan);
     // `contained` when its one literal is not a leading one but one that
     // every match contains somewhere, which only tells whether it can match.
@@ -258,7 +355,7 @@ struct PassFrame {
 inline Zef8u upperByte(Zef8u b) { return (b >= 'a' && b <= 'z') ? static_cast<Zef8u>(b - 32) : b; }
 
 Zef32u hashLiteral(const LeadingLiteral& l) {
-    Zef32u h = 2166136261u ^ static_cast<Zef32u>(l.fold);
+    Zef32u h = 2166136261u ^ static_cast<Zef32u>(l.fold) ^ (static_cast<Zef32u>(l.before) << 8);
     for (Zef32s k = 0; k < l.length; ++k) h = (h ^ l.bytes[k]) * 16777619u;
     return h;
 }
@@ -268,7 +365,8 @@ Zef32u slotOfLiteral(const PassFrame& f, const LeadingLiteral& l) {
     Zef32u h = hashLiteral(l) & (kHashSlots - 1);
     for (; f.hashed[h] >= 0; h = (h + 1) & (kHashSlots - 1)) {
         const SetLiteral& o = f.literals[f.hashed[h]];
-        if (o.length == l.length && o.fold == l.fold && std::memcmp(o.bytes, l.bytes, static_cast<size_t>(l.length)) == 0)
+        if (o.length == l.length && o.fold == l.fold && f.before[f.hashed[h]] == l.before &&
+            std::memcmp(o.bytes, l.bytes, static_cast<size_t>(l.length)) == 0)
             break;
     }
     return h;
@@ -327,6 +425,7 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
             lead[0].length = required.length < kLeadingLiteralBytes ? required.length : kLeadingLiteralBytes;
             std::memcpy(lead[0].bytes, required.bytes, static_cast<size_t>(lead[0].length));
             lead[0].fold = required.fold ? 1 : 0;
+            lead[0].before = kBeforeAny;
             count = 1;
             contained = true;
         }
@@ -356,6 +455,7 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
             if (f.hashed[h] < 0) {
                 std::memcpy(f.bytes[literals], lead[j].bytes, static_cast<size_t>(lead[j].length));
                 f.literals[literals] = {f.bytes[literals], lead[j].length, lead[j].fold};
+                f.before[literals] = static_cast<Zef8u>(lead[j].before);
                 f.listed[literals] = false;
                 f.hashed[h] = static_cast<std::int16_t>(literals++);
             }
@@ -389,7 +489,7 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
                 continue;
             }
             f.occurs[l] = true;
-            if (f.openFrom[l] >= 0) continue;
+            if (f.openFrom[l] >= 0 || !beforeAllows(f.before[l], pSrc, f.hits[k].at)) continue;
             if (f.fill[l] == kCandidateBlock) {
                 while (chunkAt < chunks && f.chunkEnd[chunkAt] - f.chunk[chunkAt] < static_cast<std::ptrdiff_t>(kBlockBytes))
                     ++chunkAt;

@@ -40,7 +40,10 @@ Zef16u anchorMask(Zef32s what, Zef32s flags) {
             const bool wordBefore = before == kSideWord, wordAfter = after == kSideWord;
             bool holds = false;
             switch (what) {
-                case '^': holds = multiline ? startOrLine : before == kSideNone; break;
+                // Under multiline not after a final line feed: no line starts there.
+                case '^':
+                    holds = before == kSideNone || (multiline && before == kSideNewline && after != kSideNone);
+                    break;
                 case 'A':
                 case 'G': holds = before == kSideNone; break;
                 case 128: holds = startOrLine; break;
@@ -77,6 +80,9 @@ struct Builder {
     Nfa* nfa;
     NfaItemMemo* memo;
     bool failed;
+    bool exact;    // nothing widened so far
+    bool runOkay;  // the item being built is repeated where its widened
+                   // characters above 127 change no match (see characterItem)
 
     // itemByteSet through the memo.
     void itemBytes(Zef32s i, Zef32s flags, Zef8u* set) {
@@ -198,6 +204,7 @@ struct Builder {
     Frag wideCharacter() { return seq(range(0x80, 0xFF), byteLoop(0x80, 0xBF)); }
 
     Frag anchor(Zef32s what, Zef32s flags) {
+        if ((what == '$' || what == 'Z') && !(what == '$' && (flags & zefRegExpMultiline))) exact = false;
         Zef16u mask = anchorMask(what, flags);
         if (reversed) mask = swapSides(mask);
         const Zef16u e = add(kNfaEmpty, 0, 0, kNfaNone, kNfaNone);
@@ -214,8 +221,40 @@ struct Builder {
         return byteSet(set);
     }
 
+    // What the single-character item at `i` answers for every character
+    // that begins with a byte above 127 (a valid sequence or a byte alone):
+    // 0 none matches, 1 every one does, -1 it depends on the character. The
+    // items that judge such a character by its lead byte alone (the class
+    // escapes, a byte member below 128, a range below 128 without case
+    // folding, which would fold code points) answer alike for all of them.
+    Zef32s aboveAscii(Zef32s i, Zef32s flags) {
+        const ZefRegExpToken& k = t[i];
+        auto escape = [](Zef32s letter) { return letter == 'D' || letter == 'S' || letter == 'W' || letter == '.' ? 1 : 0; };
+        if (k.kind == zefTokClassEscape) return escape(k.arg1);
+        if (k.kind != zefTokClass || k.arg2 < 0 || i + k.arg2 >= n) return -1;
+        Zef32s any = 0;
+        for (Zef32s m = 1; m <= k.arg2; ++m) {
+            const ZefRegExpToken& x = t[i + m];
+            Zef32s answer;
+            if (x.kind == zefTokChar && (x.arg1 & 0xFF) < 0x80) answer = 0;
+            else if (x.kind == zefTokClassEscape) answer = escape(x.arg1);
+            else if (x.kind == zefTokRange && x.arg2 < 0x80 && !(flags & zefRegExpIgnoreCase)) answer = 0;
+            else return -1;
+            if (x.arg3 == -1) answer = 1 - answer;
+            any |= answer;
+        }
+        return k.arg1 == -1 ? 1 - any : any;
+    }
+
     // A single-character item (engine.h isCharacterItem), judged on ASCII
     // bytes by the engine itself.
+    //
+    // A character above 127 is "a lead byte and any continuation bytes",
+    // more than the engine ever takes as one character. That is exact for
+    // an item that takes no such character, and for a run (runOkay) of an
+    // item that takes every one: the run takes the same bytes as the
+    // engine's, and can only stop inside a character where the engine's
+    // cannot, which what follows the run rules out.
     Frag characterItem(Zef32s i, Zef32s flags) {
         Zef8u set[256] = {};
         itemBytes(i, flags, set);
@@ -226,6 +265,9 @@ struct Builder {
             wide = wide || set[b];
             set[b] = 0;
         }
+        const Zef32s above = aboveAscii(i, flags);
+        if (above == 0) wide = false;
+        if (wide && !(above == 1 && runOkay)) exact = false;
         bool ascii = false;
         for (Zef32s b = 0; b < 128; ++b) ascii = ascii || set[b];
         Frag f = ascii || !wide ? byteSet(set) : wideCharacter();
@@ -234,8 +276,33 @@ struct Builder {
         if (kind == zefTokClass)
             for (Zef32s k = 1; k <= t[i].arg2 && i + k < n; ++k) grapheme = grapheme || t[i + k].kind == zefTokGrapheme;
         // The marks after a base character are characters above 127.
-        if (grapheme) f = seq(f, byteLoop(0x80, 0xFF));
+        if (grapheme) {
+            f = seq(f, byteLoop(0x80, 0xFF));
+            exact = false;
+        }
         return f;
+    }
+
+    // Whether a run of an item repeated by the quantifier at `q` (no
+    // maximum, at most one item required) may take characters above 127 as
+    // widened bytes and stay exact: the tokens after it, up to `to`, must
+    // not match where the next byte continues a character. An ASCII
+    // literal needs an ASCII byte; `\b`, and `$` under multiline, hold
+    // only next to an ASCII byte or the end; a greedy run that ends a
+    // top-level alternative stops at the end of the longest run, which is
+    // the engine's. A lazy run there would stop inside a character.
+    bool runFollowable(Zef32s q, Zef32s to, Zef32s depth, Zef32s flags) {
+        const ZefRegExpToken& r = t[q];
+        if (r.arg2 != zefRepeatInfinite || r.arg1 > 1) return false;
+        const Zef32s next = q + 1;
+        if (next >= to) return depth == 0 && r.kind == zefTokRepeat;
+        const ZefRegExpToken& k = t[next];
+        if (next + 1 < to && isRepeat(t[next + 1].kind) && t[next + 1].arg1 == 0) return false;
+        if (k.kind == zefTokChar) return (k.arg1 & 0xFF) < 0x80;
+        if (k.kind == zefTokString) return k.arg2 >= 1 && stringBytes(c->object, k)[0] < 0x80;
+        if (k.kind == zefTokAnchor)
+            return k.arg1 == 'b' || k.arg1 == 'z' || (k.arg1 == '$' && (flags & zefRegExpMultiline));
+        return false;
     }
 
     // Token index after the item at `i`, or -1 when the tokens are not sound.
@@ -271,7 +338,9 @@ struct Builder {
             return {0, 0};
         }
         if (k.kind == zefTokFlagGroup) return alternatives(o + 1, e, k.arg1, k.arg3, depth + 1);
+        if (k.kind == zefTokAtomic) exact = false;
         if (k.kind != zefTokConditional) return alternatives(o + 1, e, k.arg1, flags, depth + 1);
+        exact = false;
         // Either branch; the condition itself consumes nothing.
         Zef32s yes = -1;
         if (o + 1 < e && t[o + 1].kind == zefTokBackref) yes = o + 2;
@@ -301,7 +370,10 @@ struct Builder {
             for (Zef32s j = 1; j < k.arg2; ++j) f = seq(f, literalByte(bytes[j], flags));
             return f;
         }
-        if (k.kind == zefTokBackref) return byteLoop(0x00, 0xFF);
+        if (k.kind == zefTokBackref) {
+            exact = false;
+            return byteLoop(0x00, 0xFF);
+        }
         if (isGroupOpen(k.kind) && !isLookaround(k.kind)) return groupBody(i, end - 1, flags, depth);
         // A quantifier or range where an item is expected: the engine fails.
         return range(1, 0);
@@ -310,9 +382,11 @@ struct Builder {
     Frag repeat(Zef32s i, Zef32s end, Zef32s flags, Zef32s depth, Zef32s min, Zef32s max, bool lazy) {
         lazy = lazy || shortestFirst;
         bool unbounded = max == zefRepeatInfinite || max > widenAbove;
+        if (max != zefRepeatInfinite && max > widenAbove) exact = false;
         if (min > widenAbove) {
             min = widenAbove;
             unbounded = true;
+            exact = false;
         }
         Frag r = empty();
         for (Zef32s k = 0; k < min && !failed; ++k) r = seq(r, item(i, end, flags, depth));
@@ -351,6 +425,7 @@ struct Builder {
                 continue;
             }
             if (isLookaround(k.kind)) {
+                exact = false;
                 const Zef32s j = itemEnd(i);
                 if (j < 0 || j > to) {
                     failed = true;
@@ -373,12 +448,17 @@ struct Builder {
                 Zef32s max = t[j].arg2;
                 // A group whose body is one repeated item may repeat past its
                 // own maximum when the engine backtracks into it.
-                if (group && t[j - 1].arg3 == -1) max = zefRepeatInfinite;
+                if (group && t[j - 1].arg3 == -1 && max != zefRepeatInfinite) {
+                    max = zefRepeatInfinite;
+                    exact = false;
+                }
                 if (t[j].arg1 < 0 || max < t[j].arg1) {
                     failed = true;
                     break;
                 }
+                runOkay = !group && runFollowable(j, to, depth, flags);
                 if (max > 0) r = seq(r, repeat(i, j, flags, depth, t[j].arg1, max, t[j].kind == zefTokLazyRepeat));
+                runOkay = false;
                 i = j + 1;
             } else {
                 r = seq(r, item(i, j, flags, depth));
@@ -403,7 +483,7 @@ Zef32s buildNfa(MatchContext* c, bool reversed, bool shortestFirst, Zef32s widen
     out->count = 0;
     Zef32s cap = (roomBytes - setBytes) / static_cast<Zef32s>(sizeof(NfaState));
     out->capacity = cap < static_cast<Zef32s>(kNfaNone) ? cap : static_cast<Zef32s>(kNfaNone);
-    Builder b{c, c->tokens, c->tokenCount, reversed, shortestFirst, widenAbove, out, memo, false};
+    Builder b{c, c->tokens, c->tokenCount, reversed, shortestFirst, widenAbove, out, memo, false, true, false};
     Frag body = b.alternatives(0, c->tokenCount, 0, c->headerFlags, 0);
     const Zef16u m = b.add(kNfaMatch, 0, 0, kNfaNone, kNfaNone);
     if (b.failed) return -1;
@@ -421,6 +501,7 @@ Zef32s buildNfa(MatchContext* c, bool reversed, bool shortestFirst, Zef32s widen
     }
     out->capacity = out->count;
     out->setCapacity = out->setCount;
+    out->exact = b.exact && !shortestFirst;
     return used + out->count * static_cast<Zef32s>(sizeof(NfaState));
 }
 

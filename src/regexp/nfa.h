@@ -14,8 +14,7 @@
 //
 // Anchors stay assertions on the bytes around a position (see AssertMask),
 // widened where they depend on more than the neighbouring bytes: `$` and `\Z`
-// without multiline hold before every line feed, `^` under multiline also at
-// the very end.
+// without multiline hold before every line feed.
 //
 // Used by the lazy automaton (dfa.h) and the start module (start.h). Tested by
 // tests/regexp/automaton_test.cpp and the search fuzzer's comparison with the
@@ -69,6 +68,9 @@ struct Nfa {
     Zef32s setCount;
     Zef32s setCapacity;
     Zef16u start;
+    // True when nothing was widened: the automaton accepts exactly the texts
+    // the engine can match (set by buildNfa, see there).
+    bool exact;
 };
 
 // The byte sets of the items met so far (itemByteSet is a walk over all byte
@@ -96,6 +98,15 @@ struct NfaItemMemo {
 // a leftmost-first walk stops at the first end a match from the leftmost
 // start can reach (all a start filter needs); otherwise the priorities are
 // the pattern's.
+//
+// out->exact tells whether the build widened nothing, so that with the
+// pattern's priorities a leftmost-first walk ends where the engine's match
+// ends. Widened are: characters above 127 that an item judges by more than
+// "every one" or "none" (a code point, a category, a case folding), except a
+// run of an item that takes every such character where what follows the run
+// cannot begin inside one; graphemes; `$` and `\Z` without multiline;
+// counted repeats above `widenAbove`; a group around one repeated item;
+// and every construct that is not regular (see above).
 Zef32s buildNfa(MatchContext* c, bool reversed, bool shortestFirst, Zef32s widenAbove, Zef8u* room,
                 Zef32s roomBytes, Nfa* out, NfaItemMemo* memo);
 

@@ -48,7 +48,7 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
     if (pPattern->magic != zefRegExpMagic) return zefStatusRegExpNotCompiled;
 
     MatchContext ctx;
-    initContext(&ctx, pPattern, pSrc);
+    initContext(&ctx, pPattern, pSrc, len >= kTablesFrom);
     const ZefRegExpToken* tokens = ctx.tokens;
     const Zef32s tokenCount = ctx.tokenCount;
     const Zef32s flags = pPattern->flags;
@@ -109,18 +109,11 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
     const Zef8u* p = plan.first;
     const Zef8u* const lastStart = plan.lastStart;
     const Zef32s firstBar = plan.firstBar;
-    // Without the automaton the scan runs straight from here: a search on a
-    // small thread stack has no frame to spare before the matcher nests.
-    auto scanFrom = [&](const Zef8u* from) {
-        if (plan.automaton != nullptr) return findFrom(&plan, from);
-        return plan.candidates ? scanCandidates(from, lastStart, end, &ctx, firstBar, plan.candidates)
-                               : scan(from, lastStart, end, &ctx, plan.mode, firstBar);
-    };
 
     const Zef32s captureCount = ctx.captureCount;
     if (!global) {
         if (*pCount > captureCount) *pCount = captureCount;
-        if (scanFrom(p) != 0) {
+        if (findFrom(&plan, p) != 0) {
             if (ctx.budget < 0) return zefStatusRegExpMatchLimit;
             *pCount = 0;
             return zefStatusOk;
@@ -142,7 +135,7 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         lastCut = n < perMatch;
     };
     while (written < capacity && p <= lastStart) {
-        if (scanFrom(p) != 0) break;
+        if (findFrom(&plan, p) != 0) break;
         take();
         if (ctx.budget < 0) return zefStatusRegExpMatchLimit;
         const Zef8u* s = pSrc + ctx.captures[0].offset;

@@ -9,19 +9,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "regexp/bounds.h"
 #include "regexp/literal.h"
 #include "regexp/object.h"
 #include "regexp/stack.h"
+#include "strings/ascii.h"
+#include "strings/kernels/pattern_kernels.h"
+#include "zef_impl.h"
 
 namespace zef::regexp {
 
 namespace {
-
-// Subject bytes from which the engine's per-search tables (the scan's start
-// filter, the ASCII tables of repeated items, the bytes the rest of a
-// pattern can begin with) pay for themselves: working them out costs about
-// a microsecond, as much as a whole search of a short subject.
-constexpr std::ptrdiff_t kTablesFrom = 256;
 
 // Room below which the automaton is not built: a few states of cache would
 // only thrash.
@@ -64,7 +62,9 @@ struct KeptForward {
     Zef32s count;
     Zef32s setCount;
     Zef32s start;
-    Zef32s pad[3];
+    Zef32s priorities;  // 1: the pattern's own (buildNfa), 0: shortest first
+    Zef32s exact;       // the build's Nfa::exact
+    Zef32s pad;
 };
 static_assert(sizeof(KeptForward) % 8 == 0, "whole 8-byte steps");
 
@@ -114,7 +114,8 @@ void keepForward(KeptForward* k, Zef32u stamp, Zef32s widen, Zef32s classes, con
     k->count = n->count;
     k->setCount = n->setCount;
     k->start = n->start;
-    k->pad[0] = k->pad[1] = k->pad[2] = 0;
+    k->exact = n->exact ? 1 : 0;
+    k->pad = 0;
     const Zef32s used = n->setCount * 32 + n->count * static_cast<Zef32s>(sizeof(NfaState));
     checkOf(k, classOf, 512 + used, k->check);
 }
@@ -123,7 +124,7 @@ bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfa
                   const Zef8u* classSide, Nfa* out) {
     if (k->magic != kKeptMagic || k->stamp != stamp) return false;
     if (k->count < 1 || k->count >= static_cast<Zef32s>(kNfaNone) || k->setCount < 0 || k->classes < 1 ||
-        k->classes > 256 || k->start < 0 || k->start >= k->count || k->widen < 1)
+        k->classes > 256 || k->start < 0 || k->start >= k->count || k->widen < 1 || (k->exact != 0 && k->exact != 1))
         return false;
     const Zef32s used = k->setCount * 32 + k->count * static_cast<Zef32s>(sizeof(NfaState));
     if (k->setCount > nfaRoomBytes / 32 || used > nfaRoomBytes) return false;
@@ -147,12 +148,13 @@ bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfa
     out->count = k->count;
     out->capacity = k->count;
     out->start = static_cast<Zef16u>(k->start);
+    out->exact = k->exact == 1;
     return true;
 }
 
 }  // namespace
 
-bool buildAutomaton(StartPlan* plan) {
+bool buildAutomaton(StartPlan* plan, bool priorities) {
     plan->automaton = nullptr;
     MatchContext* c = plan->c;
     const Zef32s top = highestGroup(c);
@@ -172,10 +174,10 @@ bool buildAutomaton(StartPlan* plan) {
     memo.count = 0;
     memo.next = 0;
     Zef32s used = -1, widen = 0, classes = 0;
-    const Zef32u stamp = stampOf(c, top);
+    const Zef32u stamp = mix(stampOf(c, top), priorities ? 1u : 0u);
     if (!reuseForward(kept, stamp, nfaRoom, nfaRoomBytes, classOf, classSide, &forward)) {
         for (const Zef32s w : kWidenSteps) {
-            used = buildNfa(c, false, true, w, nfaRoom, nfaRoomBytes, &forward, &memo);
+            used = buildNfa(c, false, !priorities, w, nfaRoom, nfaRoomBytes, &forward, &memo);
             widen = w;
             if (used > 0) break;
         }
@@ -186,6 +188,7 @@ bool buildAutomaton(StartPlan* plan) {
         // The reversed automaton has the same states and byte sets, so the
         // classes of the forward one serve both.
         classes = dfaClasses(&forward, nullptr, classOf, classSide);
+        kept->priorities = priorities ? 1 : 0;
         keepForward(kept, stamp, widen, classes, classOf, &forward);
     }
     used = forward.setCount * 32 + forward.count * static_cast<Zef32s>(sizeof(NfaState));
@@ -268,10 +271,154 @@ inline bool scanTries(ScanMode mode, const Zef8u* from, const Zef8u* q) {
 // The matcher at exactly q, as the scan tries one position.
 inline int tryAt(StartPlan* plan, const Zef8u* q) {
     ++plan->attempts;
-    return scan(q, q, plan->end, plan->c, zefScanStartOnly, plan->firstBar);
+    return matchAtStart(q, plan->end, plan->c, plan->single);
+}
+
+// Whether a match may start at `q`, by the byte before it.
+inline bool beforeFits(const StartFilter& f, const MatchContext* c, const Zef8u* q) {
+    if (f.before == kBeforeAny) return true;
+    const bool word = q > c->subjectStart && ascii::isWordByte(q[-1]);
+    return f.before == kBeforeWord ? word : !word;
+}
+
+// The first position from `p` (a character start) up to `last` where a match
+// may start by `f` (not kStartAny), or null. Every match consumes a byte, so
+// `last` is below `end`.
+const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u* p, const Zef8u* last,
+                       const Zef8u* end) {
+    if (p > last) return nullptr;
+    if (f.kind == kStartWord) {
+        const size_t n = static_cast<size_t>(last - p) + 1;
+        const bool wordBefore = p > c->subjectStart && ascii::isWordByte(p[-1]);
+        const size_t at = sse2::wordStart_8u(p, n, wordBefore, f.set);
+        return at < n ? p + at : nullptr;
+    }
+    const Zef8u* q = p;
+    for (;;) {
+        if (q > last) return nullptr;
+        if (f.kind == kStartLiteral) {
+            const Zef32s span =
+                static_cast<Zef32s>((end - q < last - q + f.literalLength) ? end - q : last - q + f.literalLength);
+            Zef32s at;
+            if (f.fold) {
+                const size_t found = sse2::findFolded_8u(q, static_cast<size_t>(span), f.literal,
+                                                         static_cast<size_t>(f.literalLength));
+                at = found < static_cast<size_t>(span) ? static_cast<Zef32s>(found) : -1;
+            } else {
+                at = findLiteral(q, span, f.literal, f.literalLength, false);
+            }
+            if (at < 0) return nullptr;
+            q += at;
+        } else if (f.kind == kStartByte) {
+            const void* hit = std::memchr(q, f.byte, static_cast<size_t>(last - q) + 1);
+            if (!hit) return nullptr;
+            q = static_cast<const Zef8u*>(hit);
+        } else if (f.listLength > 0) {
+            Zef32s at = -1;
+            zef::impl::zefsFindCAny_8u(q, static_cast<Zef32s>(last - q) + 1, f.list, f.listLength, &at);
+            if (at < 0) return nullptr;
+            q += at;
+        } else {
+            while (q <= last && !f.set[*q]) ++q;
+            if (q > last) return nullptr;
+        }
+        if (beforeFits(f, c, q)) break;
+        ++q;
+    }
+    // A byte above 127 may lie inside a character the scan steps over whole:
+    // start at that character, which the matcher then tries (and fails).
+    if (*q >= 0x80 && c->format == zefRegExpFormatUtf8) return characterStartAt(p, q, end);
+    return q;
+}
+
+// Whether the bytes from `s` to `end` are all ASCII.
+bool allAscii(const Zef8u* s, const Zef8u* end) {
+    for (; s < end; ++s)
+        if (*s >= 0x80) return false;
+    return true;
+}
+
+// The scan of start.h, inlined where the plan runs it so that the matcher
+// nests no deeper below the driver than one attempt's frame.
+// `a` notes the leading run of `starts` in zefScanAnywhere mode, no run
+// otherwise.
+inline int scanFrom(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c, ScanMode mode,
+                    const Attempt& a, const ScanStarts* starts) {
+    if (lastStart > end) lastStart = end;
+    const bool anywhere = mode == zefScanAnywhere && starts != nullptr;
+    // Every match consumes a byte when the start filter is known, so the
+    // last start it allows lies before the end.
+    const StartFilter* filter = anywhere && starts->filter.kind != kStartAny ? &starts->filter : nullptr;
+    const Zef32s lead = anywhere ? starts->run.lead : 0;
+    while (p <= lastStart) {
+        if (filter != nullptr) {
+            if (p >= end) return 1;
+            p = nextStart(*filter, c, p, lastStart < end ? lastStart : end - 1, end);
+            if (p == nullptr) return 1;
+        }
+        if (matchAtStart(p, end, c, a) == 0) return 0;
+        if (mode == zefScanStartOnly || p == end) return 1;
+        // An attempt from inside the leading run would try the rest of the
+        // pattern at places this one tried, at the same depth: go on at the
+        // run's end, a place the walk by characters lands on, since the byte
+        // before it is ASCII (or every byte is a start). After a leading
+        // item, which could reach past the run from a byte above 127, the
+        // run must be ASCII.
+        const Zef8u* r = c->runEnd;
+        if (r != nullptr && c->runStart == p + lead && r > p + 1 &&
+            (c->format == zefRegExpFormatByte || r[-1] < 0x80) && (lead == 0 || allAscii(p + 1, r))) {
+            p = r;
+            continue;
+        }
+        if (mode == zefScanLineStarts) {
+            // A line feed is never part of a longer UTF-8 sequence, so the
+            // character walk lands on the next one: go straight there.
+            const Zef8u* nl = p;
+            for (Zef32s k = 0; k < 16 && nl < end && *nl != '\n'; ++k) ++nl;  // most lines are short
+            if (nl < end && *nl != '\n')
+                nl = static_cast<const Zef8u*>(std::memchr(nl, '\n', static_cast<size_t>(end - nl)));
+            if (nl == nullptr || nl == end) return 1;
+            p = nl + 1;
+        } else {
+            p += c->format == zefRegExpFormatUtf8 && *p >= 0x80 ? utf8Length(p, static_cast<Zef32s>(end - p)) : 1;
+        }
+    }
+    return 1;
+}
+
+// The scan over the starts a caller listed (zefScanAnywhere mode): the
+// matcher is tried at each listed start from `p` on, and the ordinary scan
+// takes over from the list's open end.
+int scanCandidates(StartPlan* plan, const Zef8u* p) {
+    MatchContext* c = plan->c;
+    StartCandidates* list = plan->candidates;
+    const Zef8u* const base = c->subjectStart;
+    const Zef8u* const open = list->openFrom < 0 ? nullptr : base + list->openFrom;
+    for (;;) {
+        const Zef32s at = nextListed(list, static_cast<Zef32s>(p - base));
+        const Zef8u* listed = at < 0 ? nullptr : base + at;
+        if (open != nullptr && (listed == nullptr || open <= listed)) {
+            // Past the end of what the lists could hold: every position again.
+            return scanFrom(open > p ? open : p, plan->lastStart, plan->end, c, zefScanAnywhere, plan->attempt,
+                            &plan->starts);
+        }
+        if (listed == nullptr || listed > plan->lastStart || listed > plan->end) return 1;
+        if (matchAtStart(listed, plan->end, c, plan->single) == 0) return 0;
+        p = listed + 1;
+    }
 }
 
 }  // namespace
+
+const Zef8u* nextFilteredStart(const StartPlan* plan, const Zef8u* p, const Zef8u* last) {
+    return nextStart(plan->starts.filter, plan->c, p, last, plan->end);
+}
+
+int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c, ScanMode mode,
+         Zef32s firstBar, const ScanStarts* starts) {
+    const bool anywhere = mode == zefScanAnywhere && starts != nullptr;
+    return scanFrom(p, lastStart, end, c, mode, attemptFor(c, firstBar, anywhere ? starts->run.token : -1), starts);
+}
 
 BacktrackRisk backtrackRisk(const MatchContext* c) {
     const ZefRegExpToken* t = c->tokens;
@@ -340,10 +487,16 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->candidates = candidates;
     plan->automaton = nullptr;
     plan->attempts = 0;
+    plan->bounds = false;
+    plan->startWalk = false;
     plan->first = src;
     plan->lastStart = end;
     plan->mode = zefScanAnywhere;
     plan->firstBar = 0;
+    plan->starts.filter.kind = kStartAny;
+    plan->starts.filter.before = kBeforeAny;
+    plan->starts.run = {-1, 0};
+    plan->attempt = plan->single = {0, -1, -1};  // set below once the bars are known
 
     // No match can end after the last occurrence of the literal every match
     // ends with, so no match starts after it either.
@@ -388,12 +541,13 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     // Start positions the first byte rules out are passed over; for a short
     // subject working that out would cost more than it saves.
     const bool longSubject = end - plan->first >= kTablesFrom;
-    if (longSubject) {
-        c->tables = 1;
-        if (plan->mode == zefScanAnywhere) prepareScan(c);
-    } else if (plan->mode == zefScanAnywhere) {
-        prepareRun(c);
+    if (plan->mode == zefScanAnywhere) {
+        if (longSubject) analyseStarts(c, &plan->starts);
+        else plan->starts.run = leadingRun(c);
     }
+    plan->attempt = attemptFor(c, plan->firstBar, plan->starts.run.token);
+    plan->single = plan->attempt;
+    plan->single.runToken = -1;
 
     // Starts a caller found beforehand (a set's literal pass) stand in for
     // the scan over every position.
@@ -404,16 +558,25 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     // the start filter already finds few places (a few bytes, a literal, a
     // word start): walking every byte would cost more than it saves.
     const BacktrackRisk risk = backtrackRisk(c);
-    const bool weakFilter =
-        c->start.kind == kStartAny || (c->start.kind == kStartSet && c->start.listLength == 0);
+    const StartFilter& filter = plan->starts.filter;
+    const bool weakFilter = filter.kind == kStartAny || (filter.kind == kStartSet && filter.listLength == 0);
     const bool worthIt = longSubject && plan->mode == zefScanAnywhere && weakFilter &&
-                         (risk == kRiskPolynomial || c->start.kind == kStartAny);
-    if (plan->candidates == nullptr && (risk == kRiskExponential || worthIt)) {
+                         (risk == kRiskPolynomial || filter.kind == kStartAny);
+    plan->startWalk = plan->candidates == nullptr && (risk == kRiskExponential || worthIt);
+    // The match bounds from the automaton alone where they are the engine's,
+    // on subjects long enough for the walks to pay for their set-up.
+    // Only where the matcher would be tried at many places: a start filter
+    // that finds few, or a leading anchor, leaves it little to do.
+    const bool bounds = plan->candidates == nullptr && longSubject && plan->mode == zefScanAnywhere &&
+                        (weakFilter || filter.kind == kStartWord) && boundsMayBeExact(c, plan->first, end);
+    if (plan->startWalk || bounds) {
         // Its walks add frames between the driver and the matcher: on a
         // thread stack with less room than every caller is told to leave
         // free, or one the system cannot describe, the search keeps the
         // frames it always had.
-        if (stackRoom() >= kMinimumStack) buildAutomaton(plan);
+        if (stackRoom() >= kMinimumStack) buildAutomaton(plan, bounds);
+        if (plan->automaton != nullptr && bounds && plan->automaton->forward.exact) plan->bounds = true;
+        else if (!plan->startWalk) plan->automaton = nullptr;
     }
 }
 
@@ -422,11 +585,18 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
     MatchContext* c = plan->c;
     if (plan->candidates != nullptr) {
         ++plan->attempts;
-        return scanCandidates(p, plan->lastStart, plan->end, c, plan->firstBar, plan->candidates);
+        return scanCandidates(plan, p);
+    }
+    if (plan->bounds) {
+        const BoundsResult b = findBounds(plan, p);
+        if (b != kBoundsUnknown) return b == kBoundsFound ? 0 : 1;
+        // From here on as without exact bounds.
+        plan->bounds = false;
+        if (!plan->startWalk) plan->automaton = nullptr;
     }
     if (!plan->automaton) {
         ++plan->attempts;
-        return scan(p, plan->lastStart, plan->end, c, plan->mode, plan->firstBar);
+        return scanFrom(p, plan->lastStart, plan->end, c, plan->mode, plan->attempt, &plan->starts);
     }
     const Zef8u* const from = p;
     const Zef8u* const subject = c->subjectStart;
@@ -446,7 +616,7 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
         if (r == kDfaGaveUp) {
             plan->automaton = nullptr;
             ++plan->attempts;
-            return scan(p, plan->lastStart, plan->end, c, plan->mode, plan->firstBar);
+            return scanFrom(p, plan->lastStart, plan->end, c, plan->mode, plan->attempt, &plan->starts);
         }
         if (q > plan->lastStart) return 1;
         if (c->format == zefRegExpFormatUtf8) q = characterStartAt(p, q, plan->end);
@@ -461,7 +631,8 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
         }
         if (tryAt(plan, q) == 0) return 0;
         if (plan->mode == zefScanStartOnly || q == plan->end) return 1;
-        p = q + (c->format == zefRegExpFormatUtf8 ? utf8Length(q, static_cast<Zef32s>(plan->end - q)) : 1);
+        const bool wide = c->format == zefRegExpFormatUtf8 && *q >= 0x80;
+        p = q + (wide ? utf8Length(q, static_cast<Zef32s>(plan->end - q)) : 1);
     }
     return 1;
 }

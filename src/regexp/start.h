@@ -25,7 +25,11 @@
 // the driver (candidates.h); the plan then tries the matcher only there,
 // wherever the scan would try every position. The literal analysis such a
 // caller needs is requiredLiteral below; the bytes a match can begin with
-// are what prepareScan (engine.h) leaves in MatchContext::start.
+// are what analyseStarts (start_analysis.h) works out.
+//
+// The engine (engine.h) tries one position at a time; the walk from one
+// candidate to the next (the filter, the leading run, line starts, the
+// automaton, a set's list) is all here, with its state in the plan.
 //
 // Used by the search driver (search.cpp). Tested by
 // tests/regexp/automaton_test.cpp, scan_filter_test.cpp and the search fuzzer.
@@ -35,6 +39,7 @@
 #include "regexp/dfa.h"
 #include "regexp/engine.h"
 #include "regexp/nfa.h"
+#include "regexp/start_analysis.h"
 #include "zefch.h"
 
 namespace zef::regexp {
@@ -64,14 +69,22 @@ struct Automaton {
 // One search's start plan, on the driver's stack.
 struct StartPlan {
     MatchContext* c;
+    ScanStarts starts;  // what the scan knows beforehand (zefScanAnywhere only)
     ScanMode mode;
     Zef32s firstBar;     // index of the first top-level bar, for the scan
+    Attempt attempt;     // how the scan tries each position (noting the leading run)
+    Attempt single;      // how one position alone is tried (no run to note)
     const Zef8u* first;  // the first position worth trying
     const Zef8u* lastStart;  // the last, or null when no match is possible
     const Zef8u* end;
     StartCandidates* candidates;  // null, or the only starts (zefScanAnywhere only)
     Automaton* automaton;  // null, or built and not given up
     Zef32s attempts;  // scans started by findFrom (one position each with the automaton)
+    // The automaton is exact here and gives the match bounds alone
+    // (bounds.h); off again once it cannot tell.
+    bool bounds;
+    // The automaton is also wanted as a start filter, where it cannot tell.
+    bool startWalk;
 };
 
 // Plans the search of [c->subjectStart, end) for the object `s` (c as
@@ -80,12 +93,31 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
                 StartCandidates* candidates);
 
 // Builds the automaton for the plan whatever planStarts chose (the search
-// then uses it); false when the room or the tokens do not allow it.
-bool buildAutomaton(StartPlan* plan);
+// then uses it); false when the room or the tokens do not allow it. With
+// `priorities` the forward automaton keeps the pattern's own (see
+// buildNfa), as match bounds need; without, it prefers the shortest.
+bool buildAutomaton(StartPlan* plan, bool priorities = false);
 
 // Builds the plan's reversed automaton when it is not built yet; false
 // when it does not fit (the plan then has no automaton).
 bool buildReversed(StartPlan* plan);
+
+// The scan: tries the matcher at successive start positions from `p` up to
+// and including `lastStart` (never beyond the subject end `end`), each with
+// every top-level alternative in turn; `firstBar` is the index of the first
+// top-level bar, or tokenCount. The matcher always sees the subject up to
+// `end`, so anchors and lookarounds are not affected by `lastStart`. With
+// `starts` (zefScanAnywhere mode), positions the filter rules out and the
+// inside of a failed leading run are passed over; without, every position
+// the mode allows is tried (the bare scan that tests compare with).
+// Returns 0 when a match was found (captures[0] tells where), 1 when none.
+int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c, ScanMode mode,
+         Zef32s firstBar, const ScanStarts* starts = nullptr);
+
+// The first position from `p` (a character start) up to `last` (below the
+// subject end) where the plan's start filter (not kStartAny) lets a match
+// begin, or null: what the scan in zefScanAnywhere mode tries next.
+const Zef8u* nextFilteredStart(const StartPlan* plan, const Zef8u* p, const Zef8u* last);
 
 // Finds the first match starting at p or later (up to the plan's last
 // start) exactly as the scan would from p: returns 0 with the match in the

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "regexp/bounds.h"
 #include "regexp/engine.h"
 #include "regexp/object.h"
 #include "regexp/start.h"
@@ -183,14 +184,22 @@ Result slowSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s forma
 
 // The single search's scan through the start plan with the automaton
 // wherever the room allows it, whatever the driver would choose: the
-// automaton may only pass over positions where the engine fails.
-Result automatonSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity) {
+// automaton may only pass over positions where the engine fails. With
+// `bounds`, the match bounds come from the automaton alone wherever they are
+// exact, whatever the subject's length or start filter: they must be the
+// engine's.
+Result automatonSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity,
+                       bool bounds) {
     check(zefsRegExpSetFormat(format, re) == zefStatusOk);
     zef::regexp::MatchContext ctx;
     zef::regexp::initContext(&ctx, re, src);
     zef::regexp::StartPlan plan;
     zef::regexp::planStarts(&plan, &ctx, re, src + len, nullptr);
-    if (plan.lastStart != nullptr) zef::regexp::buildAutomaton(&plan);
+    if (plan.lastStart != nullptr && zef::regexp::buildAutomaton(&plan, bounds) && bounds) {
+        plan.bounds = plan.automaton->forward.exact && plan.mode == zef::regexp::zefScanAnywhere &&
+                      zef::regexp::boundsMayBeExact(&ctx, plan.first, src + len);
+        plan.startWalk = true;
+    }
     return singleResult(zef::regexp::findFrom(&plan, plan.first) == 0, src, re, capacity);
 }
 
@@ -329,9 +338,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!budgetFree) {
             const Result slow = slowSearch(src, len, single, formats[f], capacity);
             check(sameResult(s, slow));
-            const Result planned = automatonSearch(src, len, single, formats[f], capacity);
+            const Result planned = automatonSearch(src, len, single, formats[f], capacity, false);
             check(sameResult(planned, slow));
+            const Result bounded = automatonSearch(src, len, single, formats[f], capacity, true);
+            check(sameResult(bounded, slow));
             std::free(planned.records);
+            std::free(bounded.records);
             std::free(slow.records);
         }
         const Result slowGlobal = slowGlobalSearch(src, len, global, formats[f], capacity);

@@ -17,6 +17,7 @@
 
 #include "fuzz/match_work.h"
 #include "pattern_generator.h"
+#include "scan_support.h"
 #include "regexp/dfa.h"
 #include "regexp/engine.h"
 #include "regexp/nfa.h"
@@ -28,6 +29,10 @@ namespace {
 
 using zef::regexp::MatchContext;
 using zef::regexp::StartPlan;
+using zef::test::bareScan;
+using zef::test::bytesOf;
+using zef::test::characterStart;
+using zef::test::Compiled;
 
 // The bare scan is the oracle, and on nested repetition it is exponential:
 // subjects stay short and the match limit stays where the paths are few
@@ -43,21 +48,6 @@ Zef32s limitFor(const std::string& subject) {
     return zef::fuzz::maxLimit(static_cast<Zef32s>(subject.size()), kMaxPaths);
 }
 
-struct Compiled {
-    std::vector<unsigned char> memory;
-    ZefRegExpState* state = nullptr;
-    bool ok = false;
-    Compiled(const std::string& pattern, const char* options) {
-        Zef32s size = 0, offset = 0;
-        if (zefsRegExpGetSize(pattern.c_str(), &size) != zefStatusOk) return;
-        memory.assign(static_cast<size_t>(size), 0);
-        state = reinterpret_cast<ZefRegExpState*>(memory.data());
-        ok = zefsRegExpInit(pattern.c_str(), options, state, &offset) == zefStatusOk;
-    }
-};
-
-const Zef8u* bytesOf(const std::string& s) { return reinterpret_cast<const Zef8u*>(s.data()); }
-
 // One search's context and start plan over `subject` (not to be copied:
 // the plan points at the context).
 struct Planned {
@@ -72,16 +62,6 @@ struct Planned {
     Planned& operator=(const Planned&) = delete;
 };
 
-// The bare scan from p: every position tried, nothing skipped.
-std::string bareScan(ZefRegExpState* s, const std::string& subject, size_t from) {
-    const Zef8u* src = bytesOf(subject);
-    const Zef8u* end = src + subject.size();
-    MatchContext c;
-    zef::regexp::initContext(&c, s, src);
-    if (zef::regexp::scan(src + from, end, end, &c, zef::regexp::zefScanAnywhere, 0) != 0) return "none";
-    return zef::test::renderCaptureArea(s);
-}
-
 // The start plan's walk from p, with the automaton whatever the plan chose.
 // Returns "" when the automaton could not be built.
 std::string plannedScan(ZefRegExpState* s, const std::string& subject, size_t from) {
@@ -92,13 +72,6 @@ std::string plannedScan(ZefRegExpState* s, const std::string& subject, size_t fr
     if (p < plan.first) p = plan.first;
     if (zef::regexp::findFrom(&plan, p) != 0) return "none";
     return zef::test::renderCaptureArea(s);
-}
-
-bool characterStart(const std::string& subject, size_t q) {
-    const Zef8u* src = bytesOf(subject);
-    size_t k = 0;
-    while (k < q) k += static_cast<size_t>(zef::regexp::utf8Length(src + k, static_cast<Zef32s>(subject.size() - k)));
-    return k == q;
 }
 
 TEST(Automaton, AdmitsEveryMatchOfTheEngine) {

@@ -571,6 +571,61 @@ TEST(MultiFind, SmallStackSearchesPatternByPattern) {
     pthread_attr_destroy(&attr);
 }
 
+// A word boundary (or non-boundary) in front of a leading literal leaves off
+// the places where the byte before rules it out: literals that begin with
+// word and with non-word bytes, after word bytes, non-word bytes, UTF-8
+// continuation bytes and at the subject's start, with and without the
+// assertion in the same set; with few literals (the nibble filter) and with
+// many (the automaton).
+TEST(MultiFind, BoundaryBeforeALeadingLiteralAsTheirOwnSearches) {
+    static const char* const kLiterals[] = {"ab", "-a", "a-", "_b", "9", " a"};
+    static const char* const kPieces[] = {"ab", "-a", "a-", "_b", "9", " ", "x", "\xc3\xa9", "\n", "A", "-"};
+    std::mt19937 rng(808);
+    for (int fillers : {0, 40}) {
+        std::vector<Member> members;
+        for (const char* lit : kLiterals)
+            for (const char* assertion : {"", "\\b", "\\B"})
+                for (const char* options : {"g", "gi", ""}) {
+                    Member m = memberOf(rng, std::string(assertion) + lit);
+                    m.options = options;
+                    m.limit = 10000;
+                    m.room = 500;
+                    members.push_back(m);
+                }
+        for (int k = 0; k < fillers; ++k) members.push_back(memberOf(rng, "\\bq" + std::to_string(k)));
+        for (int round = 0; round < 6; ++round) {
+            std::string text = kLiterals[round];  // one at the subject's start
+            while (text.size() < 3000) text += kPieces[rng() % std::size(kPieces)];
+            expectOwnSearches(members, text, "boundaries, fillers " + std::to_string(fillers));
+        }
+    }
+}
+
+// Patterns led by a group with alternatives or by a small class: each
+// alternative's (or character's) literal gets a list of its own, and the
+// pattern's matches must begin at one of them. Few literals (the nibble
+// filter) and many (the automaton), every option mix, both formats, limits.
+TEST(MultiFind, PatternsLedByAlternativesAndClassesAsTheirOwnSearches) {
+    static const char* const kForked[] = {
+        "(?:ab|ba)c",  "\\b(?:ab|c)\\b", "(a|b)\\1",         "[ab]c",        "x[ab]",      "[Aa]b|c",
+        "(?:a|(?:b|c)a)b", "(?:(?i)ab|AB)", "\\B(?:a|-)b",  "(?:a|b)*c",    "[ab]+c",     "(?:\xc3\xa9|a)b",
+        "(?:\\xa9|b)",  "(?:a|)b",         "(cat|dog)s?",     "[xy][ab]",     "(?:x|y)?ab", "(?=a)(?:a|b)",
+    };
+    static const char* const kPieces[] = {"a", "b", "c", "ab", "ba", "AB", "-", " ", "x", "y", "cat", "dogs",
+                                          "\xc3\xa9", "\xa9", "\n"};
+    std::mt19937 rng(1616);
+    for (int fillers : {0, 40}) {
+        for (int round = 0; round < 8; ++round) {
+            std::vector<Member> members;
+            for (const char* re : kForked) members.push_back(memberOf(rng, re));
+            for (int k = 0; k < fillers; ++k) members.push_back(memberOf(rng, "z" + std::to_string(k) + "|q"));
+            std::string text;
+            while (text.size() < 2000) text += kPieces[rng() % std::size(kPieces)];
+            expectOwnSearches(members, text, "forked leads, fillers " + std::to_string(fillers));
+        }
+    }
+}
+
 TEST(MultiFind, LeadingLiteralOfEachPattern) {
     struct Case {
         const char* re;
@@ -578,24 +633,36 @@ TEST(MultiFind, LeadingLiteralOfEachPattern) {
         Zef32s format;
         const char* literals;  // one per top-level alternative, joined by '|'; null: none
         const char* folds;     // the case rule of each: 1 folds ASCII letters
+        // What each asks of the byte before it (null: nothing, for each):
+        // 1 a non-word byte or the subject start, 2 a word byte.
+        const char* befores = nullptr;
     };
     const Case kCases[] = {
         {"abc", "", 1, "abc", "0"},
-        {"\\bword s?\\b", "x", 1, "word", "0"},  // x drops the blank; the optional s is left out
-        {"\\btimes?\\b", "", 1, "time", "0"},
+        {"\\bword s?\\b", "x", 1, "word", "0", "1"},  // x drops the blank; the optional s is left out
+        {"\\btimes?\\b", "", 1, "time", "0", "1"},
         {"ab+c", "", 1, "ab", "0"},               // one b is always there
         {"ab*c", "", 1, "a", "0"},
         {"(?i)abc", "", 1, "abc", "1"},
         {"abc", "i", 1, "abc", "1"},
         {"ab(?i)cd", "", 1, "ab", "0"},           // the case setting changes inside
         {"(?=x)abc", "", 1, "abc", "0"},
-        {"(?<!x)\\b\\Babc", "", 1, "abc", "0"},
+        {"(?<!x)\\b\\Babc", "", 1, "abc", "0", "1"},  // the first boundary assertion counts
+        {"\\Babc", "", 1, "abc", "0", "2"},
+        {"\\b-x", "", 1, "-x", "0", "2"},        // a boundary before a non-word byte
+        {"\\B-x", "", 1, "-x", "0", "1"},
+        {"\\b?abc", "", 1, "abc", "0"},           // an optional assertion asks nothing
+        {"\\b{2}abc", "", 1, "abc", "0"},         // nor, here, a repeated one
+        {"(?i)\\bab", "", 1, "ab", "1", "1"},
+        {"(?=\\b)ab", "", 1, "ab", "0"},          // inside a lookaround it is not read
+        {"(\\b)ab", "", 1, nullptr, "0"},
         {"^abc", "", 1, nullptr, "0"},             // the anchor restricts the starts already
         {"\\Aabc", "", 1, nullptr, "0"},
         {"\\Gabc", "", 1, nullptr, "0"},
         {"abc|abd", "", 1, "abc|abd", "00"},       // one literal per alternative
         {"cat|(?i)dog", "", 1, "cat|dog", "01"},
-        {"\\bcat\\b|\\bdog", "", 1, "cat|dog", "00"},
+        {"\\bcat\\b|\\bdog", "", 1, "cat|dog", "00", "11"},
+        {"\\bcat|\\B_1|dog", "", 1, "cat|_1|dog", "000", "120"},
         {"^ab|cd", "", 1, "ab|cd", "00"},          // with a bar the anchor restricts nothing
         {"a|b*", "", 1, nullptr, ""},              // one alternative has none
         {"a|b|c|d|e|f|g|h|i", "", 1, nullptr, ""},  // more alternatives than lists
@@ -603,7 +670,31 @@ TEST(MultiFind, LeadingLiteralOfEachPattern) {
         {"(abc)", "", 1, "abc", "0"},
         {"(foo)bar", "", 1, "foobar", "0"},       // through a group taken once
         {"((a)b)c", "", 1, "abc", "0"},
-        {"(?:foo|x)bar", "", 1, nullptr, "0"},    // the group's alternatives lead
+        {"(?:foo|x)bar", "", 1, "foo|xbar", "00"},  // one per alternative; the last reads on
+        {"(cat|dog)s", "", 1, "cat|dogs", "00"},
+        {"\\b(?:cat|(?i)dog)\\b", "", 1, "cat|dog", "01", "11"},
+        {"(?:(?:a|b)c|d)e", "", 1, "a|bc|de", "000"},
+        {"(?:a|b)(?:c|d)", "", 1, "a|b", "00"},    // only before the first byte
+        {"(?:ab|c)|d", "", 1, "ab|c|d", "000"},
+        {"(?:a|b|c|d|e|f|g|h|i)", "", 1, nullptr, ""},  // more than the lists
+        {"(?:a|)b", "", 1, "a|b", "00"},           // an empty last alternative reads on
+        {"(?:|a)b", "", 1, nullptr, ""},           // an empty one before a bar has none
+        {"(?:a|b)?c", "", 1, nullptr, ""},
+        {"(?:a|b)+c", "", 1, nullptr, ""},
+        {"(?:a|\\xa9)", "", 1, nullptr, ""},
+        {"[Tt]ime", "", 1, "Time|time", "00"},    // one per character of a small class
+        {"x[ab]y", "", 1, "xay|xby", "00"},
+        {"[Tt]+ime", "", 1, "T|t", "00"},
+        {"[Tt]*ime", "", 1, nullptr, ""},
+        {"[ab][cd]", "", 1, "ac|ad|bc|bd", "0000"},
+        {"[ab][cd][e]", "", 1, "ace|ade|bce|bde", "0000"},
+        {"[abc][de][fg]", "", 1, nullptr, ""},    // twelve are more than the lists
+        {"[abcde]x", "", 1, nullptr, ""},
+        {"[a-c]x", "", 1, nullptr, ""},
+        {"[^a]x", "", 1, nullptr, ""},
+        {"(?i)[ab]c", "", 1, nullptr, ""},        // folding may reach beyond ASCII in a class
+        {"(?i)x[ab]", "", 1, "x", "1"},
+        {"\\b[Tt]he", "", 1, "The|the", "00", "11"},
         {"a(?:b|c)", "", 1, "a", "0"},
         {"(foo)+bar", "", 1, nullptr, "0"},       // a repeated group is not read into
         {"(foo)?bar", "", 1, nullptr, "0"},
@@ -625,14 +716,16 @@ TEST(MultiFind, LeadingLiteralOfEachPattern) {
         const Zef32s count = zef::regexp::leadingLiterals(p.get(), lead, zef::regexp::kLeadingLiteralsMax);
         ASSERT_EQ(count > 0, c.literals != nullptr) << c.re;
         if (count == 0) continue;
-        std::string got, folds;
+        std::string got, folds, befores;
         for (Zef32s k = 0; k < count; ++k) {
             if (k) got += '|';
             got.append(reinterpret_cast<const char*>(lead[k].bytes), static_cast<size_t>(lead[k].length));
             folds += static_cast<char>('0' + lead[k].fold);
+            befores += static_cast<char>('0' + lead[k].before);
         }
         EXPECT_EQ(got, c.literals) << c.re;
         EXPECT_EQ(folds, c.folds) << c.re;
+        EXPECT_EQ(befores, c.befores ? std::string(c.befores) : std::string(static_cast<size_t>(count), '0')) << c.re;
     }
 }
 

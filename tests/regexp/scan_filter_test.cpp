@@ -2,7 +2,7 @@
 // long subjects only saves work. Random patterns are scanned over random
 // subjects twice, once as for a short subject (every start position tried,
 // every item matched token by token) and once with everything a long subject
-// gets: the scan's start filter (prepareScan), the leading run (after a failed
+// gets: the scan's start filter (analyseStarts), the leading run (after a failed
 // attempt the scan goes on at the end of the run of a leading repeated item),
 // the ASCII tables of repeated items and the bytes the rest after a
 // repetition can begin with. Both must give the same answer, match and
@@ -17,6 +17,7 @@
 #include "support/regexp_harness.h"
 #include "regexp/engine.h"
 #include "regexp/object.h"
+#include "regexp/start.h"
 
 namespace {
 
@@ -29,14 +30,13 @@ std::string scanAll(ZefRegExpState* s, const std::string& subject, bool filter) 
     const Zef8u* p = reinterpret_cast<const Zef8u*>(subject.data());
     const Zef8u* end = p + subject.size();
     MatchContext c;
-    zef::regexp::initContext(&c, s, p);
-    if (filter) {
-        // Everything a long subject gets: the start filter, the leading run,
-        // the ASCII tables of repeated items and the continuation sets.
-        c.tables = 1;
-        zef::regexp::prepareScan(&c);
-    }
-    if (zef::regexp::scan(p, end, end, &c, zef::regexp::zefScanAnywhere, 0) != 0) return "none";
+    // Everything a long subject gets: the start filter, the leading run,
+    // the ASCII tables of repeated items and the continuation sets.
+    zef::regexp::initContext(&c, s, p, filter);
+    zef::regexp::ScanStarts starts;
+    if (filter) zef::regexp::analyseStarts(&c, &starts);
+    if (zef::regexp::scan(p, end, end, &c, zef::regexp::zefScanAnywhere, 0, filter ? &starts : nullptr) != 0)
+        return "none";
     return zef::test::renderCaptureArea(s);
 }
 

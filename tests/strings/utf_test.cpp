@@ -491,6 +491,105 @@ TEST(ConvertUtf, EveryLengthAndRoomOfUniformText) {
             }
 }
 
+// Texts long enough for the vector tiers' widest loops (32 bytes or 32
+// units a step, with what their whole-vector stores need after them), in
+// the mixes those loops tell apart, at every room from none to enough:
+// where the room ends, the last wide step's stores past its result must
+// have been overwritten by what came after, or lie past the room.
+TEST(ConvertUtf, WideStepsAtEveryRoom) {
+    std::mt19937 rng(29);
+    const Zef16u kLatin[] = {'a', 'b', ' ', 0xE9, 'c', 0x10D, 'd', 'e', 'f', 0x2014};
+    const Zef16u kCyrillic[] = {0x416, 0x430, ' ', 0x44F, 0x451};
+    const Zef16u kCjk[] = {0x4E2D, 0x6587, 0x3002, 'a', 0xAC00};
+    std::vector<Units> texts = {Units(120, 'q'), Units(120, 0x416), Units(120, 0x4E2D)};
+    auto mixed = [&rng](const Zef16u* from, std::size_t kinds, std::size_t n) {
+        Units u(n);
+        for (Zef16u& x : u) x = from[std::uniform_int_distribution<std::size_t>(0, kinds - 1)(rng)];
+        return u;
+    };
+    for (int round = 0; round < 3; ++round) {
+        texts.push_back(mixed(kLatin, std::size(kLatin), 130));
+        texts.push_back(mixed(kCyrillic, std::size(kCyrillic), 130));
+        texts.push_back(mixed(kCjk, std::size(kCjk), 130));
+    }
+    // ASCII runs that end at every place in a 32-unit step, before accents.
+    for (std::size_t run = 32; run < 64; ++run) {
+        Units u(run, 'r');
+        for (int k = 0; k < 40; ++k) u.push_back(k % 3 ? 0xE9 : 'x');
+        texts.push_back(u);
+    }
+    // Steps of 2-byte forms and ASCII whose last store reaches past their
+    // result, then 3-byte forms that cannot fill the room exactly: at some
+    // room a byte of that store is left past what is reported.
+    for (std::size_t lead : {0, 1, 7, 32}) {
+        Units u(lead, 0x416);
+        for (int k = 0; k < 2; ++k) {
+            u.insert(u.end(), 24, 0x416);
+            u.insert(u.end(), 7, 'a');
+            u.push_back(0x416);
+        }
+        u.insert(u.end(), 20, 0x4E2D);
+        texts.push_back(u);
+    }
+    for (const Units& u : texts) {
+        const zef::ref::Utf8Result all = zef::ref::utf16To8(u.data(), static_cast<int>(u.size()), 1 << 12, false);
+        for (const Tier& tier : tiers())
+            for (Zef32s cap = 0; cap <= static_cast<Zef32s>(all.bytes.size()); ++cap) {
+                compareTo8(tier, u, cap, false);
+                if (cap % 7 == 0) compareTo16(tier, all.bytes, cap, cap % 2 != 0);
+            }
+    }
+}
+
+// Every triple of bytes from each class the validation tells apart (the
+// ends of every range: ASCII, continuation bytes and the parts of them E0
+// allows, C0/C1, 2- and 3-byte leads, E0 and ED, F0 to FF) at each place
+// in a vector block that a byte pair can sit (first bytes, both sides of
+// the 128-bit lane boundary, last bytes), after ASCII and after a
+// continuation byte. Each vector tier must give the one-character steps'
+// result, counts included: the block's validation has to let through
+// exactly the forms it can take, and must stop at the rest however they
+// fall in the block.
+TEST(ConvertUtf, EveryByteTripleAtEveryPlaceInABlock) {
+    const Zef8u kClasses[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0,
+                              0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF4, 0xF7, 0xF8, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
+    const Bytes accent = {0xC3, 0xA9};
+    std::vector<Tier> vector;
+    for (const zef::test::Tier& k : zef::test::runnableTiers()) vector.push_back({k.name, k.utf->to16, k.utf->to8});
+    Units want(256), got(256);
+    for (int place : {0, 1, 2, 13, 14, 15, 16, 17, 29, 30, 31})
+        for (bool afterCont : {false, true}) {
+            // A block of 2-byte forms ends exactly 32 bytes in, so the next
+            // block starts with `place` bytes of filler; the forms after
+            // the triple keep the vector loop going past it.
+            Bytes text;
+            for (int k = 0; k < 16; ++k) text.insert(text.end(), accent.begin(), accent.end());
+            if (afterCont) {
+                if (place % 2) text.push_back('a');
+                for (int k = 0; k < place / 2; ++k) text.insert(text.end(), accent.begin(), accent.end());
+            } else {
+                text.insert(text.end(), static_cast<std::size_t>(place), 'a');
+            }
+            const std::size_t at = text.size();
+            text.insert(text.end(), 3, 0);
+            for (int k = 0; k < 60; ++k) text.insert(text.end(), accent.begin(), accent.end());
+            for (Zef8u x : kClasses)
+                for (Zef8u y : kClasses)
+                    for (Zef8u z : kClasses) {
+                        text[at] = x, text[at + 1] = y, text[at + 2] = z;
+                        const Zef32s n = static_cast<Zef32s>(text.size()), cap = static_cast<Zef32s>(want.size());
+                        const zef::utf::Counts w = zef::scalar::utf8To16(text.data(), n, want.data(), cap, false);
+                        for (const Tier& tier : vector) {
+                            const zef::utf::Counts g = tier.to16(text.data(), n, got.data(), cap, false);
+                            ASSERT_TRUE(g.consumed == w.consumed && g.written == w.written &&
+                                        std::equal(want.begin(), want.begin() + w.written, got.begin()))
+                                << tier.name << ": bytes " << std::hex << +x << " " << +y << " " << +z << std::dec
+                                << " at " << place << (afterCont ? " after a continuation byte" : " after ASCII");
+                        }
+                    }
+        }
+}
+
 // The benchmark corpus: ZEF_CORPUS (as for the benchmarks), else the shared folder.
 std::string readShared(const char* name) {
     const char* dir = std::getenv("ZEF_CORPUS");

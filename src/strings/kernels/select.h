@@ -36,6 +36,8 @@
 //   utf      to16 to8                             sse2   avx2
 //   nibble   scan                                 sse2   avx2 (without AVX2 but with SSSE3: ssse3)
 //   bytes    copy move zero                       sse2   avx2 (+ gStreamAt from the cache size)
+//   pattern  findFolded_8u wordStart_8u           sse2   sse2 (no table: the regexp engine calls
+//            stopOrHigh_8u                               the SSE2 kernels directly)
 //
 // Paths that stay in the entries, before any table: copies, moves and fills
 // of up to 64 bytes (short_moves.h); exact comparisons below 64 bytes

@@ -46,18 +46,13 @@ struct AsciiTo16 {
 };
 
 template <bool Swap>
-inline __m256i unitsInOrder(__m256i v) {
-    return Swap ? _mm256_or_si256(_mm256_slli_epi16(v, 8), _mm256_srli_epi16(v, 8)) : v;
-}
-
-template <bool Swap>
 struct AsciiTo8 {
     void operator()(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s* pi, Zef32s* po) const {
         Zef32s i = *pi, o = *po;
         const __m256i high = _mm256_set1_epi16(static_cast<short>(0xFF80));
         while (n - i >= 32 && cap - o >= 32) {
-            const __m256i a = unitsInOrder<Swap>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-            const __m256i b = unitsInOrder<Swap>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 16)));
+            const __m256i a = utf::unitsInOrder<Swap>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+            const __m256i b = utf::unitsInOrder<Swap>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 16)));
             // packus works per 128-bit lane; the permute puts the bytes back in order.
             const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
             if (_mm256_testz_si256(_mm256_or_si256(a, b), high)) {

@@ -12,8 +12,9 @@
 // kSourceAfter and kRoomAfter), so no unit past those reported written is
 // changed when the call returns. The results are exactly those of the
 // stores of utf_blocks.h. UTF-8 to UTF-16 also goes 32 bytes a step, with
-// the block classification carried across the two 128-bit lanes, and
-// UTF-16 to UTF-8 16 units a step. Tested by
+// the block classification carried across the two 128-bit lanes and the
+// validation done by table lookups, and UTF-16 to UTF-8 32 or 16 units a
+// step. Tested by
 // tests/strings/utf_test.cpp with the tiers; timed by
 // bench/strings/utf_bench.cpp.
 #pragma once
@@ -171,33 +172,98 @@ inline __m256i after1(__m256i x) { return _mm256_alignr_epi8(_mm256_permute2x128
 
 inline __m256i bytes32(int b) { return _mm256_set1_epi8(static_cast<char>(b)); }
 
-// classify8 over 32 bytes: the same tests and the same values, with the
-// byte shifts carried across the two lanes. vLo holds the units of
-// positions 0-7 and 16-23, vHi those of 8-15 and 24-31 (the lanes of the
-// byte interleaves).
+// classify8 over 32 bytes, with the byte shifts carried across the two
+// lanes and the validation done by table lookups instead of byte ranges.
+// vLo holds the units of positions 0-7 and 16-23, vHi those of 8-15 and
+// 24-31 (the lanes of the byte interleaves).
 struct Block32 {
     __m256i vLo, vHi;
     unsigned endMask, contMask, bad;
 };
 
+// The lookup validation. Whether a byte is right where it stands depends,
+// for the forms the blocks take, on the byte before it and, for the third
+// byte of a 3-byte form, on the one before that. Each kind of wrong pair
+// (byte before, byte) has a bit; three 16-entry tables, indexed by the high
+// and the low nibble of the byte before and the high nibble of the byte,
+// each hold the bits of the kinds that the nibble allows, so the AND of the
+// three lookups is the set of kinds the pair is of. The pair that needs
+// all eight bits of the byte before (C0 and C1, E0 before 80..9F) takes
+// the two nibble tables together. Three shuffles and two ANDs test 32
+// pairs, where the byte ranges take a dozen comparisons.
+enum : Zef8u {
+    kTooShort = 0x01,   // a lead byte C0..FF without its continuation byte
+    kTooLong = 0x02,    // a continuation byte after ASCII
+    kOverlong2 = 0x04,  // C0, C1: each form they begin is overlong
+    kOverlong3 = 0x08,  // E0 80..9F: an overlong 3-byte form
+    kFourOrMore = 0x10, // F0..FF: 4- to 6-byte forms and FE, FF, which the blocks leave to the steps
+    kTwoConts = 0x80,   // a continuation byte after one: right only as a 3-byte form's third byte
+};
+// Surrogate values (ED A0..BF) and values above U+10FFFF are not errors
+// here: the conversions accept the first, and the blocks never see the
+// second, which begin with F4..F7.
+
+inline __m256i lanes16(Zef8u b0, Zef8u b1, Zef8u b2, Zef8u b3, Zef8u b4, Zef8u b5, Zef8u b6, Zef8u b7, Zef8u b8,
+                       Zef8u b9, Zef8u b10, Zef8u b11, Zef8u b12, Zef8u b13, Zef8u b14, Zef8u b15) {
+    return _mm256_broadcastsi128_si256(_mm_setr_epi8(
+        static_cast<char>(b0), static_cast<char>(b1), static_cast<char>(b2), static_cast<char>(b3),
+        static_cast<char>(b4), static_cast<char>(b5), static_cast<char>(b6), static_cast<char>(b7),
+        static_cast<char>(b8), static_cast<char>(b9), static_cast<char>(b10), static_cast<char>(b11),
+        static_cast<char>(b12), static_cast<char>(b13), static_cast<char>(b14), static_cast<char>(b15)));
+}
+
+// The kinds of wrong pair each position of b is in (zero where it stands
+// right), given b1 and b2, the bytes one and two positions before (zero
+// before the block, which starts where a character does).
+inline __m256i wrongPairs(__m256i b, __m256i b1, __m256i b2) {
+    constexpr Zef8u A = kTooLong, C = kTwoConts, L = kTooShort | kOverlong2, E = kTooShort | kOverlong3,
+                    F = kTooShort | kFourOrMore, S = kTooShort;
+    const __m256i byHighBefore = lanes16(A, A, A, A, A, A, A, A, C, C, C, C, L, S, E, F);
+    constexpr Zef8u any = kTooShort | kTooLong | kFourOrMore | kTwoConts;
+    const __m256i byLowBefore = lanes16(any | kOverlong2 | kOverlong3, any | kOverlong2, any, any, any, any, any, any,
+                                        any, any, any, any, any, any, any, any);
+    constexpr Zef8u notCont = kTooShort | kOverlong2 | kFourOrMore,
+                    cont = kTooLong | kOverlong2 | kFourOrMore | kTwoConts;
+    const __m256i byHigh = lanes16(notCont, notCont, notCont, notCont, notCont, notCont, notCont, notCont,
+                                   cont | kOverlong3, cont | kOverlong3, cont, cont, notCont, notCont, notCont, notCont);
+    const __m256i nibble = bytes32(0x0F);
+    const __m256i kinds = _mm256_and_si256(
+        _mm256_and_si256(_mm256_shuffle_epi8(byHighBefore, _mm256_and_si256(_mm256_srli_epi16(b1, 4), nibble)),
+                         _mm256_shuffle_epi8(byLowBefore, _mm256_and_si256(b1, nibble))),
+        _mm256_shuffle_epi8(byHigh, _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)));
+    // Two continuation bytes in a row are right exactly where a lead byte
+    // E0 or above stands two back (F0..FF is wrong already, one back); the
+    // XOR clears the bit there and sets it where the third byte is missing.
+    const __m256i third = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(b2, bytes32(0xE0)), b2), bytes32(kTwoConts));
+    return _mm256_xor_si256(kinds, third);
+}
+
+// In a block with nothing wrong, every position before a lead byte cut off
+// at its end belongs to a whole shortest 1-, 2- or 3-byte form. Where
+// something is wrong, the bit of the first wrong position lies after the
+// lead byte of the character it breaks (or on it, for a stray continuation
+// byte), so every character that starts before the last start before it is
+// whole and right, which is all takenBytes32 relies on. Bytes that cannot
+// be right anywhere (C0, C1, F0..FF) are found through the byte after them;
+// as the last byte of the block they count as cut off, and the next block
+// or the steps take them.
 template <bool Swap>
 inline Block32 classify32(__m256i b) {
-    const __m256i cont = _mm256_cmpgt_epi8(bytes32(0xC0), b);                                             // 80..BF
-    const __m256i ascii = _mm256_cmpgt_epi8(b, bytes32(0xFF));                                            // 00..7F
-    const __m256i lead2 = _mm256_and_si256(_mm256_cmpgt_epi8(b, bytes32(0xC1)), _mm256_cmpgt_epi8(bytes32(0xE0), b));  // C2..DF
-    const __m256i lead3 = _mm256_and_si256(_mm256_cmpgt_epi8(b, bytes32(0xDF)), _mm256_cmpgt_epi8(bytes32(0xF0), b));  // E0..EF
-    const __m256i lead = _mm256_or_si256(lead2, lead3);
-    const __m256i wanted = _mm256_or_si256(before1(lead), before2(lead3));
-    const __m256i overlong =
-        _mm256_and_si256(before1(_mm256_cmpeq_epi8(b, bytes32(0xE0))), _mm256_cmpgt_epi8(bytes32(0xA0), b));
-    const __m256i known = _mm256_or_si256(_mm256_or_si256(ascii, cont), lead);
-    Block32 k;
-    k.bad = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(
-        _mm256_or_si256(_mm256_xor_si256(cont, wanted), overlong), _mm256_andnot_si256(known, bytes32(0xFF)))));
-    const __m256i notEnd = _mm256_or_si256(_mm256_or_si256(lead, after1(cont)), before1(lead3));
-    k.endMask = ~static_cast<unsigned>(_mm256_movemask_epi8(notEnd));
-    k.contMask = static_cast<unsigned>(_mm256_movemask_epi8(cont));
+    const __m256i cont = _mm256_cmpgt_epi8(bytes32(0xC0), b);  // 80..BF
     const __m256i b1 = before1(b), b2 = before2(b);
+    Block32 k;
+    k.bad = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(wrongPairs(b, b1, b2), _mm256_setzero_si256())));
+    // The top three bits of every byte: 10 a continuation byte, 11 a lead
+    // byte, 111 one of three bytes or more. A character does not end at a
+    // lead byte, before a continuation byte, or after a 3-byte lead (where
+    // nothing is wrong, the only bytes of 111 are 3-byte leads, and a byte
+    // of 111 last in the block is cut off).
+    const unsigned top = static_cast<unsigned>(_mm256_movemask_epi8(b));
+    const unsigned second = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_slli_epi16(b, 1)));
+    const unsigned third = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_slli_epi16(b, 2)));
+    const unsigned lead = top & second, lead3 = lead & third;
+    k.contMask = top & ~second;
+    k.endMask = ~(lead | (k.contMask >> 1) | (lead3 << 1));
     const __m256i both = _mm256_and_si256(cont, before1(cont));
     const __m256i lo = _mm256_or_si256(_mm256_andnot_si256(_mm256_and_si256(cont, bytes32(0xC0)), b),
                                        _mm256_and_si256(cont, _mm256_and_si256(_mm256_slli_epi16(b1, 6), bytes32(0xC0))));
@@ -375,37 +441,77 @@ inline void pairsTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s
     *po = o;
 }
 
-// The blocks of blocksTo8, 16 units a step while 16 units, room for 48
-// bytes and what ShuffleStores8 needs after them remain; blocks with a
-// surrogate go 8 units at a time as in blocksTo8. Then the 8-unit blocks
-// for what is left, unless a block stopped for the steps.
+// UTF-16 units in machine order, from the byte order of the source.
+template <bool Swap>
+inline __m256i unitsInOrder(__m256i u) {
+    return Swap ? _mm256_or_si256(_mm256_slli_epi16(u, 8), _mm256_srli_epi16(u, 8)) : u;
+}
+
+// The blocks of blocksTo8, 32 or 16 units a step. Each step looks at 32
+// units: all ASCII, they are packed and stored whole; all below 0x800
+// (accented Latin, Cyrillic, and ASCII among them), they take two 16-unit
+// shuffles; otherwise the first 16 are encoded, or 8 of them as in
+// blocksTo8 when a surrogate is among them. Then the 8-unit blocks for what
+// is left, unless a block stopped for the steps.
+//
+// The loop runs while 32 units and 12 more, and room for 64 bytes and 36
+// more, remain: the shuffles store up to 12 bytes past a result of at most
+// 64 bytes, and 12 more units with 36 bytes of room write at least 12 more
+// bytes where it ends, as with ShuffleStores8.
 template <bool Swap, class Ascii>
 inline void wideBlocksTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Zef32s* pi, Zef32s* po, Ascii ascii) {
     using S = ShuffleStores8;
+    constexpr Zef32s kUnitsAfter = 12, kRoomAfter = 36;
     Zef32s i = *pi, o = *po;
     bool stop = false;
-    while (n - i >= 16 + S::kSourceAfter && cap - o >= 48 + S::kRoomAfter) {
-        const Zef32u first = order<Swap>(load16(src + i));
+    while (n - i >= 32 + kUnitsAfter && cap - o >= 64 + kRoomAfter) {
+        __m256i u = unitsInOrder<Swap>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+        __m256i v = unitsInOrder<Swap>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 16)));
+        const __m256i either = _mm256_or_si256(u, v);
+        const __m256i notAscii = _mm256_set1_epi16(static_cast<short>(0xFF80));
+        if (_mm256_testz_si256(either, notAscii)) {
+            // A run of ASCII, in a loop of its own as small as the run
+            // converter's, on pointers and their last places, so that the
+            // compiler keeps nothing else in it. (Handing the run to the
+            // run converter costs more in text with an accent every few
+            // dozen units: it stops with an exact copy of a part of its
+            // last vector.) packus works per 128-bit lane; the permute
+            // puts the bytes back in order.
+            const Zef16u* s = src + i;
+            Zef8u* d = dst + o;
+            const Zef16u* const sLast = src + n - (32 + kUnitsAfter);
+            const Zef8u* const dLast = dst + cap - (64 + kRoomAfter);
+            do {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute4x64_epi64(_mm256_packus_epi16(u, v), 0xD8));
+                s += 32;
+                d += 32;
+                if (s > sLast || d > dLast) break;
+                u = unitsInOrder<Swap>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+                v = unitsInOrder<Swap>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 16)));
+            } while (_mm256_testz_si256(_mm256_or_si256(u, v), notAscii));
+            i = static_cast<Zef32s>(s - src);
+            o = static_cast<Zef32s>(d - dst);
+            continue;
+        }
+        if (_mm256_testz_si256(either, _mm256_set1_epi16(static_cast<short>(0xF800)))) {
+            o += encode16Units(u, dst + o);
+            o += encode16Units(v, dst + o);
+            i += 32;
+            continue;
+        }
+        const Zef32u first = static_cast<Zef32u>(_mm256_extract_epi16(u, 0)) & 0xFFFF;
         if (first - 0xD800 < 0x400) {
             // Emoji text: blocks of four pairs in a row, in a loop of their
             // own that stays as small as the 8-unit loop's.
-            pairsTo8<Swap>(src, n - S::kSourceAfter, dst, cap - S::kRoomAfter, &i, &o);
+            pairsTo8<Swap>(src, n - kUnitsAfter, dst, cap - kRoomAfter, &i, &o);
             // Stopped where this loop would go on, at a high surrogate: the
             // block there is not four pairs, and the steps take it.
-            if (n - i >= 16 + S::kSourceAfter && cap - o >= 48 + S::kRoomAfter &&
-                order<Swap>(load16(src + i)) - 0xD800 < 0x400) {
+            if (n - i >= 32 + kUnitsAfter && cap - o >= 64 + kRoomAfter && order<Swap>(load16(src + i)) - 0xD800 < 0x400) {
                 stop = true;
                 break;
             }
             continue;
         }
-        if (S::runAhead<Swap>(src + i, first)) {
-            const Zef32s before = i;
-            ascii(src, n, dst, cap, &i, &o);
-            if (i != before) continue;
-        }
-        __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        if (Swap) u = _mm256_or_si256(_mm256_slli_epi16(u, 8), _mm256_srli_epi16(u, 8));
         const __m256i top5 = _mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xF800)));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(top5, _mm256_set1_epi16(static_cast<short>(0xD800)))) != 0) {
             // A surrogate among them: 8 units as blocksTo8 takes them.

@@ -1,0 +1,142 @@
+// tests/strings/pattern_test.cpp: the regular-expression engine's byte scans
+// (strings/kernels/pattern_kernels.h) against naive loops.
+//
+// Subjects of every length up to a few vectors, at every alignment, placed
+// both against the trailing guard page (a read past the end faults) and
+// against the leading one (a read before the start faults: the word-start
+// scan must take the byte before from its flag). Bytes come from a small
+// alphabet that mixes both cases of a few letters, digits, "_", punctuation
+// and bytes above 127, so that folded and unfolded hits, word edges and stop
+// bytes fall everywhere in a block.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <random>
+#include <vector>
+
+#include "strings/ascii.h"
+#include "strings/kernels/pattern_kernels.h"
+#include "support/guard.h"
+
+namespace {
+
+using zef::test::Edge;
+using zef::test::GuardedBuffer;
+
+constexpr Zef8u kAlphabet[] = {'a', 'A', 'b', 'B', 'z', 'Z', '0', '9', '_', ' ',
+                               '.', '@', '[', '`', '{', 0x80, 0xC1, 0xE1, 0xFF};
+
+std::vector<Zef8u> randomBytes(std::mt19937& rng, std::size_t n) {
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 1);
+    std::vector<Zef8u> v(n);
+    for (auto& b : v) b = kAlphabet[pick(rng)];
+    return v;
+}
+
+bool foldedEqual(Zef8u a, Zef8u b) {
+    return a == b || (zef::ascii::isLetter(a) && zef::ascii::toLower(a) == zef::ascii::toLower(b));
+}
+
+std::size_t findFoldedRef(const Zef8u* p, std::size_t n, const Zef8u* lit, std::size_t k) {
+    for (std::size_t i = 0; i + k <= n; ++i) {
+        std::size_t j = 0;
+        while (j < k && foldedEqual(p[i + j], lit[j])) ++j;
+        if (j == k) return i;
+    }
+    return n;
+}
+
+std::size_t wordStartRef(const Zef8u* p, std::size_t n, bool wordBefore, const Zef8u* set) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool before = i == 0 ? wordBefore : zef::ascii::isWordByte(p[i - 1]);
+        if (zef::ascii::isWordByte(p[i]) && !before && set[p[i]]) return i;
+    }
+    return n;
+}
+
+std::size_t stopOrHighRef(const Zef8u* p, std::size_t n, Zef8u stop) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] == stop || p[i] >= 0x80) return i;
+    return n;
+}
+
+// Every length up to 70 and a few longer ones, at every alignment, at both
+// guards; `check` gets the placed subject.
+template <typename Check>
+void sweep(unsigned seed, Check check) {
+    std::mt19937 rng(seed);
+    GuardedBuffer g(4096);
+    std::vector<std::size_t> sizes;
+    for (std::size_t n = 0; n <= 70; ++n) sizes.push_back(n);
+    for (std::size_t n : {127, 128, 129, 255, 256, 1000}) sizes.push_back(n);
+    for (const std::size_t n : sizes)
+        for (unsigned align = 0; align < 16; ++align)
+            for (const Edge edge : {Edge::Tail, Edge::Head}) {
+                const std::vector<Zef8u> bytes = randomBytes(rng, n);
+                const Zef8u* p = zef::test::place(g, bytes, edge, align);
+                check(rng, p, n);
+            }
+}
+
+TEST(PatternKernels, FoldedLiteral) {
+    const unsigned seed = 20261226;
+    sweep(seed, [&](std::mt19937& rng, const Zef8u* p, std::size_t n) {
+        for (std::size_t k : {2, 3, 5}) {
+            if (k > n + 1) continue;
+            // A literal copied from the subject with its letters' case
+            // flipped at random (so it is found), and one made up (so it
+            // mostly is not); the copy's last byte may lie just past the end.
+            std::vector<Zef8u> lit = randomBytes(rng, k);
+            if (n >= k) {
+                const std::size_t at = std::uniform_int_distribution<std::size_t>(0, n - k)(rng);
+                for (std::size_t j = 0; j < k; ++j) {
+                    lit[j] = p[at + j];
+                    if (zef::ascii::isLetter(lit[j]) && (rng() & 1)) lit[j] ^= 0x20;
+                }
+            }
+            for (int round = 0; round < 2; ++round) {
+                EXPECT_EQ(zef::sse2::findFolded_8u(p, n, lit.data(), k), findFoldedRef(p, n, lit.data(), k))
+                    << "seed " << seed << " n " << n << " k " << k;
+                lit = randomBytes(rng, k);
+            }
+        }
+    });
+}
+
+TEST(PatternKernels, WordStart) {
+    const unsigned seed = 20261227;
+    sweep(seed, [&](std::mt19937& rng, const Zef8u* p, std::size_t n) {
+        // Every word byte, then a random part of them.
+        Zef8u set[256] = {};
+        for (unsigned b = 0; b < 256; ++b) set[b] = zef::ascii::isWordByte(b) ? 1 : 0;
+        for (int round = 0; round < 2; ++round) {
+            for (const bool before : {false, true})
+                EXPECT_EQ(zef::sse2::wordStart_8u(p, n, before, set), wordStartRef(p, n, before, set))
+                    << "seed " << seed << " n " << n << " before " << before << " round " << round;
+            for (unsigned b = 0; b < 256; ++b) set[b] = zef::ascii::isWordByte(b) && (rng() % 4 == 0) ? 1 : 0;
+        }
+    });
+}
+
+TEST(PatternKernels, StopOrHigh) {
+    const unsigned seed = 20261228;
+    sweep(seed, [&](std::mt19937& rng, const Zef8u* p, std::size_t n) {
+        const Zef8u stops[] = {'"', 'a', 0x80, static_cast<Zef8u>(rng() % 128)};
+        for (const Zef8u stop : stops) {
+            EXPECT_EQ(zef::sse2::stopOrHigh_8u(p, n, stop), stopOrHighRef(p, n, stop))
+                << "seed " << seed << " n " << n << " stop " << int(stop);
+        }
+    });
+    // Long ASCII runs ending in the stop byte, at every place in a block.
+    GuardedBuffer g(4096);
+    for (std::size_t n = 0; n <= 70; ++n)
+        for (unsigned align = 0; align < 16; ++align) {
+            std::vector<Zef8u> bytes(n, 'x');
+            if (n > 0) bytes[n - 1] = '"';
+            const Zef8u* p = zef::test::place(g, bytes, Edge::Tail, align);
+            EXPECT_EQ(zef::sse2::stopOrHigh_8u(p, n, '"'), n == 0 ? 0 : n - 1) << "n " << n;
+            EXPECT_EQ(zef::sse2::stopOrHigh_8u(p, n, 'y'), n) << "n " << n;
+        }
+}
+
+}  // namespace
