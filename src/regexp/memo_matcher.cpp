@@ -4,9 +4,21 @@
 // Tested by tests/regexp/memo_matcher_test.cpp and the search fuzzer.
 #include "regexp/memo_matcher.h"
 
+#include "regexp/object.h"
 #include "regexp/regular_subset.h"
 
 namespace zef::regexp {
+
+namespace {
+
+// Whether the room lies above the group records the pattern uses (the
+// matcher writes a group's record whenever it enters the group).
+bool aboveGroups(const MatchMemo* m) {
+    const Zef32s top = highestGroup(m->tokens, m->tokenCount);
+    return top < kGroupRecords - 1 && m->room >= m->groups + (top + 1) * static_cast<Zef32s>(sizeof(ZefRegExpGroupRecord));
+}
+
+}  // namespace
 
 void memoNone(MatchMemo* m) {
     m->entries = nullptr;
@@ -15,13 +27,14 @@ void memoNone(MatchMemo* m) {
     m->roomBytes = 0;
     m->tokens = nullptr;
     m->tokenCount = 0;
+    m->groups = nullptr;
     m->check = 0;  // the call count never equals 0 before it wraps around
     m->limitHits = 0;
     m->stackHits = 0;
 }
 
-bool memoPrepare(MatchMemo* m, const ZefRegExpToken* tokens, Zef32s tokenCount, Zef32s subjectLength, Zef8u* room,
-                 Zef32s bytes) {
+bool memoPrepare(MatchMemo* m, const ZefRegExpToken* tokens, Zef32s tokenCount, Zef32s subjectLength,
+                 const Zef8u* groups, Zef8u* room, Zef32s bytes) {
     memoNone(m);
     // A group repeated without maximum counts its iterations down from
     // zefRepeatInfinite; a subject that long could see the count run out,
@@ -36,6 +49,7 @@ bool memoPrepare(MatchMemo* m, const ZefRegExpToken* tokens, Zef32s tokenCount, 
     }
     m->tokens = tokens;
     m->tokenCount = tokenCount;
+    m->groups = groups;
     m->room = room;
     m->roomBytes = static_cast<Zef32s>(pairs) * pairBytes;
     m->shift = 32 - bits;
@@ -47,7 +61,7 @@ bool memoSwitchOn(MatchMemo* m) {
     if (m->room == nullptr) return false;
     if (m->entries != nullptr) return true;
     m->check = 0;
-    if (regularSubset(m->tokens, m->tokenCount) != kSubsetRegular) {
+    if (!aboveGroups(m) || regularSubset(m->tokens, m->tokenCount) != kSubsetRegular) {
         m->room = nullptr;
         return false;
     }

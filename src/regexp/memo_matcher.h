@@ -45,6 +45,9 @@ static_assert(sizeof(MemoEntry) == 16, "four words an entry");
 // Entries come in pairs (two ways); a room holds a power of two of pairs.
 constexpr Zef32s kMemoMinBytes = 1024;
 constexpr Zef32s kMemoMaxBytes = 8192;
+// What the start plan gives it: the last 128 group records, which only a
+// pattern of more than 871 groups uses (it then has no memo).
+constexpr Zef32s kMemoRoomBytes = 4096;
 // Calls per subject byte reached past which the memo is switched on.
 constexpr Zef32u kMemoCallsPerByte = 16;
 constexpr Zef32u kMemoFirstCheck = 1024;
@@ -62,6 +65,7 @@ struct MatchMemo {
     // to be switched on: most searches never get that far.
     const ZefRegExpToken* tokens;
     Zef32s tokenCount;
+    const Zef8u* groups;  // the object's groupArea, where the room must lie above the pattern's records
     Zef32u check;        // the call count at which to consider switching it on
     Zef32u limitHits;    // calls refused for want of budget in this search
     Zef32u stackHits;    // calls refused by the thread's stack limit
@@ -72,10 +76,11 @@ void memoNone(MatchMemo* m);
 
 // A memo for a search of the pattern `tokens` (`tokenCount` tokens) over a
 // subject of `subjectLength` bytes, in `room` (`bytes`, aligned for 32-bit
-// words); false and no memo when the room is too small or the subject so
-// long that a repetition without maximum could run out of iterations.
-bool memoPrepare(MatchMemo* m, const ZefRegExpToken* tokens, Zef32s tokenCount, Zef32s subjectLength, Zef8u* room,
-                 Zef32s bytes);
+// words) inside the object's groupArea at `groups`; false and no memo when
+// the room is too small or the subject so long that a repetition without
+// maximum could run out of iterations.
+bool memoPrepare(MatchMemo* m, const ZefRegExpToken* tokens, Zef32s tokenCount, Zef32s subjectLength,
+                 const Zef8u* groups, Zef8u* room, Zef32s bytes);
 
 // Reached when the search's call count equals m->check, the matcher being
 // at `offset` bytes from the subject start: switches the memo on when the
@@ -83,8 +88,9 @@ bool memoPrepare(MatchMemo* m, const ZefRegExpToken* tokens, Zef32s tokenCount, 
 // subset, else sets the next check (or none).
 void memoConsider(MatchMemo* m, Zef32u calls, Zef32s offset);
 
-// Switches the memo on now, whatever the calls; false when it has no room
-// or the pattern is not of the regular subset. For tests and fuzzers, which
+// Switches the memo on now, whatever the calls; false when it has no room,
+// the pattern's own group records reach into it, or the pattern is not of
+// the regular subset. For tests and fuzzers, which
 // want the memo in every search they make.
 bool memoSwitchOn(MatchMemo* m);
 
@@ -97,11 +103,17 @@ inline MemoEntry* memoPair(const MatchMemo* m, Zef32s position, Zef32u key) {
     return m->entries + 2 * ((h * 0xC2B2AE3Du) >> m->shift);
 }
 
-// Whether a call at (key, position) with `budget` is known to fail.
-inline bool memoFailed(const MatchMemo* m, Zef32u key, Zef32s position, Zef32s budget) {
+// Whether a call at (key, position) with `budget` is known to fail. A
+// failure known only up to some budget counts as the call running out of
+// budget: whatever failed because of it failed for want of budget too.
+inline bool memoFailed(MatchMemo* m, Zef32u key, Zef32s position, Zef32s budget) {
     const MemoEntry* e = memoPair(m, position, key);
-    for (int w = 0; w < 2; ++w)
-        if (e[w].position == position && e[w].key == key) return budget <= e[w].budget;
+    for (int w = 0; w < 2; ++w) {
+        if (e[w].position != position || e[w].key != key) continue;
+        if (budget > e[w].budget) return false;
+        if (e[w].budget != kMemoAnyBudget) ++m->limitHits;
+        return true;
+    }
     return false;
 }
 

@@ -117,4 +117,14 @@ SubsetRule regularSubset(const ZefRegExpToken* t, Zef32s count) {
     return found;
 }
 
+Zef32s highestGroup(const ZefRegExpToken* t, Zef32s count) {
+    Zef32s top = 0;
+    for (Zef32s i = 0; i < count; ++i) {
+        if (!isGroupOpen(t[i].kind) && t[i].kind != zefTokGroupEnd && t[i].kind != zefTokAlternative) continue;
+        const Zef32s id = t[i].arg1 < 0 ? -t[i].arg1 : t[i].arg1;
+        if (id > top) top = id;
+    }
+    return top;
+}
+
 }  // namespace zef::regexp
