@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Times zefs grep against GNU grep and ripgrep on the same input.
 
-usage: bench/cli/grep_bench.py [--zefs PATH] [--reps N] [--corpus DIR] [--keep DIR]
+usage: bench/cli/grep_bench.py [--zefs PATH] [--before PATH] [--reps N] [--corpus DIR] [--keep DIR]
 
-Not a test: it prints a table of wall-clock times (the median of N runs,
-the commands of one row run in turn, round after round, so that a change in
-the machine's load falls on all of them alike) and the ratios zefs / peer
-(below 1: zefs is faster). Each command's output goes into a file, not to
-/dev/null, where GNU grep may stop at the first match.
+Not a test: it prints a table of wall-clock times (the median of N runs
+after one warm-up each, the commands of one row run in turn, round after
+round, so that a change in the machine's load falls on all of them alike)
+and the ratios zefs / peer (below 1: zefs is faster), each as the ratio of
+the medians and, in brackets, of the fastest runs. Each command's output
+goes into a file, not to /dev/null, where GNU grep may stop at the first
+match. --before names a second zefs (an earlier build) that runs in the
+same rounds, for a change's figures before and after.
 
 The inputs are built at run time from the benchmark corpus beside the clone
 (../shared/bench-corpus, or --corpus): a file of about 200 MB, english.txt
@@ -65,6 +68,14 @@ def build_inputs(corpus, work):
     return big, tree
 
 
+def with_before(cmds, before):
+    """The row's commands with the earlier zefs after the first one."""
+    if not before:
+        return cmds
+    tool, argv = cmds[0]
+    return [cmds[0], ("zefs before", [before] + argv[1:])] + cmds[1:]
+
+
 def rows(zefs, big, tree):
     """(title, [(tool, argv)...]); the first command of a row is zefs."""
     names = ["-e", "Holmes", "-e", "Watson", "-e", "Lestrade"]
@@ -109,6 +120,7 @@ def run(argv, out):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--zefs", default=os.path.join(ROOT, "build", "default", "cli", "zefs"))
+    ap.add_argument("--before", help="an earlier zefs to time in the same rounds")
     ap.add_argument("--reps", type=int, default=5)
     ap.add_argument("--corpus", default=os.path.join(os.path.dirname(ROOT), "shared", "bench-corpus"))
     ap.add_argument("--keep", help="build the inputs here and keep them")
@@ -122,11 +134,17 @@ def main():
         big, tree = build_inputs(a.corpus, work)
         outs = os.path.join(work, "out")
         os.makedirs(outs, exist_ok=True)
-        print(f"zefs grep against GNU grep and ripgrep, median of {a.reps} interleaved runs, seconds")
+        print(f"zefs grep against GNU grep and ripgrep, median of {a.reps} interleaved runs, seconds;")
+        print("ratios of the medians, and (in brackets) of the fastest runs")
         print(f"inputs: {os.path.getsize(big) / 1e6:.0f} MB of english.txt repeated; 10,000 files\n")
-        print("| command | zefs | GNU grep | ripgrep | zefs / GNU grep | zefs / ripgrep |")
-        print("|---|---:|---:|---:|---:|---:|")
+        before = ["zefs before"] if a.before else []
+        print("| command | zefs | " + "".join(f"{b} | " for b in before) + "GNU grep | ripgrep | zefs / GNU grep | "
+              "zefs / ripgrep |" + "".join(" zefs / before |" for _ in before))
+        print("|---|" + "---:|" * (5 + 2 * len(before)))
         for title, cmds in rows(a.zefs, big, tree):
+            cmds = with_before(cmds, a.before)
+            for k, (_, argv) in enumerate(cmds):
+                run(argv, os.path.join(outs, f"{k}.out"))  # the warm-up
             times = [[] for _ in cmds]
             for _ in range(a.reps):
                 for k, (_, argv) in enumerate(cmds):
@@ -136,15 +154,13 @@ def main():
             note = ""
             if any("-c" in " ".join(argv) for _, argv in cmds) and len(set(counts)) > 1:
                 note = " (outputs differ)"
-            med = {}
-            for (tool, _), t in zip(cmds, times):
-                med[tool] = statistics.median(t)
-            z = med["zefs"]
-            g = med.get("GNU grep")
-            r = med.get("ripgrep")
-            cell = lambda v: f"{v:.3f}" if v is not None else "-"
-            ratio = lambda v: f"{z / v:.2f}" if v else "-"
-            print(f"| {title}{note} | {cell(z)} | {cell(g)} | {cell(r)} | {ratio(g)} | {ratio(r)} |")
+            med = {tool: statistics.median(t) for (tool, _), t in zip(cmds, times)}
+            low = {tool: min(t) for (tool, _), t in zip(cmds, times)}
+            cell = lambda tool: f"{med[tool]:.3f}" if tool in med else "-"
+            ratio = lambda tool: f"{med['zefs'] / med[tool]:.2f} ({low['zefs'] / low[tool]:.2f})" if tool in med else "-"
+            print(f"| {title}{note} | {cell('zefs')} | " + "".join(f"{cell(b)} | " for b in before) +
+                  f"{cell('GNU grep')} | {cell('ripgrep')} | {ratio('GNU grep')} | {ratio('ripgrep')} |" +
+                  "".join(f" {ratio(b)} |" for b in before))
     finally:
         if not a.keep:
             shutil.rmtree(work, ignore_errors=True)

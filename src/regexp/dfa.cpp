@@ -10,10 +10,11 @@
 //
 // State layout in the cache, 4-byte aligned:
 //   Zef32u hash; Zef16u count; Zef8u side; Zef8u seed;
-//   Zef32s next[classCount]   -1 unknown, else (offset << 2) | kNext* bits
+//   Zef32s next[classCount]   -1 unknown, else the target (see encodeNext)
 //   Zef16u kernel[count]
 #include "regexp/dfa.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -33,11 +34,18 @@ struct Head {
     Zef8u seed;
 };
 
-// The low bits of a transition: the closure before the byte reached a match;
-// the state after it is dead (no thread, no seed).
+// What a transition notes besides its target: the closure before the byte
+// reached a match; the state after it is dead (no thread, no seed).
 constexpr Zef32s kNextMatched = 1;
 constexpr Zef32s kNextDead = 2;
-constexpr Zef32s kNextShift = 2;
+// A transition that notes nothing is the target's offset itself, so the
+// common step is one load; one that notes something is below -1 (-1 is
+// "not worked out yet"), and a walk that gave up is told by kNextGaveUp.
+constexpr Zef32s kNextUnknown = -1;
+constexpr Zef32s kNextGaveUp = INT32_MIN;
+inline Zef32s encodeNext(Zef32s off, Zef32s notes) { return notes == 0 ? off : -2 - ((off << 2) | notes); }
+inline Zef32s targetOf(Zef32s t) { return t >= 0 ? t : (-2 - t) >> 2; }
+inline Zef32s notesOf(Zef32s t) { return t >= 0 ? 0 : (-2 - t) & 3; }
 
 inline Head* head(Dfa* d, Zef32s off) { return reinterpret_cast<Head*>(d->heap + off); }
 inline Zef32s* nextOf(Dfa* d, Zef32s off) { return reinterpret_cast<Zef32s*>(d->heap + off + sizeof(Head)); }
@@ -180,7 +188,7 @@ Zef32s stepOver(Dfa* d, Zef32s n, Zef8u b) {
 
 // The transition of state `off` over byte `b`; stored unless `seeding` is
 // off for a state with a seed, or a flush removed the state meanwhile.
-// Returns -1 when the walk gave up.
+// Returns kNextGaveUp when the walk gave up.
 Zef32s transition(Dfa* d, Zef32s off, Zef8u b, bool seeding) {
     const Zef32s cls = d->classOf[b];
     const Zef32s look = d->classSide[cls];
@@ -191,10 +199,9 @@ Zef32s transition(Dfa* d, Zef32s off, Zef8u b, bool seeding) {
     const bool seed = alive && seeding;
     const Zef32s flushesBefore = d->flushes;
     const Zef32s to = intern(d, look, seed ? 1 : 0, d->kernel, m);
-    if (to < 0) return -1;
+    if (to < 0) return kNextGaveUp;
     const Head* h = head(d, to);
-    const Zef32s t = (to << kNextShift) | (matched ? kNextMatched : 0) |
-                     (h->count == 0 && h->seed == 0 ? kNextDead : 0);
+    const Zef32s t = encodeNext(to, (matched ? kNextMatched : 0) | (h->count == 0 && h->seed == 0 ? kNextDead : 0));
     if (d->flushes == flushesBefore && (seeding || head(d, off)->seed == 0)) nextOf(d, off)[cls] = t;
     return t;
 }
@@ -313,29 +320,35 @@ DfaResult dfaForward(Dfa* d, const Zef8u* subjectStart, const Zef8u* p, const Ze
         // notes nothing (no match, not dead), short of lastStart.
         const Zef8u* const from = q;
         const Zef8u* const fastEnd = q < lastStart ? lastStart : end;
+        // The byte's column is found apart from the chain of loads that goes
+        // from state to state; the offset stays unsigned, so that loading it
+        // is all it takes to use it.
+        size_t at = static_cast<Zef32u>(off);
         while (q < fastEnd) {
-            const Zef32s t = reinterpret_cast<const Zef32s*>(heap + off + sizeof(Head))[cls[*q]];
-            if ((static_cast<Zef32u>(t) & (0x80000000u | kNextMatched | kNextDead)) != 0) break;
-            off = t >> kNextShift;
+            const Zef8u* const column = heap + sizeof(Head) + 4 * static_cast<size_t>(cls[*q]);
+            Zef32u t;
+            std::memcpy(&t, column + at, sizeof t);
+            if (t & 0x80000000u) break;
+            at = t;
             ++q;
         }
+        off = static_cast<Zef32s>(at);
         steps += static_cast<Zef32s>(q - from);
         if (q == end) break;
         Zef32s t = reinterpret_cast<const Zef32s*>(heap + off + sizeof(Head))[cls[*q]];
-        if (t < 0 || q == lastStart) {
+        if (t == kNextUnknown || q == lastStart) {
             // Past lastStart no new match may begin: such transitions are
             // worked out afresh, never taken from the cache.
             d->stepsSinceFlush += steps;
             steps = 0;
             t = transition(d, off, *q, q < lastStart);
-            if (t < 0) return kDfaGaveUp;
+            if (t == kNextGaveUp) return kDfaGaveUp;
         }
         ++steps;
-        off = t >> kNextShift;
-        if (t & (kNextMatched | kNextDead)) {
-            if (t & kNextMatched) found = q;
-            if (t & kNextDead) break;
-        }
+        off = targetOf(t);
+        const Zef32s notes = notesOf(t);
+        if (notes & kNextMatched) found = q;
+        if (notes & kNextDead) break;
     }
     d->stepsSinceFlush += steps;
     if (q == end && matchesHere(d, off, kSideNone)) found = end;
@@ -356,14 +369,15 @@ DfaResult dfaReverse(Dfa* d, const Zef8u* subjectStart, const Zef8u* low, const 
     const Zef8u* const cls = d->classOf;
     for (; q > low; --q) {
         Zef32s t = nextOf(d, off)[cls[q[-1]]];
-        if (t < 0) {
+        if (t == kNextUnknown) {
             t = transition(d, off, q[-1], false);
-            if (t < 0) return kDfaGaveUp;
+            if (t == kNextGaveUp) return kDfaGaveUp;
         }
-        if (t & kNextMatched) found = q;
-        off = t >> kNextShift;
+        off = targetOf(t);
+        const Zef32s notes = notesOf(t);
+        if (notes & kNextMatched) found = q;
         ++d->stepsSinceFlush;
-        if (t & kNextDead) break;
+        if (notes & kNextDead) break;
     }
     if (q == low && !dead(d, off) && matchesHere(d, off, low > subjectStart ? sideOf(low[-1]) : kSideNone))
         found = low;

@@ -29,8 +29,6 @@
 // Tested by tests/regexp/multi_test.cpp; timed by bench/regexp/replace_bench.cpp.
 #include "regexp/multi.h"
 
-#include <emmintrin.h>
-
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -44,6 +42,7 @@
 #include "regexp/search.h"
 #include "regexp/start.h"
 #include "strings/ascii.h"
+#include "strings/kernels/pattern_kernels.h"
 #include "strings/primitives.h"
 #include "zef_impl.h"
 
@@ -64,40 +63,22 @@ Zef32s setSize(Zef32u slotCount) {
     return kHeaderBytes + kBytesPerSlot * static_cast<Zef32s>(slotCount);
 }
 
-// Lowest i < n with a[i] == key. Entries before the first 16-byte boundary go
-// one by one, then one compare covers 16 bytes (four identifiers, or as many
-// addresses as fit), then the last few one by one again.
-template <typename T>
-Zef32s lowestEqual(const T* a, Zef32s n, T key) {
-    static_assert(sizeof(T) == 4 || sizeof(T) == 8, "slot entries are 32 or 64 bits wide");
-    constexpr Zef32s kPerBlock = 16 / sizeof(T);
-    constexpr int kEntryMask = (1 << sizeof(T)) - 1;  // the byte-mask bits of one entry
-    Zef32s i = 0;
-    if (n >= 4 && (reinterpret_cast<std::uintptr_t>(a) & 3) == 0) {
-        for (; i < n && (reinterpret_cast<std::uintptr_t>(a + i) & 15) != 0; ++i)
-            if (a[i] == key) return i;
-        alignas(16) unsigned char pattern[16];
-        for (Zef32s k = 0; k < kPerBlock; ++k) std::memcpy(pattern + k * sizeof(T), &key, sizeof(T));
-        const __m128i wanted = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
-        for (; i + kPerBlock <= n; i += kPerBlock) {
-            const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(a + i));
-            const int equal = _mm_movemask_epi8(_mm_cmpeq_epi32(block, wanted));
-            if (equal == 0) continue;
-            for (Zef32s k = 0; k < kPerBlock; ++k)
-                if (((equal >> (k * sizeof(T))) & kEntryMask) == kEntryMask) return i + k;
-        }
-    }
-    for (; i < n; ++i)
-        if (a[i] == key) return i;
-    return -1;
-}
-
 }  // namespace
 
-Zef32s lowestSlotWithId(const Zef32s* ids, Zef32s n, Zef32s id) { return lowestEqual(ids, n, id); }
+Zef32s lowestSlotWithId(const Zef32s* ids, Zef32s n, Zef32s id) {
+    if (n <= 0) return -1;
+    const std::size_t at = sse2::lowestEqual_32(ids, static_cast<std::size_t>(n), static_cast<Zef32u>(id));
+    return at < static_cast<std::size_t>(n) ? static_cast<Zef32s>(at) : -1;
+}
 
 Zef32s lowestFreeSlot(ZefRegExpState* const* patterns, Zef32s n) {
-    return lowestEqual<ZefRegExpState*>(patterns, n, nullptr);
+    // A null pointer is all zero bits on every target of the library.
+    static_assert(sizeof(ZefRegExpState*) == 4 || sizeof(ZefRegExpState*) == 8, "32- or 64-bit addresses");
+    if (n <= 0) return -1;
+    const std::size_t count = static_cast<std::size_t>(n);
+    const std::size_t at = sizeof(ZefRegExpState*) == 8 ? sse2::lowestEqual_64(patterns, count, 0)
+                                                         : sse2::lowestEqual_32(patterns, count, 0);
+    return at < count ? static_cast<Zef32s>(at) : -1;
 }
 
 namespace {

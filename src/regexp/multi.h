@@ -25,7 +25,7 @@ struct LeadingLiteral {
     Zef8u bytes[kLeadingLiteralBytes];
     Zef32s length;
     Zef32s fold;
-    Zef32s before;  // a StartBefore (engine.h)
+    Zef32s before;  // a StartBefore (start_analysis.h)
 };
 
 // Whether a match led by `l` can begin at src + at, as far as l.before tells.

@@ -70,7 +70,8 @@ inline std::size_t mismatchLatin(const Zef16u* a, const Zef16u* b, std::size_t n
 
 // Exact ordering and equality. Strings below 64 bytes are compared in the
 // entry (the ordering's word classes one jump further), without a call or a
-// saved register; longer ones go to exactLong, which calls the tier's kernel.
+// saved register; longer ones jump to the tier's kernel, which writes the
+// result itself.
 
 // The result once the first differing byte is known to be kByte.
 template <typename T, bool kEqual>
@@ -80,12 +81,13 @@ Zef32s unequalResult(const T* a, const T* b, std::size_t kByte) {
     return unitAt(a, k) - unitAt(b, k);
 }
 
+// The tier's exact comparison of T, ordering or equality, in the form the
+// entries jump to.
 template <typename T, bool kEqual>
-__attribute__((noinline)) ZefStatus exactLong(const T* a, const T* b, std::size_t n, Zef32s* pResult) {
-    const std::size_t bytes = n * sizeof(T);
-    const std::size_t k = tierMismatch(reinterpret_cast<const Zef8u*>(a), reinterpret_cast<const Zef8u*>(b), bytes);
-    *pResult = k == bytes ? Zef32s{kEqual} : unequalResult<T, kEqual>(a, b, k);
-    return zefStatusOk;
+inline ZefStatus exactLong(const T* a, const T* b, Zef32s len, Zef32s* pResult) {
+    const kernels::CompareKernels& k = kernels::compare();
+    if constexpr (sizeof(T) == 1) return (kEqual ? k.equalInto_8u : k.compareInto_8u)(a, b, len, pResult);
+    else return (kEqual ? k.equalInto_16u : k.compareInto_16u)(a, b, len, pResult);
 }
 
 // One size class below 16 bytes of the ordering entries. These classes
@@ -108,7 +110,7 @@ ZefStatus exact(const T* a, const T* b, Zef32s len, Zef32s* pResult) {
     // serves both, and the length check still follows the pointer checks.
     if (__builtin_expect(static_cast<Zef32u>(len) >= 64 / sizeof(T), 0)) {
         ZEF_REQUIRE_LENGTHS(len);
-        return exactLong<T, kEqual>(a, b, static_cast<std::size_t>(len), pResult);
+        return exactLong<T, kEqual>(a, b, len, pResult);
     }
     const std::size_t bytes = static_cast<std::size_t>(len) * sizeof(T);
     // Equality locates nothing, and the block classes from 16 bytes on locate

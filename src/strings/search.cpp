@@ -75,8 +75,6 @@ inline const kernels::SearchKernels& k() { return kernels::search(); }
 // the kernel (a member of the tier's table).
 template <typename E>
 using SubKernel = Zef32s (*const kernels::SearchKernels::*)(const E*, Zef32s, const E*, Zef32s);
-template <typename E>
-using UnitKernel = Zef32s (*const kernels::SearchKernels::*)(const E*, Zef32s, E);
 
 template <typename E>
 ZefStatus substring(const E* pSrc, Zef32s len, const E* pSub, Zef32s subLen, Zef32s* pIndex, SubKernel<E> kernel) {
@@ -86,20 +84,24 @@ ZefStatus substring(const E* pSrc, Zef32s len, const E* pSub, Zef32s subLen, Zef
     return zefStatusOk;
 }
 
+template <typename E>
+using UnitInto = ZefStatus (*const kernels::SearchKernels::*)(const E*, Zef32s, E, Zef32s*);
+
 // Strings of fewer than 32 bytes are searched here, in SSE2 and without a
 // loop: for them the tier's kernel would cost more to reach than to run.
-template <typename E, bool kReverse>
-ZefStatus element(const E* pSrc, Zef32s len, E ch, Zef32s* pIndex, UnitKernel<E> kernel) {
+// Longer ones jump to the tier's kernel, which writes the result itself: the
+// entry keeps no frame and saves no register on either path.
+template <typename E, bool kReverse, UnitInto<E> kKernel>
+ZefStatus element(const E* pSrc, Zef32s len, E ch, Zef32s* pIndex) {
     ZEF_REQUIRE_POINTERS(pSrc, pIndex);
     // A negative length, seen unsigned, is above any short one: one test
     // serves both, and the length check still follows the pointer checks.
-    if (static_cast<Zef32u>(len) < 32 / sizeof(E)) {
-        const std::size_t n = static_cast<std::size_t>(len);
-        *pIndex = kReverse ? kernels::shortFindRevC(pSrc, n, ch) : kernels::shortFindC(pSrc, n, ch);
-        return zefStatusOk;
+    if (__builtin_expect(static_cast<Zef32u>(len) >= 32 / sizeof(E), 0)) {
+        ZEF_REQUIRE_LENGTHS(len);
+        return (k().*kKernel)(pSrc, len, ch, pIndex);
     }
-    ZEF_REQUIRE_LENGTHS(len);
-    *pIndex = (k().*kernel)(pSrc, len, ch);
+    const std::size_t n = static_cast<std::size_t>(len);
+    *pIndex = kReverse ? kernels::shortFindRevC(pSrc, n, ch) : kernels::shortFindC(pSrc, n, ch);
     return zefStatusOk;
 }
 
@@ -157,19 +159,19 @@ ZefStatus zefsFind_Z_16u(const Zef16u* pSrc, const Zef16u* pSub, Zef32s* pIndex)
 }
 
 ZefStatus zefsFindC_8u(const Zef8u* pSrc, Zef32s len, Zef8u ch, Zef32s* pIndex) {
-    return element<Zef8u, false>(pSrc, len, ch, pIndex, &K::findC_8u);
+    return element<Zef8u, false, &K::findCInto_8u>(pSrc, len, ch, pIndex);
 }
 
 ZefStatus zefsFindC_16u(const Zef16u* pSrc, Zef32s len, Zef16u ch, Zef32s* pIndex) {
-    return element<Zef16u, false>(pSrc, len, ch, pIndex, &K::findC_16u);
+    return element<Zef16u, false, &K::findCInto_16u>(pSrc, len, ch, pIndex);
 }
 
 ZefStatus zefsFindRevC_8u(const Zef8u* pSrc, Zef32s len, Zef8u ch, Zef32s* pIndex) {
-    return element<Zef8u, true>(pSrc, len, ch, pIndex, &K::findRevC_8u);
+    return element<Zef8u, true, &K::findRevCInto_8u>(pSrc, len, ch, pIndex);
 }
 
 ZefStatus zefsFindRevC_16u(const Zef16u* pSrc, Zef32s len, Zef16u ch, Zef32s* pIndex) {
-    return element<Zef16u, true>(pSrc, len, ch, pIndex, &K::findRevC_16u);
+    return element<Zef16u, true, &K::findRevCInto_16u>(pSrc, len, ch, pIndex);
 }
 
 ZefStatus zefsFindC_Z_8u(const Zef8u* pSrc, Zef8u ch, Zef32s* pIndex) { return terminatedElement(pSrc, ch, pIndex); }

@@ -32,6 +32,45 @@ for d in range(20):
         open(f"{root}/tree/d{d:02}/f{f:02}.txt", "w").write(body.replace("ink", "ink\n"))
 PY
 
+# A nested tree whose directories mix files and subdirectories in name order
+# (a directory "a" sorts before a file "a.txt" beside it, though the whole
+# path "a.txt" sorts before "a/x"), with empty directories, a link back up
+# (never followed), a dangling link and a pipe (skipped): the files, in the
+# order a walk of each directory's sorted names meets them, and their line
+# counts, are what `-rc ''` must print.
+python3 - "$tmp" <<'PY'
+import os, random, stat, sys
+random.seed(12)
+root = sys.argv[1] + "/nest"
+def fill(d, depth):
+    os.makedirs(d, exist_ok=True)
+    for name in random.sample(["a", "a.txt", "b", "b-c", "b.c", "c", "Z", "m.txt", "n"], random.randint(2, 6)):
+        path = f"{d}/{name}"
+        if depth < 3 and random.random() < 0.5:
+            fill(path, depth + 1)
+        else:
+            lines = random.randint(0, 30)
+            open(path, "w").write("line\n" * lines + ("tail" if random.random() < 0.3 else ""))
+fill(root, 0)
+os.makedirs(root + "/empty")
+os.symlink("..", root + "/up")
+os.symlink("missing", root + "/dangling")
+os.mkfifo(root + "/pipe")
+def walk(d, shown, out):
+    for name in sorted(os.listdir(d)):
+        path, show = f"{d}/{name}", f"{shown}/{name}"
+        st = os.lstat(path)
+        if stat.S_ISDIR(st.st_mode):
+            walk(path, show, out)
+        elif stat.S_ISREG(st.st_mode):
+            data = open(path, "rb").read()
+            lines = data.count(b"\n") + (1 if data and not data.endswith(b"\n") else 0)
+            out.append(f"{show}:{lines}")
+out = []
+walk(root, "nest", out)
+open(sys.argv[1] + "/nest.expected", "w").write("\n".join(out) + "\n")
+PY
+
 same() {  # same DESCRIPTION -- ARGS...
     local what=$1; shift 2
     "$zefs" grep -j 1 "$@" >"$tmp/one" 2>&1; local s1=$?
@@ -67,5 +106,12 @@ same "tree" -- -r Holmes tree
 same "tree, counted" -- -rc 'lamp ink' tree
 same "tree, listed" -- -rl storm tree
 same "tree, unlisted" -- -rL storm tree
+same "nested tree" -- -rc '' nest
+"$zefs" grep -j 8 -rc '' nest >"$tmp/nest.out" 2>&1
+if ! cmp -s "$tmp/nest.expected" "$tmp/nest.out"; then
+    echo "FAIL: zefs grep -rc '' nest lists other files, or in another order, than a walk of sorted names"
+    diff "$tmp/nest.expected" "$tmp/nest.out" | head -5
+    fail=1
+fi
 [[ $fail -eq 0 ]] && echo ok
 exit $fail

@@ -238,6 +238,7 @@ TEST(Compare, EntriesMatchReferenceAtEveryAlignment) {
         return static_cast<Zef32s>(zef::toLowerFull(static_cast<Zef16u>(c)));
     };
     const Zef16u alphabet[] = {'A', 'a', 'Z', 'z', 0xFF, 0x100, 0x101, 0x178, 0x3A3, 0x3C3, 0x130, 'i', 0xFFFF, 0};
+    const std::vector<Tier> tiers = runnableTiers();
     std::mt19937 rng(5);
     std::vector<std::size_t> lengths;
     for (std::size_t n = 0; n <= 66; ++n) lengths.push_back(n);  // every short class of both widths
@@ -271,6 +272,22 @@ TEST(Compare, EntriesMatchReferenceAtEveryAlignment) {
                     ASSERT_EQ(r, zef::ref::compare(s16.a, s16.b, n, zef::ref::foldLatin));
                     zefsCompareIgnoreCase_16u(s16.a, s16.b, len, &r);
                     ASSERT_EQ(r, zef::ref::compare(s16.a, s16.b, n, lowerFull));
+                    // Every tier's form of the exact comparisons that the
+                    // entries jump to, at any length.
+                    for (const Tier& tier : tiers) {
+                        const zef::kernels::CompareKernels& k = *tier.compare;
+                        const Zef32s order8 = zef::ref::compare(s8.a, s8.b, n, zef::ref::same);
+                        const Zef32s order16 = zef::ref::compare(s16.a, s16.b, n, zef::ref::same);
+                        r = -7;
+                        ASSERT_EQ(k.compareInto_8u(s8.a, s8.b, len, &r), zefStatusOk);
+                        ASSERT_EQ(r, order8) << tier.name << " " << n << " " << alA << "/" << alB;
+                        ASSERT_EQ(k.equalInto_8u(s8.a, s8.b, len, &r), zefStatusOk);
+                        ASSERT_EQ(r, order8 == 0) << tier.name << " " << n;
+                        ASSERT_EQ(k.compareInto_16u(s16.a, s16.b, len, &r), zefStatusOk);
+                        ASSERT_EQ(r, order16) << tier.name << " " << n << " " << alA << "/" << alB;
+                        ASSERT_EQ(k.equalInto_16u(s16.a, s16.b, len, &r), zefStatusOk);
+                        ASSERT_EQ(r, order16 == 0) << tier.name << " " << n;
+                    }
                 }
         }
     }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -137,6 +138,41 @@ TEST(PatternKernels, StopOrHigh) {
             EXPECT_EQ(zef::sse2::stopOrHigh_8u(p, n, '"'), n == 0 ? 0 : n - 1) << "n " << n;
             EXPECT_EQ(zef::sse2::stopOrHigh_8u(p, n, 'y'), n) << "n " << n;
         }
+}
+
+// Entries of 4 and 8 bytes from a set of three values, so that hits fall at
+// every place in a 16-byte block, at every 4-byte offset from a line (the
+// vector part needs 16-byte alignment, which 8-byte entries at an odd
+// 4-byte offset never reach), against both guards.
+template <typename T>
+void lowestEqualSweep(unsigned seed, std::size_t (*kernel)(const void*, std::size_t, T)) {
+    std::mt19937 rng(seed);
+    GuardedBuffer g(4096);
+    // 0, a value whose 32-bit halves are 0 but for the top one, and all ones.
+    const T top = static_cast<T>(T{1} << (sizeof(T) * 8 - 1)), ones = static_cast<T>(~T{0});
+    const T pick[] = {0, top, ones};
+    for (std::size_t n = 0; n <= 40; ++n)
+        for (unsigned align = 0; align < 16; align += 4)
+            for (const Edge edge : {Edge::Tail, Edge::Head}) {
+                std::vector<Zef8u> bytes(n * sizeof(T));
+                std::vector<T> values(n);
+                for (std::size_t i = 0; i < n; ++i) {
+                    values[i] = pick[rng() % 3];
+                    std::memcpy(bytes.data() + i * sizeof(T), &values[i], sizeof(T));
+                }
+                const Zef8u* p = zef::test::place(g, bytes, edge, align);
+                for (const T key : {T{0}, top, ones, T{1}}) {
+                    std::size_t want = n;
+                    for (std::size_t i = 0; i < n && want == n; ++i)
+                        if (values[i] == key) want = i;
+                    EXPECT_EQ(kernel(p, n, key), want) << "seed " << seed << " n " << n << " align " << align;
+                }
+            }
+}
+
+TEST(PatternKernels, LowestEqualEntry) {
+    lowestEqualSweep<Zef32u>(20261229, zef::sse2::lowestEqual_32);
+    lowestEqualSweep<unsigned long long>(20261230, zef::sse2::lowestEqual_64);
 }
 
 }  // namespace

@@ -358,10 +358,23 @@ std::vector<Zef32s> positions(Zef32s n, unsigned align, Zef32s sparse = 7) {
 template <typename E>
 struct Ops;
 
+// An element kernel and the form the entries jump to, which writes its
+// answer: they must agree, else -2, which no search answers.
+template <typename E, typename Plain, typename Into>
+Zef32s agreed(Plain plain, Into into, const E* p, Zef32s n, E c) {
+    const Zef32s r = plain(p, n, c);
+    Zef32s at = -3;
+    return into(p, n, c, &at) == zefStatusOk && at == r ? r : -2;
+}
+
 template <>
 struct Ops<Zef8u> {
-    static Zef32s findC(const Tier& t, const Zef8u* p, Zef32s n, Zef8u c) { return t.k->findC_8u(p, n, c); }
-    static Zef32s findRevC(const Tier& t, const Zef8u* p, Zef32s n, Zef8u c) { return t.k->findRevC_8u(p, n, c); }
+    static Zef32s findC(const Tier& t, const Zef8u* p, Zef32s n, Zef8u c) {
+        return agreed(t.k->findC_8u, t.k->findCInto_8u, p, n, c);
+    }
+    static Zef32s findRevC(const Tier& t, const Zef8u* p, Zef32s n, Zef8u c) {
+        return agreed(t.k->findRevC_8u, t.k->findRevCInto_8u, p, n, c);
+    }
     static Zef32s find(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) { return t.k->find_8u(p, n, s, k); }
     static Zef32s findRev(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) { return t.k->findRev_8u(p, n, s, k); }
     static Zef32s any(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) { return t.k->findCAny_8u(p, n, s, m); }
@@ -379,8 +392,12 @@ struct Ops<Zef8u> {
 
 template <>
 struct Ops<Zef16u> {
-    static Zef32s findC(const Tier& t, const Zef16u* p, Zef32s n, Zef16u c) { return t.k->findC_16u(p, n, c); }
-    static Zef32s findRevC(const Tier& t, const Zef16u* p, Zef32s n, Zef16u c) { return t.k->findRevC_16u(p, n, c); }
+    static Zef32s findC(const Tier& t, const Zef16u* p, Zef32s n, Zef16u c) {
+        return agreed(t.k->findC_16u, t.k->findCInto_16u, p, n, c);
+    }
+    static Zef32s findRevC(const Tier& t, const Zef16u* p, Zef32s n, Zef16u c) {
+        return agreed(t.k->findRevC_16u, t.k->findRevCInto_16u, p, n, c);
+    }
     static Zef32s find(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) { return t.k->find_16u(p, n, s, k); }
     static Zef32s findRev(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) { return t.k->findRev_16u(p, n, s, k); }
     static Zef32s any(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s m) { return t.k->findCAny_16u(p, n, s, m); }
@@ -662,6 +679,36 @@ TEST(NibbleSets, TablesClassifyEveryByteAsThePlainTest) {
     EXPECT_GT(split, 0);
 }
 
+// The AVX2 tier makes the exact tables in registers, from loads that overlap
+// inside the set: the same tables as the plain build, the same sets refused,
+// and nothing read outside the set, which sits against a guard at either end.
+TEST(NibbleSets, RegisterTablesAreThePlainTables) {
+    if (!zef::cpu::hasAvx2()) GTEST_SKIP() << "no AVX2";
+    std::vector<std::vector<Zef8u>> sets = nibbleShapedSets();
+    Lcg r{4242};
+    for (std::size_t m = 1; m <= 70; ++m)  // every size around the 8- and 16-member loads
+        for (int round = 0; round < 12; ++round) {
+            std::vector<Zef8u> s(m);
+            const unsigned spread = 1 + r.next() % 256, base = r.next() % 256;
+            for (Zef8u& b : s) b = static_cast<Zef8u>(base + r.next() % spread);
+            sets.push_back(s);
+        }
+    GuardedBuffer g;
+    for (const std::vector<Zef8u>& set : sets)
+        for (Edge edge : {Edge::Head, Edge::Tail}) {
+            Zef8u* s = edge == Edge::Tail ? g.tail<Zef8u>(set.size()) : g.head<Zef8u>(set.size());
+            std::memcpy(s, set.data(), set.size());
+            zef::kernels::SetTables plain, made;
+            const bool exact = zef::kernels::exactSetTables(s, set.size(), plain);
+            ASSERT_EQ(zef::avx2::exactTables(s, set.size(), made), exact) << "set of " << set.size();
+            if (!exact) continue;
+            for (unsigned i = 0; i < 16; ++i) {
+                ASSERT_EQ(made.loAt(i), plain.loAt(i)) << "lo " << i << ", set of " << set.size();
+                ASSERT_EQ(made.hiAt(i), plain.hiAt(i)) << "hi " << i << ", set of " << set.size();
+            }
+        }
+}
+
 TEST(NibbleSets, SetSearchesEveryTier) {
     // Every byte value in a text, in a scrambled order, behind a stretch of
     // non-members long enough for the four-vector steps.
@@ -769,8 +816,18 @@ void sweepFilterStages(const Tier& t) {
         const char* name;
         std::vector<E> pool;
     };
+    // The rarest elements now and then among letters: steps of the first
+    // stage that show them, their lanes tested one by one, near misses at
+    // the second element and in full among them.
+    const auto sparse = [&](std::size_t letters) {
+        std::vector<E> pool{r0, r1};
+        for (std::size_t j = 0; j < letters; ++j) pool.push_back(E("abcxyz"[j % 6]));
+        return pool;
+    };
     const Stage stages[] = {
         {"rarest absent", {E('a'), E('b'), E('c'), x}},   // the rarest element alone
+        {"rarest sparse", sparse(1000)},                   // a few lanes to test in the first stage
+        {"rarest now and then", sparse(60)},               // enough for the first stage to give way
         {"rarest dense", {E('a'), r0, r0, x}},             // the pair on every vector
         {"pair dense", {r0, r1, x, y}},                    // the three-element filter
     };

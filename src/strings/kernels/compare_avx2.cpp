@@ -94,20 +94,25 @@ inline unsigned diffLatin16(const Zef16u* a, const Zef16u* b) {
     return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(x, y)));
 }
 
-}  // namespace
+// 129 to 256 bytes: eight blocks at fixed offsets, the last four ending at
+// the end, and one mask test, so that equal strings of this size are settled
+// without a branch per block.
+inline bool equal8(const Zef8u* a, const Zef8u* b, std::size_t n) {
+    const std::size_t t = n - 128;
+    const __m256i x = _mm256_and_si256(_mm256_and_si256(eq32(a, b), eq32(a + 32, b + 32)),
+                                       _mm256_and_si256(eq32(a + 64, b + 64), eq32(a + 96, b + 96)));
+    const __m256i y = _mm256_and_si256(_mm256_and_si256(eq32(a + t, b + t), eq32(a + t + 32, b + t + 32)),
+                                       _mm256_and_si256(eq32(a + t + 64, b + t + 64), eq32(a + t + 96, b + t + 96)));
+    return allEqual(_mm256_and_si256(x, y));
+}
 
-std::size_t mismatch(const Zef8u* a, const Zef8u* b, std::size_t n) {
+// mismatch, inline into the comparisons the entries jump to as well.
+inline __attribute__((always_inline)) std::size_t firstDifference(const Zef8u* a, const Zef8u* b, std::size_t n) {
     if (n < 32) return sse2::mismatch(a, b, n);
     if (n > 128 && n <= 256) {
-        // Eight blocks at fixed offsets, the last four ending at the end, and
-        // one mask test: equal strings of this size are settled without a
-        // branch per block. Only a difference goes the long way to be located.
+        if (__builtin_expect(equal8(a, b, n), 1)) return n;
+        // Only a difference goes the long way to be located.
         const std::size_t t = n - 128;
-        const __m256i x = _mm256_and_si256(_mm256_and_si256(eq32(a, b), eq32(a + 32, b + 32)),
-                                           _mm256_and_si256(eq32(a + 64, b + 64), eq32(a + 96, b + 96)));
-        const __m256i y = _mm256_and_si256(_mm256_and_si256(eq32(a + t, b + t), eq32(a + t + 32, b + t + 32)),
-                                           _mm256_and_si256(eq32(a + t + 64, b + t + 64), eq32(a + t + 96, b + t + 96)));
-        if (__builtin_expect(allEqual(_mm256_and_si256(x, y)), 1)) return n;
         if (unsigned m = diff32(a, b)) return lowestBit(m);
         if (!equal3(a, b, 64)) return first3(a, b, 64);
         return t + first4(a + t, b + t, 32, 64);
@@ -144,6 +149,29 @@ std::size_t mismatch(const Zef8u* a, const Zef8u* b, std::size_t n) {
     return i + first4(a + i, b + i, 32, 64);
 }
 
+// The comparisons the entries jump to. Equal strings of 129 to 256 bytes
+// are answered before anything else, in a function that needs no frame;
+// every other case goes on to the mismatch, whose locating paths would
+// otherwise make that first path save registers.
+template <typename T, bool kEqual>
+__attribute__((noinline)) ZefStatus exactRest(const T* a, const T* b, Zef32s n, Zef32s* pResult) {
+    return kernels::exactInto<T, kEqual, firstDifference>(a, b, n, pResult);
+}
+
+template <typename T, bool kEqual>
+ZefStatus exact(const T* a, const T* b, Zef32s n, Zef32s* pResult) {
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
+    if (bytes - 129 < 128 && equal8(reinterpret_cast<const Zef8u*>(a), reinterpret_cast<const Zef8u*>(b), bytes)) {
+        *pResult = kEqual;
+        return zefStatusOk;
+    }
+    return exactRest<T, kEqual>(a, b, n, pResult);
+}
+
+}  // namespace
+
+std::size_t mismatch(const Zef8u* a, const Zef8u* b, std::size_t n) { return firstDifference(a, b, n); }
+
 std::size_t mismatchLatin_8u(const Zef8u* a, const Zef8u* b, std::size_t n) {
     if (n < 32) return sse2::mismatchLatin_8u(a, b, n);
     return scan(0, n, 32, 0, [=](std::size_t j) { return diffLatin8(a + j, b + j); });
@@ -158,6 +186,14 @@ std::size_t mismatchLatin_16u(const Zef16u* a, const Zef16u* b, std::size_t n) {
 
 namespace zef::kernels {
 
-constexpr CompareKernels kAvx2Compare = {avx2::mismatch, avx2::mismatchLatin_8u, avx2::mismatchLatin_16u};
+constexpr CompareKernels kAvx2Compare = {
+    avx2::mismatch,
+    avx2::mismatchLatin_8u,
+    avx2::mismatchLatin_16u,
+    avx2::exact<Zef8u, false>,
+    avx2::exact<Zef16u, false>,
+    avx2::exact<Zef8u, true>,
+    avx2::exact<Zef16u, true>,
+};
 
 }  // namespace zef::kernels

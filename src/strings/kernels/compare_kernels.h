@@ -33,6 +33,14 @@ struct CompareKernels {
     std::size_t (*mismatch)(const Zef8u* a, const Zef8u* b, std::size_t bytes);
     std::size_t (*mismatchLatin_8u)(const Zef8u* a, const Zef8u* b, std::size_t n);
     std::size_t (*mismatchLatin_16u)(const Zef16u* a, const Zef16u* b, std::size_t n);
+    // The exact comparisons as the entries finish them (n >= 0 elements, any
+    // address): the result of zefsCompare_* or zefsEqual_* written through
+    // pResult and zefStatusOk returned, so that an entry reaches its kernel
+    // by a jump and keeps no frame.
+    ZefStatus (*compareInto_8u)(const Zef8u* a, const Zef8u* b, Zef32s n, Zef32s* pResult);
+    ZefStatus (*compareInto_16u)(const Zef16u* a, const Zef16u* b, Zef32s n, Zef32s* pResult);
+    ZefStatus (*equalInto_8u)(const Zef8u* a, const Zef8u* b, Zef32s n, Zef32s* pResult);
+    ZefStatus (*equalInto_16u)(const Zef16u* a, const Zef16u* b, Zef32s n, Zef32s* pResult);
 };
 
 extern const CompareKernels kSse2Compare;

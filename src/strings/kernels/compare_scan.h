@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+
+#include "zefch.h"
 
 namespace zef::kernels {
 namespace {
@@ -22,6 +25,27 @@ std::size_t scan(std::size_t i, std::size_t n, std::size_t width, unsigned shift
     if (i < n)
         if (unsigned m = diff(n - width)) return n - width + (lowestBit(m) >> shift);
     return n;
+}
+
+// An exact comparison of n elements of T from the tier's byte mismatch: the
+// first differing byte lies in the first differing element, whose two values
+// are read again (bytewise: a 16-bit string may sit at an odd address) and
+// subtracted; equality only asks whether there is one.
+template <typename T, bool kEqual, std::size_t (*kMismatch)(const Zef8u*, const Zef8u*, std::size_t)>
+ZefStatus exactInto(const T* a, const T* b, Zef32s n, Zef32s* pResult) {
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
+    const std::size_t k = kMismatch(reinterpret_cast<const Zef8u*>(a), reinterpret_cast<const Zef8u*>(b), bytes);
+    if (kEqual) {
+        *pResult = k == bytes;
+    } else if (k == bytes) {
+        *pResult = 0;
+    } else {
+        T x, y;
+        std::memcpy(&x, reinterpret_cast<const Zef8u*>(a) + k / sizeof(T) * sizeof(T), sizeof(T));
+        std::memcpy(&y, reinterpret_cast<const Zef8u*>(b) + k / sizeof(T) * sizeof(T), sizeof(T));
+        *pResult = Zef32s{x} - Zef32s{y};
+    }
+    return zefStatusOk;
 }
 
 }  // namespace

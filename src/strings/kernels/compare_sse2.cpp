@@ -103,7 +103,15 @@ std::size_t mismatchLatin_16u(const Zef16u* a, const Zef16u* b, std::size_t n) {
 
 namespace zef::kernels {
 
-constexpr CompareKernels kSse2Compare = {sse2::mismatch, sse2::mismatchLatin_8u, sse2::mismatchLatin_16u};
+constexpr CompareKernels kSse2Compare = {
+    sse2::mismatch,
+    sse2::mismatchLatin_8u,
+    sse2::mismatchLatin_16u,
+    exactInto<Zef8u, false, sse2::mismatch>,
+    exactInto<Zef16u, false, sse2::mismatch>,
+    exactInto<Zef8u, true, sse2::mismatch>,
+    exactInto<Zef16u, true, sse2::mismatch>,
+};
 
 // The chosen table (select.h), the baseline until the load-time choice.
 CompareKernels gCompare = kSse2Compare;

@@ -1,13 +1,15 @@
-// src/strings/kernels/pattern_kernels.h: the byte scans the regular-expression
-// engine runs over a subject (src/regexp/start.cpp, engine.cpp):
-// where a literal occurs under ASCII folding, where a word begins with one of
-// a set of bytes, where a run of ASCII text stops.
+// src/strings/kernels/pattern_kernels.h: the scans of the regular-expression
+// layer. Over a subject (src/regexp/start.cpp, engine.cpp): where a literal
+// occurs under ASCII folding, where a word begins with one of a set of
+// bytes, where a run of ASCII text stops. Over a multi-pattern set's slot
+// table (src/regexp/multi.cpp): the lowest entry equal to a key.
 //
 // SSE2 only: each test is a handful of compares per 16-byte block, which
 // wider vectors do not make worth a second tier. The kernels trust their
-// arguments and read no byte outside [p, p + n) (and [lit, lit + k)): a
-// vector load is made only while a whole vector remains, the rest goes byte
-// by byte. Each returns the position found, or n when there is none.
+// arguments and read nothing outside [p, p + n) (and [lit, lit + k)): a
+// vector load is made only while a whole vector remains, the rest goes
+// element by element. Each returns the position found, or n when there is
+// none.
 // Tested by tests/strings/pattern_test.cpp against naive loops.
 #pragma once
 
@@ -32,5 +34,11 @@ std::size_t wordStart_8u(const Zef8u* p, std::size_t n, bool wordBefore, const Z
 // The first position i < n where p[i] equals `stop` or is above 127; n when
 // none.
 std::size_t stopOrHigh_8u(const Zef8u* p, std::size_t n, Zef8u stop);
+
+// The lowest i < n whose entry of 4 (or 8) bytes at a + 4i (a + 8i) holds
+// `key`; n when none. The entries are read as bytes, so an array of any
+// element type of that width may be searched (pointers: a null one is 0).
+std::size_t lowestEqual_32(const void* a, std::size_t n, Zef32u key);
+std::size_t lowestEqual_64(const void* a, std::size_t n, unsigned long long key);
 
 }  // namespace zef::sse2

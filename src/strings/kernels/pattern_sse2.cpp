@@ -2,6 +2,9 @@
 // scans (pattern_kernels.h), 16 bytes per step.
 #include <emmintrin.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "strings/ascii.h"
 #include "strings/kernels/pattern_kernels.h"
 
@@ -25,6 +28,41 @@ inline FoldedByte foldedByte(Zef8u b) {
 }
 
 inline bool foldedEqual(Zef8u a, Zef8u b) { return a == b || (ascii::isLetter(a) && (a ^ b) == 0x20); }
+
+// Lowest i < n with entry i == key. Entries before the first 16-byte
+// boundary go one by one, then one compare covers 16 bytes (four 32-bit
+// entries or two 64-bit ones, each equal when all its 32-bit halves are),
+// then the last few one by one again.
+template <typename T>
+std::size_t lowestEqual(const void* base, std::size_t n, T key) {
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8, "entries are 32 or 64 bits wide");
+    constexpr std::size_t kPerBlock = 16 / sizeof(T);
+    constexpr int kEntryMask = (1 << sizeof(T)) - 1;  // the byte-mask bits of one entry
+    const unsigned char* a = static_cast<const unsigned char*>(base);
+    auto at = [&](std::size_t i) {
+        T v;
+        std::memcpy(&v, a + i * sizeof(T), sizeof(T));
+        return v;
+    };
+    std::size_t i = 0;
+    if (n >= 4 && (reinterpret_cast<std::uintptr_t>(a) & 3) == 0) {
+        for (; i < n && (reinterpret_cast<std::uintptr_t>(a + i * sizeof(T)) & 15) != 0; ++i)
+            if (at(i) == key) return i;
+        alignas(16) unsigned char pattern[16];
+        for (std::size_t k = 0; k < kPerBlock; ++k) std::memcpy(pattern + k * sizeof(T), &key, sizeof(T));
+        const __m128i wanted = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
+        for (; i + kPerBlock <= n; i += kPerBlock) {
+            const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(a + i * sizeof(T)));
+            const int equal = _mm_movemask_epi8(_mm_cmpeq_epi32(block, wanted));
+            if (equal == 0) continue;
+            for (std::size_t k = 0; k < kPerBlock; ++k)
+                if (((equal >> (k * sizeof(T))) & kEntryMask) == kEntryMask) return i + k;
+        }
+    }
+    for (; i < n; ++i)
+        if (at(i) == key) return i;
+    return n;
+}
 
 }  // namespace
 
@@ -98,6 +136,12 @@ std::size_t stopOrHigh_8u(const Zef8u* p, std::size_t n, Zef8u stop) {
     }
     while (i < n && p[i] < 0x80 && p[i] != stop) ++i;
     return i;
+}
+
+std::size_t lowestEqual_32(const void* a, std::size_t n, Zef32u key) { return lowestEqual<Zef32u>(a, n, key); }
+
+std::size_t lowestEqual_64(const void* a, std::size_t n, unsigned long long key) {
+    return lowestEqual<unsigned long long>(a, n, key);
 }
 
 }  // namespace zef::sse2

@@ -68,6 +68,8 @@ constexpr SearchKernels kAvx2Search = {
     avx2::findC8,     avx2::findRevC8,    avx2::findC16,      avx2::findRevC16,
     avx2::find8,      avx2::findRev8,     avx2::find16,       avx2::findRev16,
     avx2::findCAny8,  avx2::findRevCAny8, avx2::findCAny16,   avx2::findRevCAny16,
+    avx2::findCInto<Zef8u, false>, avx2::findCInto<Zef8u, true>, avx2::findCInto<Zef16u, false>,
+    avx2::findCInto<Zef16u, true>,
 };
 
 }  // namespace zef::kernels

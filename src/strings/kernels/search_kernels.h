@@ -32,6 +32,13 @@ struct SearchKernels {
     Zef32s (*findRevCAny_8u)(const Zef8u* p, Zef32s n, const Zef8u* pSet, Zef32s m);
     Zef32s (*findCAny_16u)(const Zef16u* p, Zef32s n, const Zef16u* pSet, Zef32s m);
     Zef32s (*findRevCAny_16u)(const Zef16u* p, Zef32s n, const Zef16u* pSet, Zef32s m);
+    // The element searches as the entries finish them (strings/search.cpp),
+    // n >= 0: the position written through pIndex, zefStatusOk returned, so
+    // that an entry reaches its kernel by a jump and keeps no frame.
+    ZefStatus (*findCInto_8u)(const Zef8u* p, Zef32s n, Zef8u c, Zef32s* pIndex);
+    ZefStatus (*findRevCInto_8u)(const Zef8u* p, Zef32s n, Zef8u c, Zef32s* pIndex);
+    ZefStatus (*findCInto_16u)(const Zef16u* p, Zef32s n, Zef16u c, Zef32s* pIndex);
+    ZefStatus (*findRevCInto_16u)(const Zef16u* p, Zef32s n, Zef16u c, Zef32s* pIndex);
 };
 
 // The baseline, always present: 16-byte vectors.

@@ -40,6 +40,12 @@ Zef32s findRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) { return kSs
 Zef32s find16(const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) { return kSse2Search.find_16u(p, n, s, k); }
 Zef32s findRev16(const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) { return kSse2Search.findRev_16u(p, n, s, k); }
 Zef32s findCAny16(const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s m) { return kSse2Search.findCAny_16u(p, n, s, m); }
+ZefStatus findCInto8(const Zef8u* p, Zef32s n, Zef8u c, Zef32s* at) { return kSse2Search.findCInto_8u(p, n, c, at); }
+ZefStatus findRevCInto8(const Zef8u* p, Zef32s n, Zef8u c, Zef32s* at) { return kSse2Search.findRevCInto_8u(p, n, c, at); }
+ZefStatus findCInto16(const Zef16u* p, Zef32s n, Zef16u c, Zef32s* at) { return kSse2Search.findCInto_16u(p, n, c, at); }
+ZefStatus findRevCInto16(const Zef16u* p, Zef32s n, Zef16u c, Zef32s* at) {
+    return kSse2Search.findRevCInto_16u(p, n, c, at);
+}
 Zef32s findRevCAny16(const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s m) {
     return kSse2Search.findRevCAny_16u(p, n, s, m);
 }
@@ -53,6 +59,7 @@ const SearchKernels kSsse3Search = {
     ssse3::findC8,    ssse3::findRevC8,    ssse3::findC16,    ssse3::findRevC16,
     ssse3::find8,     ssse3::findRev8,     ssse3::find16,     ssse3::findRev16,
     ssse3::findCAny8, ssse3::findRevCAny8, ssse3::findCAny16, ssse3::findRevCAny16,
+    ssse3::findCInto8, ssse3::findRevCInto8, ssse3::findCInto16, ssse3::findRevCInto16,
 };
 
 }  // namespace zef::kernels

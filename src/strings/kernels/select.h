@@ -20,11 +20,13 @@
 //   family   table member                         sse2   avx2
 //   search   findC_8u findRevC_8u                 sse2   avx2 (below 32 bytes: sse2)
 //            findC_16u findRevC_16u               sse2   avx2 (below 32 bytes: sse2)
+//            findCInto_* findRevCInto_*           as findC_* and findRevC_*, the result written
 //            find_8u findRev_8u find_16u ...      sse2   avx2 (below 32 bytes: sse2)
 //            findCAny_8u findRevCAny_8u           sse2   avx2 nibble tables (ssse3: nibble tables)
 //            findCAny_16u findRevCAny_16u         sse2   avx2
 //   compare  mismatch                             sse2   avx2 (below 32 bytes: sse2)
 //            mismatchLatin_8u mismatchLatin_16u   sse2   avx2
+//            compareInto_* equalInto_*            sse2   avx2 (as mismatch, the result written)
 //   hash     sj2_8u sj2_16u                       sse2   avx2
 //   case     latin_8u latin_16u                   sse2   avx2
 //            full_16u                             sse2   sse2

@@ -1,7 +1,10 @@
 // src/strings/kernels/set_avx2.cpp: the byte-set scans of
 // set_kernels.h with 32-byte AVX2 vectors (the scans are set_scan.inc).
 // Only where cpu::hasAvx2().
+#include <immintrin.h>
+
 #include <cstdint>
+#include <cstring>
 
 #include "strings/kernels/set_kernels.h"
 #include "strings/kernels/set_tables.h"
@@ -16,7 +19,112 @@ namespace {
 
 #include "strings/kernels/set_scan.inc"
 
+// Every lane a member of set[0, m), 1 <= m <= 16, and every member in some
+// lane: loads that overlap in the middle, read only inside the set. A member
+// in two lanes adds the same bit twice, which changes no table. Below nine
+// members the first eight lanes hold them all and the last eight repeat them.
+inline __m128i membersOf(const Zef8u* s, std::size_t m) {
+    if (m >= 8) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + m - 8)));
+    }
+    std::uint32_t x;
+    if (m >= 4) {
+        std::uint32_t y;
+        std::memcpy(&x, s, 4);
+        std::memcpy(&y, s + m - 4, 4);
+        return _mm_set_epi32(static_cast<int>(y), static_cast<int>(x), static_cast<int>(y), static_cast<int>(x));
+    }
+    if (m >= 2) {
+        std::uint16_t a, b;
+        std::memcpy(&a, s, 2);
+        std::memcpy(&b, s + m - 2, 2);
+        x = a | static_cast<std::uint32_t>(b) << 16;
+    } else {
+        x = s[0] * 0x01010101u;
+    }
+    return _mm_set1_epi32(static_cast<int>(x));
+}
+
+// The tables of set_tables.h's exact form, made in registers: built in
+// memory, sixteen one-byte updates and then a vector load of the bytes just
+// stored cost more than a scan of a few hundred bytes (the load cannot take
+// its bytes from the pending stores), and a short search felt it.
+//
+// lo: for each pair of members (lanes j and j + kSteps), the member's low
+// nibble splatted and compared with the entry indices 0..15 marks its entry,
+// which gets the member's bit (h & 7); one 128-bit lane for each of the two.
+// The high nibbles in use: each member's one-hot bit of its high nibble (h < 8
+// in the low lane, h >= 8 in the high one), OR-ed across the lanes.
+struct Accumulated {
+    __m256i lo = _mm256_setzero_si256();
+    __m256i used = _mm256_setzero_si256();
+
+    template <std::size_t kSteps>
+    void add(__m128i members) {
+        const __m128i nibble = _mm_set1_epi8(0x0F);
+        const __m128i l = _mm_and_si128(members, nibble);
+        const __m128i h = _mm_and_si128(_mm_srli_epi16(members, 4), nibble);
+        const __m128i bit = _mm_shuffle_epi8(_mm_set1_epi64x(0x8040201008040201LL), h);
+        const __m256i ll = _mm256_broadcastsi128_si256(l), bb = _mm256_broadcastsi128_si256(bit);
+        const __m256i entry = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,  //
+                                               0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        __m256i lane = _mm256_setr_epi64x(0, 0, static_cast<long long>(kSteps * 0x0101010101010101ull),
+                                          static_cast<long long>(kSteps * 0x0101010101010101ull));
+        // Not unrolled: each step's index would be a constant of its own,
+        // more vectors than there are registers.
+#pragma GCC unroll 1
+        for (std::size_t j = 0; j < kSteps; ++j) {
+            const __m256i marked = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(ll, lane), entry);
+            lo = _mm256_or_si256(lo, _mm256_and_si256(marked, _mm256_shuffle_epi8(bb, lane)));
+            lane = _mm256_add_epi8(lane, _mm256_set1_epi8(1));
+        }
+        const __m256i hot = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                             0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128);
+        used = _mm256_or_si256(used, _mm256_shuffle_epi8(hot, _mm256_broadcastsi128_si256(h)));
+    }
+};
+
+inline __attribute__((always_inline)) bool exactVectors(const Zef8u* s, std::size_t m, __m256i& lo, __m256i& hi) {
+    Accumulated a;
+    if (m <= 8) {
+        a.add<4>(membersOf(s, m));
+    } else {
+        std::size_t j = 0;
+        for (; j + 16 <= m; j += 16) a.add<8>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j)));
+        if (j < m) a.add<8>(m > 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + m - 16)) : membersOf(s, m));
+    }
+    // Each lane's one-hot bits OR-ed into its byte 0: the high nibbles in use,
+    // 0-7 in the low lane, 8-15 in the high one.
+    __m256i u = a.used;
+    u = _mm256_or_si256(u, _mm256_bsrli_epi128(u, 8));
+    u = _mm256_or_si256(u, _mm256_bsrli_epi128(u, 4));
+    u = _mm256_or_si256(u, _mm256_bsrli_epi128(u, 2));
+    u = _mm256_or_si256(u, _mm256_bsrli_epi128(u, 1));
+    const __m128i used = _mm_unpacklo_epi8(_mm256_castsi256_si128(u), _mm256_extracti128_si256(u, 1));
+    const unsigned bits = static_cast<unsigned>(_mm_cvtsi128_si32(used));
+    if (bits & bits >> 8 & 0xFFu) return false;  // high nibbles h and h + 8 both in use
+    // hi[h] is bit (h & 7) when h is in use: the byte of used bits for h's
+    // half, masked by that bit.
+    const __m128i half = _mm_shuffle_epi8(used, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
+    const __m128i h = _mm_and_si128(half, _mm_set1_epi64x(0x8040201008040201LL));
+    const __m128i l = _mm_or_si128(_mm256_castsi256_si128(a.lo), _mm256_extracti128_si256(a.lo, 1));
+    lo = _mm256_broadcastsi128_si256(l);
+    hi = _mm256_broadcastsi128_si256(h);
+    return true;
+}
+
+inline bool exactNibblesOf(const Zef8u* s, std::size_t m, V::T& lo, V::T& hi) { return exactVectors(s, m, lo, hi); }
+
 }  // namespace
+
+bool exactTables(const Zef8u* s, std::size_t m, SetTables& t) {
+    __m256i lo, hi;
+    if (!exactVectors(s, m, lo, hi)) return false;
+    _mm_store_si128(reinterpret_cast<__m128i*>(t.lo), _mm256_castsi256_si128(lo));
+    _mm_store_si128(reinterpret_cast<__m128i*>(t.hi), _mm256_castsi256_si128(hi));
+    return true;
+}
 
 Zef32s firstMember(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) { return nibbleFirstOf<true>(p, n, s, m); }
 Zef32s lastMember(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) { return nibbleLastOf<true>(p, n, s, m); }

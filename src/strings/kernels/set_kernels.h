@@ -15,6 +15,10 @@
 
 #include "zefch.h"
 
+namespace zef::kernels {
+struct SetTables;
+}  // namespace zef::kernels
+
 namespace zef::ssse3 {
 constexpr std::size_t kSsse3Width = 16;
 Zef32s firstMember(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m);
@@ -25,6 +29,10 @@ Zef32s lastOutside(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t 
 
 namespace zef::avx2 {
 constexpr std::size_t kAvx2Width = 32;
+// The exact nibble tables of set[0, m) (m >= 1) as this tier makes them, in
+// registers; they must equal exactSetTables' (set_tables.h), and false comes
+// for the same sets. For the tests, which compare the two.
+bool exactTables(const Zef8u* set, std::size_t m, kernels::SetTables& t);
 Zef32s firstMember(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m);
 Zef32s lastMember(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m);
 Zef32s firstOutside(const Zef8u* p, std::size_t n, const Zef8u* set, std::size_t m);

@@ -16,6 +16,14 @@ namespace {
 
 #include "strings/kernels/set_scan.inc"
 
+bool exactNibblesOf(const Zef8u* s, std::size_t m, V::T& lo, V::T& hi) {
+    SetTables t;
+    if (!exactSetTables(s, m, t)) return false;
+    lo = V::table(t.lo);
+    hi = V::table(t.hi);
+    return true;
+}
+
 }  // namespace
 
 Zef32s firstMember(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) { return nibbleFirstOf<true>(p, n, s, m); }

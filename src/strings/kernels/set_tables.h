@@ -11,8 +11,9 @@
 // nibbles below 8); other sets take the split form, one more shuffle: a row
 // table for the high nibbles 0-7, one for 8-15, and bit (h & 7).
 //
-// The tables are built here once per call, in plain code; each tier loads
-// them into its own vectors. Tested through the set searches of every tier
+// The tables are built here once per call, in plain code, and the SSSE3 tier
+// loads them into its vectors; the AVX2 tier makes the same exact tables in
+// registers (set_avx2.cpp), which its test compares with these. Tested through the set searches of every tier
 // (tests/strings/search_test.cpp) and the trimming scans
 // (tests/strings/trim_test.cpp).
 #pragma once

@@ -450,9 +450,11 @@ inline __m256i unitsInOrder(__m256i u) {
 // The blocks of blocksTo8, 32 or 16 units a step. Each step looks at 32
 // units: all ASCII, they are packed and stored whole; all below 0x800
 // (accented Latin, Cyrillic, and ASCII among them), they take two 16-unit
-// shuffles; otherwise the first 16 are encoded, or 8 of them as in
-// blocksTo8 when a surrogate is among them. Then the 8-unit blocks for what
-// is left, unless a block stopped for the steps.
+// shuffles; with no surrogate among them (CJK), two 16-unit encodings
+// where the room takes 96 bytes and what follows them; otherwise the first
+// 16 are encoded, or 8 of them as in blocksTo8 when a surrogate is among
+// them. Then the 8-unit blocks for what is left, unless a block stopped
+// for the steps.
 //
 // The loop runs while 32 units and 12 more, and room for 64 bytes and 36
 // more, remain: the shuffles store up to 12 bytes past a result of at most
@@ -512,8 +514,19 @@ inline void wideBlocksTo8(const Zef16u* src, Zef32s n, Zef8u* dst, Zef32s cap, Z
             }
             continue;
         }
-        const __m256i top5 = _mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xF800)));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(top5, _mm256_set1_epi16(static_cast<short>(0xD800)))) != 0) {
+        const __m256i top5 = _mm256_set1_epi16(static_cast<short>(0xF800));
+        const __m256i surrogate = _mm256_set1_epi16(static_cast<short>(0xD800));
+        const unsigned inU = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(u, top5), surrogate)));
+        const unsigned inV = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(v, top5), surrogate)));
+        if ((inU | inV) == 0 && cap - o >= 96 + kRoomAfter) {
+            // CJK and other text of 3-byte forms: both halves, up to 96
+            // bytes, where the room takes them and what follows them.
+            o += encode16Units(u, dst + o);
+            o += encode16Units(v, dst + o);
+            i += 32;
+            continue;
+        }
+        if (inU != 0) {
             // A surrogate among them: 8 units as blocksTo8 takes them.
             const int wrote = encodeBlock16<Swap, S>(src + i, dst + o);
             if (wrote < 0) {
