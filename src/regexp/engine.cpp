@@ -1085,7 +1085,9 @@ int matchAt(const Zef8u* p, Zef32s left, MatchContext* c) {
         return 1;
     }
     if (stackExhausted(&c->stack)) {
-        ++c->memo.stackHits;
+        // Which paths a thread's stack cuts short depends on the build's
+        // frames; the memo takes a cut like the budget running out.
+        ++c->memo.limitHits;
         return 1;
     }
     if (c->memo.entries != nullptr && c->rejectEmpty == 0 && c->retryEnd == nullptr && c->endToken == c->tokenCount)

@@ -30,7 +30,6 @@ void memoNone(MatchMemo* m) {
     m->groups = nullptr;
     m->check = 0;  // the call count never equals 0 before it wraps around
     m->limitHits = 0;
-    m->stackHits = 0;
 }
 
 bool memoPrepare(MatchMemo* m, const ZefRegExpToken* tokens, Zef32s tokenCount, Zef32s subjectLength,

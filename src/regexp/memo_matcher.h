@@ -20,8 +20,9 @@
 // It is switched on only once a search has made many calls per byte, so a
 // search that never backtracks much pays one comparison per call; it is set
 // up empty when switched on, so nothing the memory held before is read.
-// Calls that a thread's stack limit cut short are not known to fail for
-// want of budget alone, so once one happens nothing more is noted.
+// A call that a thread's stack limit cuts short counts as one that ran out
+// of budget: which paths the stack cuts depends on the build's frames, and
+// the memo keeps such failures for the budgets they were met with.
 //
 // Used by the position matcher (engine.cpp) and the start plan (start.cpp).
 // Tested by tests/regexp/memo_matcher_test.cpp and the search fuzzer.
@@ -67,8 +68,7 @@ struct MatchMemo {
     Zef32s tokenCount;
     const Zef8u* groups;  // the object's groupArea, where the room must lie above the pattern's records
     Zef32u check;        // the call count at which to consider switching it on
-    Zef32u limitHits;    // calls refused for want of budget in this search
-    Zef32u stackHits;    // calls refused by the thread's stack limit
+    Zef32u limitHits;    // calls refused for want of budget (or stack) in this search
 };
 
 // No memo for the search (what initContext leaves).
@@ -120,7 +120,6 @@ inline bool memoFailed(MatchMemo* m, Zef32u key, Zef32s position, Zef32s budget)
 // Notes that a call at (key, position) with `budget` failed; `anyBudget`
 // when none of its paths ran out of budget.
 inline void memoNote(MatchMemo* m, Zef32u key, Zef32s position, Zef32s budget, bool anyBudget) {
-    if (m->stackHits != 0) return;
     const Zef32s b = anyBudget ? kMemoAnyBudget : budget;
     MemoEntry* e = memoPair(m, position, key);
     for (int w = 0; w < 2; ++w)

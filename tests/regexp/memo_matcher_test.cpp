@@ -3,8 +3,8 @@
 //
 // - The memo itself: a failure holds for budgets up to the one it was noted
 //   with (or any, when it never ran out), garbage in its room is never taken
-//   for an entry, a stack-cut call is not noted, and it switches on only once
-//   the calls are many for the bytes reached.
+//   for an entry, and it switches on only once the calls are many for the
+//   bytes reached.
 // - Results: with the memo switched on from the first call, every search of
 //   random regular patterns finds exactly what the bare scan finds, captures
 //   included, at match limits from 0 up, on rooms full of garbage.
@@ -76,16 +76,6 @@ TEST(MemoMatcher, WhatTheRoomHeldIsNeverAnEntry) {
             for (Zef32s token : {0, 1, 0x0FFFFFFF})
                 EXPECT_FALSE(memoFailed(&m, memoKey(token, fill), pos, 0)) << int(fill) << " " << pos;
     }
-}
-
-TEST(MemoMatcher, AStackCutCallIsNotNoted) {
-    Room room{};
-    MatchMemo m;
-    ASSERT_TRUE(prepare(&m, room, sizeof room.bytes));
-    memoConsider(&m, 1u << 30, 0);
-    m.stackHits = 1;
-    memoNote(&m, memoKey(1, 0), 3, 10, true);
-    EXPECT_FALSE(memoFailed(&m, memoKey(1, 0), 3, 0));
 }
 
 TEST(MemoMatcher, SwitchesOnOnlyWhenCallsAreManyPerByte) {
