@@ -362,7 +362,13 @@ public:
             waiting_.fetch_sub(1);
         }
     }
-    // Piece k if it is published yet, else null.
+    // Lets piece k go, once it is written (see OrderedOutput::finish).
+    void release(size_t k) {
+        size_t at;
+        const size_t seg = place(k, &at);
+        segments_[seg].load()[at].reset();
+    }
+    // Piece k if it is published yet, else null (also once it is let go).
     Piece* peek(size_t k) const {
         if (k >= published_.load()) return nullptr;
         size_t at;
@@ -429,21 +435,26 @@ public:
     }
 
     // Piece k is searched. Whichever thread holds the writer writes every
-    // finished piece from the head on; a thread that finds the writer taken
-    // leaves its piece to the holder, who looks at the head again after
-    // letting go, so no finished piece is left behind.
+    // finished piece from the head on, and lets each go once written (a tree
+    // of many files otherwise kept them all, and freeing ten thousand pieces
+    // at the end took the last 2 to 3 ms of a search, in one thread). A
+    // thread that finds the writer taken leaves its piece to the holder: it
+    // says so in `more_` before it tries, and the holder, which clears
+    // `more_` before it looks at the head, looks again after letting go
+    // while `more_` is set. So no finished piece is left behind, and no
+    // thread looks at a piece outside the writer, where it may be gone.
     void finish(Piece& p) {
         p.done.store(true);
-        for (;;) {
-            if (!writer_.try_lock()) break;
+        more_.store(true);
+        while (more_.load() && writer_.try_lock()) {
+            more_.store(false);
             size_t h = head_.load();
             for (Piece* q; (q = pieces_.peek(h)) && q->done.load();) {
                 writePiece(h, *q);
+                pieces_.release(h);
                 head_.store(++h);
             }
             writer_.unlock();
-            Piece* q = pieces_.peek(h);
-            if (!q || !q->done.load()) break;
         }
         if (waiting_.load() > 0) {
             std::lock_guard<std::mutex> lock(waitLock_);
@@ -528,6 +539,7 @@ private:
     std::atomic<int> waiting_{0};
     bool printedLines_ = false;  // a line of some file is written
     std::atomic<size_t> head_{0};  // the first piece not written yet
+    std::atomic<bool> more_{false};  // a piece was finished since the holder of the writer looked
     std::atomic<size_t> quit_{static_cast<size_t>(-1)};  // -q: the piece that selected a line
     bool dropped_ = false, fileSelected_ = false, anySelected_ = false, anyError_ = false;
     unsigned long long fileCount_ = 0;
@@ -1336,6 +1348,9 @@ int cmdGrep(int argc, char** argv) {
         // lock, and over a tree of small files the threads spent a third of
         // their time waiting for it. The copy keeps standard input, output and
         // error; each file is opened, read and closed by one thread.
+        // (ThreadSanitizer keeps one table of descriptors for the process,
+        // so it takes two threads' own descriptor 3 for one and reports a
+        // race on it.)
         if (jobs > 1) ::unshare(CLONE_FILES);
         Matcher m;
         zefs::grep::CompileError error;

@@ -292,7 +292,7 @@ static_assert(kLeadingLiteralsMax == kCandidateLists, "one start list per leadin
 // pattern (the same for every slot that holds the object, since they hold the
 // same pattern), then blocks of start offsets for any literal's list.
 constexpr std::size_t kSlotRecordBytes = (sizeof(StartCandidates) + 63) & ~static_cast<std::size_t>(63);
-constexpr std::size_t kBlockBytes = kCandidateBlock * sizeof(Zef32s);
+constexpr std::size_t kBlockBytes = kCandidateBlockBytes;
 
 unsigned char* spareRecords(ZefRegExpState* s, std::size_t* bytes) {
     const Zef32s used = s->captureCount < 1 ? 1 : s->captureCount;
@@ -319,9 +319,8 @@ struct PassFrame {
     std::int16_t literalOf[kGroupPatterns][kLeadingLiteralsMax];
     bool listed[kGroupLiterals];      // per literal: some slot needs its places
     bool occurs[kGroupLiterals];      // and whether the subject holds it at all
-    Zef32s* head[kGroupLiterals];     // per literal: the first block of its list
-    Zef32s* tail[kGroupLiterals];     // its last block
-    Zef32s fill[kGroupLiterals];      // and the next place in that block
+    Zef8u* head[kGroupLiterals];              // per literal: the first block of its list
+    CandidateWriter writer[kGroupLiterals];  // and where it goes on
     Zef32s openFrom[kGroupLiterals];  // the first start the list had no room for, or -1
     std::int16_t hashed[kHashSlots];  // literal by its bytes, to share one list
     LiteralHit hits[kHitBuffer];
@@ -453,9 +452,9 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
         ls.maxPerPosition > kHitBuffer)
         return last;
     for (Zef32s l = 0; l < literals; ++l) {
-        f.head[l] = f.tail[l] = nullptr;
+        f.head[l] = nullptr;
+        f.writer[l] = {nullptr, 0, -1};
         f.openFrom[l] = -1;
-        f.fill[l] = kCandidateBlock;
         f.occurs[l] = false;
     }
     Zef32s chunkAt = 0, open = 0;
@@ -471,27 +470,24 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
             }
             f.occurs[l] = true;
             if (f.openFrom[l] >= 0 || !beforeAllows(f.before[l], pSrc, f.hits[k].at)) continue;
-            if (f.fill[l] == kCandidateBlock) {
-                while (chunkAt < chunks && f.chunkEnd[chunkAt] - f.chunk[chunkAt] < static_cast<std::ptrdiff_t>(kBlockBytes))
-                    ++chunkAt;
-                if (chunkAt == chunks) {
-                    // No room left: from here on this literal's patterns
-                    // try every start again.
-                    f.openFrom[l] = f.hits[k].at;
-                    ++open;
-                    continue;
-                }
-                Zef32s* block = reinterpret_cast<Zef32s*>(f.chunk[chunkAt]);
-                f.chunk[chunkAt] += kBlockBytes;
-                const Zef32s* none = nullptr;
-                std::memcpy(reinterpret_cast<unsigned char*>(block), &none, sizeof none);
-                for (Zef32s w = kCandidateFirst; w < kCandidateBlock; ++w) block[w] = -1;
-                if (f.tail[l] != nullptr) std::memcpy(reinterpret_cast<unsigned char*>(f.tail[l]), &block, sizeof block);
-                else f.head[l] = block;
-                f.tail[l] = block;
-                f.fill[l] = kCandidateFirst;
+            CandidateWriter& w = f.writer[l];
+            if (candidateFits(&w, f.hits[k].at)) {
+                appendCandidate(&w, f.hits[k].at);
+                continue;
             }
-            f.tail[l][f.fill[l]++] = f.hits[k].at;
+            while (chunkAt < chunks && f.chunkEnd[chunkAt] - f.chunk[chunkAt] < static_cast<std::ptrdiff_t>(kBlockBytes))
+                ++chunkAt;
+            if (chunkAt == chunks) {
+                // No room left: from here on this literal's patterns try
+                // every start again.
+                f.openFrom[l] = f.hits[k].at;
+                ++open;
+                continue;
+            }
+            Zef8u* block = reinterpret_cast<Zef8u*>(f.chunk[chunkAt]);
+            f.chunk[chunkAt] += kBlockBytes;
+            if (f.head[l] == nullptr) f.head[l] = block;
+            startCandidateBlock(&w, block, f.hits[k].at);
         }
     }
     // Each member's starts: those of all its literals; where one list ran
@@ -506,7 +502,7 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
         list.openFrom = -1;
         for (Zef32s j = 0; j < list.lists; ++j) {
             const Zef32s l = f.literalOf[g][j];
-            list.cursor[j] = {f.head[l], kCandidateFirst};
+            list.cursor[j] = candidateCursor(f.head[l]);
             if (f.openFrom[l] >= 0 && (list.openFrom < 0 || f.openFrom[l] < list.openFrom))
                 list.openFrom = f.openFrom[l];
         }

@@ -454,6 +454,12 @@ struct Builder {
                     failed = true;
                     break;
                 }
+                // A lookahead that ends a top-level alternative wants its
+                // text after the match: read as text that follows, it lets
+                // the walks find the few places where the matcher can
+                // succeed (the match end they report lies past the real one,
+                // which a start filter does not mind).
+                if (k.kind == zefTokLookahead && depth == 0 && j == to) r = seq(r, groupBody(i, j - 1, flags, depth));
                 i = j;
                 continue;
             }

@@ -5,7 +5,8 @@
 // The automaton accepts a superset of what the backtracking engine can match
 // from a start position, so "the automaton finds no match from p" proves "the
 // engine finds no match from p". Constructs that are not regular are widened:
-// a back reference is any text, a lookaround is empty, an atomic group is a
+// a back reference is any text, a lookaround is empty (a lookahead that ends
+// a top-level alternative is text that must follow), an atomic group is a
 // plain group, a conditional is either branch, the match limit is ignored.
 // Characters are byte sequences: an ASCII byte is judged exactly by the
 // engine's own item test, a character above 127 is widened to "any lead byte

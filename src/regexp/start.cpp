@@ -426,6 +426,17 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
     return scanFrom(p, lastStart, end, c, mode, attemptFor(c, firstBar, anywhere ? starts->run.token : -1), starts);
 }
 
+bool endsWithLookahead(const MatchContext* c) {
+    const ZefRegExpToken* t = c->tokens;
+    const Zef32s n = c->tokenCount;
+    if (n < 2 || t[n - 1].kind != zefTokGroupEnd) return false;
+    // The group the last token ends, opened at the top level (nothing
+    // encloses a group that ends the pattern).
+    for (Zef32s o = n - 2; o >= 0; --o)
+        if (isGroupOpen(t[o].kind) && t[o].arg1 == t[n - 1].arg1) return t[o].kind == zefTokLookahead && o + t[o].arg2 + 1 == n - 1;
+    return false;
+}
+
 BacktrackRisk backtrackRisk(const MatchContext* c) {
     const ZefRegExpToken* t = c->tokens;
     Zef32s repeats = 0;
@@ -572,7 +583,12 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     const bool weakFilter = filter.kind == kStartAny || (filter.kind == kStartSet && filter.listLength == 0);
     const bool worthIt = longSubject && plan->mode == zefScanAnywhere && weakFilter &&
                          (risk == kRiskPolynomial || filter.kind == kStartAny);
-    plan->startWalk = plan->candidates == nullptr && (risk == kRiskExponential || worthIt);
+    // A pattern that ends with a lookahead tries the matcher at every place
+    // its start filter finds, and backtracks there into the lookahead;
+    // the automaton reads the lookahead as text that must follow, so it
+    // finds the places where the whole can match.
+    const bool lookaheadLast = longSubject && plan->mode == zefScanAnywhere && endsWithLookahead(c);
+    plan->startWalk = plan->candidates == nullptr && (risk == kRiskExponential || worthIt || lookaheadLast);
     // The match bounds from the automaton alone where they are the engine's,
     // on subjects long enough for the walks to pay for their set-up.
     // Only where the matcher would be tried at many places: a start filter

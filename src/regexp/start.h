@@ -139,6 +139,9 @@ enum BacktrackRisk : Zef32s {
 };
 BacktrackRisk backtrackRisk(const MatchContext* c);
 
+// Whether the pattern's last item is a lookahead at the top level.
+bool endsWithLookahead(const MatchContext* c);
+
 // A literal every match contains: the longest literal token of the top
 // level (outside groups, not under a quantifier of minimum 0), with the
 // ASCII folding in effect for it. length 0 when there is none (a top-level

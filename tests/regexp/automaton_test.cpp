@@ -3,7 +3,8 @@
 //
 // - Widening: wherever the engine matches from a position, the automaton
 //   admits a match from there (forwards) and a start at or before it
-//   (backwards from the match end), for random patterns of every construct.
+//   (backwards from that match's end), for random patterns of every
+//   construct.
 // - The start walk finds what the bare scan finds, from every position.
 // - Work: patterns whose backtracking blows up, on subjects they do not
 //   match, call the matcher not at all; the search answers at once.
@@ -100,7 +101,11 @@ TEST(Automaton, AdmitsEveryMatchOfTheEngine) {
             const Zef8u* e = nullptr;
             const Zef8u* q = nullptr;
             const auto forward = zef::regexp::dfaForward(&plan.automaton->ahead, src, src + p, src + p, end, &e);
-            const auto back = zef::regexp::dfaReverse(&plan.automaton->back, src, src, matchEnd, end, &q);
+            // Backwards from where the forward walk ended, as the start walk
+            // goes (a trailing lookahead's text lies past the engine's end).
+            const auto back = forward == zef::regexp::kDfaFound
+                                  ? zef::regexp::dfaReverse(&plan.automaton->back, src, src, e, end, &q)
+                                  : zef::regexp::kDfaNone;
             if (forward == zef::regexp::kDfaGaveUp || back == zef::regexp::kDfaGaveUp) continue;
             if (forward != zef::regexp::kDfaFound || back != zef::regexp::kDfaFound || q > src + p) {
                 ++failures;
@@ -184,6 +189,35 @@ TEST(Automaton, HopelessPatternsCallTheMatcherNever) {
             EXPECT_EQ(zefsRegExpFind_8u(src, static_cast<Zef32s>(subject.size()), re.state, m, &count), zefStatusOk);
             EXPECT_EQ(count, 0) << h.pattern;
         }
+    }
+}
+
+// A lookahead that ends the pattern is read by the automaton as text that
+// must follow: on a long text the matcher runs at few more places than there
+// are matches, and finds what the bare scan finds.
+TEST(Automaton, TrailingLookaheadNarrowsTheStarts) {
+    std::string text;
+    const char* kWords[] = {"singer ", "bringing. ", "kingly ", "a ", "ingot\n"};
+    zef::test::Generator gen(3);
+    while (text.size() < 4000) text += kWords[gen.pick(0, 4)];
+    for (const char* pattern : {"\\b\\w+(?=ing\\b)", "[a-z](?=in)|\\d(?=x)"}) {
+        Compiled re(pattern, "");
+        ASSERT_TRUE(re.ok);
+        Planned run(re.state, text);
+        ASSERT_NE(run.plan.automaton, nullptr) << pattern;
+        size_t from = 0;
+        int matches = 0;
+        while (from <= text.size()) {
+            const Zef8u* p = bytesOf(text) + from;
+            const int r = zef::regexp::findFrom(&run.plan, p < run.plan.first ? run.plan.first : p);
+            const std::string got = r == 0 ? zef::test::renderCaptureArea(re.state) : "none";
+            ASSERT_EQ(got, bareScan(re.state, text, from)) << pattern << " from " << from;
+            if (r != 0) break;
+            ++matches;
+            from = static_cast<size_t>(re.state->captureArea[0].offset + re.state->captureArea[0].length) + 1;
+        }
+        EXPECT_GT(matches, 20) << pattern;
+        EXPECT_LE(run.plan.attempts, 2 * matches + 2) << pattern;
     }
 }
 

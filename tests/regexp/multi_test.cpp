@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "regexp/candidates.h"
 #include "regexp/multi.h"
 #include "frame/memory.h"
 #include "regexp/object.h"
@@ -510,6 +511,19 @@ TEST(MultiFind, LiteralsBeyondTheListsRoomAsTheirOwnSearches) {
     expectOwnSearches(members, text, "frequent literals");
 }
 
+// Starts farther apart than a short step reaches, in a set as in the
+// patterns' own searches.
+TEST(MultiFind, FarApartStartsAsTheirOwnSearches) {
+    std::vector<Member> members = {
+        {"ab", "g", 0, 10000, 400}, {"\\bab", "g", 1, 10000, 400}, {"(?:ab|ba)c", "g", 0, 10000, 400},
+        {"[ab]b", "", 0, 10000, 4},
+    };
+    std::string text;
+    for (Zef32s gap : {0, 65533, 65534, 65535, 1, 70000, 2, 65536, 3, 131072})
+        text += std::string(static_cast<size_t>(gap), 'x') + "ab bac";
+    expectOwnSearches(members, text, "far apart");
+}
+
 // One object in several slots, next to one that holds no pattern and one whose
 // groups take every capture record: each slot as the pattern's own search.
 TEST(MultiFind, SharedObjectsAndFullCaptureAreasAsTheirOwnSearches) {
@@ -624,6 +638,57 @@ TEST(MultiFind, PatternsLedByAlternativesAndClassesAsTheirOwnSearches) {
             expectOwnSearches(members, text, "forked leads, fillers " + std::to_string(fillers));
         }
     }
+}
+
+// A list of starts written block by block reads back as written: near and
+// far steps (0xFFFF and beyond take the long form, which may no longer fit a
+// block's last bytes), blocks at 4-byte boundaries that are not 8-byte ones,
+// and reads that skip ahead, against the sorted offsets themselves.
+TEST(MultiFind, StartListsReadBackAsWritten) {
+    using zef::regexp::CandidateCursor;
+    using zef::regexp::CandidateWriter;
+    constexpr Zef32s kBlock = zef::regexp::kCandidateBlockBytes;
+    std::mt19937 rng(27);
+    const Zef32s kGaps[] = {1, 1, 2, 3, 100, 65534, 65535, 65536, 1 << 20};
+    for (int round = 0; round < 200; ++round) {
+        std::vector<Zef32s> offsets;
+        Zef32s at = static_cast<Zef32s>(rng() % 3);
+        const size_t n = 1 + rng() % 300;
+        for (size_t k = 0; k < n; ++k) {
+            offsets.push_back(at);
+            at += kGaps[rng() % (round % 2 ? 9 : 5)];
+        }
+        std::vector<Zef8u> arena((n + 1) * kBlock + 4);
+        Zef8u* room = arena.data() + (reinterpret_cast<std::uintptr_t>(arena.data()) % 8 == 0 ? 4 : 0);
+        CandidateWriter w{nullptr, 0, -1};
+        Zef8u* head = nullptr;
+        Zef32s blocks = 0;
+        for (Zef32s o : offsets) {
+            if (zef::regexp::candidateFits(&w, o)) {
+                zef::regexp::appendCandidate(&w, o);
+                continue;
+            }
+            Zef8u* block = room + blocks++ * kBlock;
+            if (head == nullptr) head = block;
+            zef::regexp::startCandidateBlock(&w, block, o);
+        }
+        // Far fewer blocks than offsets when the steps are near.
+        if (round % 2 == 0) {
+            EXPECT_LE(blocks, static_cast<Zef32s>(n / 20 + 1)) << round;
+        }
+        CandidateCursor all = zef::regexp::candidateCursor(head);
+        std::vector<Zef32s> read;
+        for (Zef32s from = 0, got; (got = zef::regexp::nextCandidate(&all, from)) >= 0; from = got + 1)
+            read.push_back(got);
+        ASSERT_EQ(read, offsets) << round;
+        CandidateCursor some = zef::regexp::candidateCursor(head);
+        for (Zef32s from = 0; from <= offsets.back() + 1; from += 1 + static_cast<Zef32s>(rng() % 70000)) {
+            const auto want = std::lower_bound(offsets.begin(), offsets.end(), from);
+            ASSERT_EQ(zef::regexp::nextCandidate(&some, from), want == offsets.end() ? -1 : *want) << round;
+        }
+    }
+    CandidateCursor none = zef::regexp::candidateCursor(nullptr);
+    EXPECT_EQ(zef::regexp::nextCandidate(&none, 0), -1);
 }
 
 TEST(MultiFind, LeadingLiteralOfEachPattern) {

@@ -531,11 +531,20 @@ TEST(ConvertUtf, WideStepsAtEveryRoom) {
         u.insert(u.end(), 20, 0x4E2D);
         texts.push_back(u);
     }
+    // Each destination ends at an unmapped page, so a store past the room
+    // faults; one inside it but past the result shows in the poison bytes.
+    zef::test::GuardedBuffer guard(1 << 12);
     for (const Units& u : texts) {
         const zef::ref::Utf8Result all = zef::ref::utf16To8(u.data(), static_cast<int>(u.size()), 1 << 12, false);
         for (const Tier& tier : tiers())
             for (Zef32s cap = 0; cap <= static_cast<Zef32s>(all.bytes.size()); ++cap) {
-                compareTo8(tier, u, cap, false);
+                const zef::ref::Utf8Result want = zef::ref::utf16To8(u.data(), static_cast<int>(u.size()), cap, false);
+                Zef8u* d = guard.tail<Zef8u>(static_cast<std::size_t>(cap));
+                const zef::utf::Counts c = tier.to8(u.data(), static_cast<Zef32s>(u.size()), d, cap, false);
+                ASSERT_EQ(c.consumed, want.consumed) << tier.name << " room " << cap;
+                ASSERT_EQ(c.written, static_cast<Zef32s>(want.bytes.size())) << tier.name << " room " << cap;
+                ASSERT_TRUE(std::equal(want.bytes.begin(), want.bytes.end(), d)) << tier.name << " room " << cap;
+                ASSERT_TRUE(guard.untouchedOutside(d, want.bytes.size())) << tier.name << " wrote past its bytes, room " << cap;
                 if (cap % 7 == 0) compareTo16(tier, all.bytes, cap, cap % 2 != 0);
             }
     }
@@ -752,6 +761,17 @@ TEST(ConvertUtf, KernelsStayInsideTheirBuffers) {
         Bytes mixed = randomUtf8(rng, 12);
         mixed.resize(std::min<std::size_t>(mixed.size(), static_cast<std::size_t>(len)));
         texts.push_back(mixed);
+    }
+    // Long enough for the widest vector steps, whose stores reach furthest
+    // past their results.
+    for (int round = 0; round < 8; ++round) texts.push_back(mostlyValidUtf8(rng, 60 + 25 * round));
+    for (int ascii : {0, 9, 3}) {
+        Bytes cjk;
+        for (int k = 0; k < 150; ++k) {
+            if (ascii && k % ascii == 0) cjk.push_back('z');
+            cjk.insert(cjk.end(), {0xE4, 0xB8, 0xAD});
+        }
+        texts.push_back(cjk);
     }
     for (const Tier& tier : tiers())
         for (const Bytes& t : texts)
