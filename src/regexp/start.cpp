@@ -6,11 +6,14 @@
 // and the search fuzzer's comparison with the bare scan.
 #include "regexp/start.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "regexp/bounds.h"
 #include "regexp/literal.h"
+#include "regexp/memo_matcher.h"
+#include "regexp/regular_subset.h"
 #include "regexp/object.h"
 #include "regexp/stack.h"
 #include "strings/ascii.h"
@@ -34,18 +37,9 @@ constexpr Zef32s kFewRepeats = 8;
 constexpr Zef32s kWidenSteps[] = {256, 16, 2, 1};
 
 
-// The highest group identifier the pattern uses: the engine keeps records
-// up to it, the automaton may take the records above.
-Zef32s highestGroup(const MatchContext* c) {
-    Zef32s top = 0;
-    for (Zef32s i = 0; i < c->tokenCount; ++i) {
-        const ZefRegExpToken& t = c->tokens[i];
-        if (!isGroupOpen(t.kind) && t.kind != zefTokGroupEnd && t.kind != zefTokAlternative) continue;
-        const Zef32s id = t.arg1 < 0 ? -t.arg1 : t.arg1;
-        if (id > top) top = id;
-    }
-    return top;
-}
+// The records up to the highest group identifier are the engine's, the
+// automaton may take the ones above.
+Zef32s highestGroup(const MatchContext* c) { return zef::regexp::highestGroup(c->tokens, c->tokenCount); }
 
 // The forward automaton as a search left it, for the next search of the
 // same object: found again only when the pattern's tokens give the same
@@ -65,7 +59,14 @@ struct KeptForward {
     Zef32s priorities;  // 1: the pattern's own (buildNfa), 0: shortest first
     Zef32s exact;       // the build's Nfa::exact
     Zef32s pad;
+    // The reversed automaton of the same build, kept after the walks'
+    // records (Automaton::reversedRoom) once a search has built it; checked
+    // apart, since it comes later than the forward one.
+    Zef32u reversedMagic;
+    Zef32u reversedCheck[2];  // of the reversed bytes, and the forward check
+    Zef32s reversedStart;
 };
+constexpr Zef32u kKeptReversedMagic = 0x4B766552;  // "RevK"
 static_assert(sizeof(KeptForward) % 8 == 0, "whole 8-byte steps");
 
 inline Zef32u mix(Zef32u h, Zef32u v) { return (h ^ v) * 16777619u; }
@@ -89,19 +90,36 @@ Zef32u stampOf(const MatchContext* c, Zef32s top) {
 void checkOf(const KeptForward* k, const Zef8u* bytes, Zef32s n, Zef32u out[2]) {
     Zef32u a = 2166136261u, b = 0x9E3779B9u;
     const Zef32u* w = reinterpret_cast<const Zef32u*>(k);
-    for (size_t i = 4; i < sizeof(KeptForward) / 4; ++i) {
+    for (size_t i = 4; i < offsetof(KeptForward, reversedMagic) / 4; ++i) {
         a = mix(a, w[i]);
         b = (b ^ w[i]) * 0x85EBCA6Bu + 0x27D4EB2Fu;
     }
     a = mix(a, k->magic);
     a = mix(a, k->stamp);
-    for (Zef32s i = 0; i < n; ++i) {
-        a = mix(a, bytes[i]);
-        b = (b + bytes[i]) * 0xC2B2AE35u;
-        b ^= b >> 13;
+    // The kept bytes, a few KiB checked before every search of a short
+    // subject: eight bytes a step in four lanes that do not wait on each
+    // other, so the check costs a fraction of the search.
+    constexpr std::uint64_t kMul = 0x9FB21C651E98DF25ull;
+    std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                             0x27D4EB2F165667C5ull ^ static_cast<std::uint64_t>(n)};
+    Zef32s i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int l = 0; l < 4; ++l) {
+            std::uint64_t v;
+            std::memcpy(&v, bytes + i + 8 * l, sizeof v);
+            lane[l] = (lane[l] ^ v) * kMul;
+            lane[l] ^= lane[l] >> 31;
+        }
+    for (; i < n; ++i) {
+        std::uint64_t& x = lane[i & 3];
+        x = (x ^ bytes[i]) * kMul;
+        x ^= x >> 31;
     }
-    out[0] = a;
-    out[1] = b;
+    std::uint64_t h = lane[0];
+    for (int l = 1; l < 4; ++l) h = ((h ^ lane[l]) * kMul) ^ (h >> 29);
+    h ^= h >> 32;
+    out[0] = a ^ static_cast<Zef32u>(h);
+    out[1] = b ^ static_cast<Zef32u>(h >> 32) ^ static_cast<Zef32u>(lane[3]);
 }
 
 // Records the forward automaton just built (its classes and states follow
@@ -116,8 +134,30 @@ void keepForward(KeptForward* k, Zef32u stamp, Zef32s widen, Zef32s classes, con
     k->start = n->start;
     k->exact = n->exact ? 1 : 0;
     k->pad = 0;
+    k->reversedMagic = 0;
     const Zef32s used = n->setCount * 32 + n->count * static_cast<Zef32s>(sizeof(NfaState));
     checkOf(k, classOf, 512 + used, k->check);
+}
+
+// Whether every state's targets and byte set lie within the automaton.
+bool statesSound(const NfaState* st, Zef32s count, Zef32s setCount) {
+    const Zef32u n = static_cast<Zef32u>(count);
+    for (Zef32s i = 0; i < count; ++i) {
+        const NfaState& x = st[i];
+        if (x.kind > kNfaMatch || (x.out != kNfaNone && x.out >= n)) return false;
+        if (x.kind == kNfaSplit && x.out1 != kNfaNone && x.out1 >= n) return false;
+        if (x.kind == kNfaSet && x.out1 >= static_cast<Zef32u>(setCount)) return false;
+    }
+    return true;
+}
+
+// The check of a reversed automaton of `bytes` bytes kept for the forward
+// one that `k` describes.
+void reversedCheckOf(const KeptForward* k, const Zef8u* bytes, Zef32s n, Zef32u out[2]) {
+    KeptForward seed = *k;
+    seed.widen ^= k->reversedStart;
+    seed.pad = static_cast<Zef32s>(k->check[0] ^ k->check[1]);
+    checkOf(&seed, bytes, n, out);
 }
 
 bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfaRoomBytes, const Zef8u* classOf,
@@ -133,14 +173,8 @@ bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfa
     if (check[0] != k->check[0] || check[1] != k->check[1]) return false;
     for (Zef32s v = 0; v < 256; ++v)
         if (classOf[v] >= k->classes || classSide[classOf[v]] > kSideOther) return false;
-    const NfaState* st = reinterpret_cast<const NfaState*>(nfaRoom + k->setCount * 32);
-    const Zef32u n = static_cast<Zef32u>(k->count);
-    for (Zef32s i = 0; i < k->count; ++i) {
-        const NfaState& x = st[i];
-        if (x.kind > kNfaMatch || (x.out != kNfaNone && x.out >= n)) return false;
-        if (x.kind == kNfaSplit && x.out1 != kNfaNone && x.out1 >= n) return false;
-        if (x.kind == kNfaSet && x.out1 >= static_cast<Zef32u>(k->setCount)) return false;
-    }
+    if (!statesSound(reinterpret_cast<const NfaState*>(nfaRoom + k->setCount * 32), k->count, k->setCount))
+        return false;
     out->sets = nfaRoom;
     out->setCount = k->setCount;
     out->setCapacity = k->setCount;
@@ -154,13 +188,26 @@ bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfa
 
 }  // namespace
 
+void prepareMemo(MatchContext* c, Zef32s subjectLength) {
+    Zef8u* const end = reinterpret_cast<Zef8u*>(c->groups + kGroupRecords);
+    memoPrepare(&c->memo, c->tokens, c->tokenCount, subjectLength, reinterpret_cast<const Zef8u*>(c->groups),
+                end - kMemoRoomBytes, kMemoRoomBytes);
+}
+
 bool buildAutomaton(StartPlan* plan, bool priorities) {
     plan->automaton = nullptr;
     MatchContext* c = plan->c;
     const Zef32s top = highestGroup(c);
     if (top >= kGroupRecords - 1) return false;
     Zef8u* const area = reinterpret_cast<Zef8u*>(c->groups + top + 1);
-    const Zef32s areaBytes = (kGroupRecords - top - 1) * static_cast<Zef32s>(sizeof(ZefRegExpGroupRecord));
+    Zef32s areaBytes = (kGroupRecords - top - 1) * static_cast<Zef32s>(sizeof(ZefRegExpGroupRecord));
+    // The failure memo keeps the last free records, where the plan put it,
+    // when the pattern can use it at all; else the automaton takes them all.
+    if (c->memo.room != nullptr) {
+        const Zef32s below = static_cast<Zef32s>(c->memo.room - area);
+        if (below >= 4 * kMinRoom && regularSubset(c->tokens, c->tokenCount) == kSubsetRegular) areaBytes = below;
+        else memoNone(&c->memo);
+    }
     if (areaBytes < kMinRoom) return false;
     // At the start of the area, where a copy of the object finds them
     // again: the forward automaton and its classes, kept across searches.
@@ -213,6 +260,7 @@ bool buildAutomaton(StartPlan* plan, bool priorities) {
     a->classSide = classSide;
     a->reversedBuilt = false;
     a->reversedRoom = room;
+    a->kept = kept;
     room += used;
     bytes -= used;
     const Zef32s scratch = dfaScratchBytes(&a->forward);
@@ -235,19 +283,39 @@ bool buildReversed(StartPlan* plan) {
     Automaton* a = plan->automaton;
     if (a == nullptr) return false;
     if (a->reversedBuilt) return true;
-    // Built in the backward cache, still unused, then moved next to the
-    // forward automaton.
-    const Zef32s used = buildNfa(plan->c, true, true, a->widen, a->backCache, a->backCacheBytes, &a->reversed, &a->memo);
+    KeptForward* kept = static_cast<KeptForward*>(a->kept);
     const Zef32s forwardBytes = a->forward.setCount * 32 + a->forward.count * static_cast<Zef32s>(sizeof(NfaState));
-    // The same walk over the tokens: as many states and sets, which lets
-    // both walks share the classes and one scratch.
-    if (used != forwardBytes || a->reversed.count != a->forward.count || a->reversed.setCount != a->forward.setCount) {
-        plan->automaton = nullptr;
-        return false;
+    Zef32u check[2];
+    bool reused = false;
+    if (kept->reversedMagic == kKeptReversedMagic && kept->reversedStart >= 0 && kept->reversedStart < a->forward.count) {
+        reversedCheckOf(kept, a->reversedRoom, forwardBytes, check);
+        reused = check[0] == kept->reversedCheck[0] && check[1] == kept->reversedCheck[1] &&
+                 statesSound(reinterpret_cast<const NfaState*>(a->reversedRoom + a->forward.setCount * 32),
+                             a->forward.count, a->forward.setCount);
     }
-    std::memmove(a->reversedRoom, a->reversed.sets, static_cast<size_t>(a->reversed.setCount) * 32);
-    std::memmove(a->reversedRoom + a->reversed.setCount * 32, a->reversed.states,
-                 static_cast<size_t>(a->reversed.count) * sizeof(NfaState));
+    if (reused) {
+        a->reversed = a->forward;
+        a->reversed.start = static_cast<Zef16u>(kept->reversedStart);
+        a->reversed.exact = false;
+    } else {
+        // Built in the backward cache, still unused, then moved next to the
+        // forward automaton, where the next search finds it again.
+        const Zef32s used =
+            buildNfa(plan->c, true, true, a->widen, a->backCache, a->backCacheBytes, &a->reversed, &a->memo);
+        // The same walk over the tokens: as many states and sets, which lets
+        // both walks share the classes and one scratch.
+        if (used != forwardBytes || a->reversed.count != a->forward.count ||
+            a->reversed.setCount != a->forward.setCount) {
+            plan->automaton = nullptr;
+            return false;
+        }
+        std::memmove(a->reversedRoom, a->reversed.sets, static_cast<size_t>(a->reversed.setCount) * 32);
+        std::memmove(a->reversedRoom + a->reversed.setCount * 32, a->reversed.states,
+                     static_cast<size_t>(a->reversed.count) * sizeof(NfaState));
+        kept->reversedStart = a->reversed.start;
+        reversedCheckOf(kept, a->reversedRoom, forwardBytes, kept->reversedCheck);
+        kept->reversedMagic = kKeptReversedMagic;
+    }
     a->reversed.sets = a->reversedRoom;
     a->reversed.states = reinterpret_cast<NfaState*>(a->reversedRoom + a->reversed.setCount * 32);
     if (!dfaInit(&a->back, &a->reversed, a->classOf, a->classSide, a->classes, false, a->scratch, a->backCache,
@@ -420,6 +488,19 @@ int scan(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext*
     return scanFrom(p, lastStart, end, c, mode, attemptFor(c, firstBar, anywhere ? starts->run.token : -1), starts);
 }
 
+namespace {
+
+// What stackRoom() answers, from the bound the search found at its entry
+// (no system call per search): the room down to the thread's real limit, or
+// 0 on a stack the system cannot describe.
+std::uintptr_t stackRoomOf(const MatchContext* c) {
+    if (!c->stack.exact) return 0;
+    const std::uintptr_t here = frameAddress();
+    return here > c->stack.limit ? here - c->stack.limit : 0;
+}
+
+}  // namespace
+
 bool endsWithLookahead(const MatchContext* c) {
     const ZefRegExpToken* t = c->tokens;
     const Zef32s n = c->tokenCount;
@@ -549,6 +630,10 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         if (tokenCount > 1 && isRepeat(tokens[1].kind) && tokens[1].arg1 == 0) plan->mode = zefScanAnywhere;
     }
 
+    // The failure memo may take the last free group records: a search that
+    // starts to make many calls per byte then explores each place once.
+    prepareMemo(c, len);
+
     // Start positions the first byte rules out are passed over; for a short
     // subject working that out would cost more than it saves.
     const bool longSubject = end - plan->first >= kTablesFrom;
@@ -590,7 +675,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         // thread stack with less room than every caller is told to leave
         // free, or one the system cannot describe, the search keeps the
         // frames it always had.
-        if (stackRoom() >= kMinimumStack) buildAutomaton(plan, bounds);
+        if (stackRoomOf(c) >= kMinimumStack) buildAutomaton(plan, bounds);
         if (plan->automaton != nullptr && bounds && plan->automaton->forward.exact) plan->bounds = true;
         else if (!plan->startWalk) plan->automaton = nullptr;
     }

@@ -13,12 +13,18 @@
 // never try the matcher at a position the automaton rules out: nested
 // repetition at any subject length, overlapping repetition on long ones. The matcher
 // stays the definition of every result: the automaton only skips positions
-// where it would fail.
+// where it would fail. A pattern that ends with a lookahead takes the
+// automaton too on long subjects, which reads that lookahead as text that
+// must follow.
+//
+// Where the automaton is exact (bounds.h), it gives the match bounds alone,
+// and the matcher runs only for the groups, at the one start it found.
 //
 // The automaton lives in the records of the object's groupArea above the
-// pattern's highest group identifier and is built afresh for every search;
-// when that room is too small, or its cache thrashes, the search runs as
-// without it.
+// pattern's highest group identifier; its forward and reversed forms are
+// kept there across searches of the same object and checked before each
+// use, its walks' states are not. When that room is too small, or its cache
+// thrashes, the search runs as without it.
 //
 // Candidates from outside: a multi-pattern set that found, in one shared
 // literal pass, the only places a pattern's match can begin hands them to
@@ -32,7 +38,8 @@
 // automaton, a set's list) is all here, with its state in the plan.
 //
 // Used by the search driver (search.cpp). Tested by
-// tests/regexp/automaton_test.cpp, scan_filter_test.cpp and the search fuzzer.
+// tests/regexp/automaton_test.cpp, bounds_test.cpp, scan_filter_test.cpp and
+// the search fuzzer.
 #pragma once
 
 #include "regexp/candidates.h"
@@ -57,6 +64,7 @@ struct Automaton {
     bool reversedBuilt;
     Zef32s widen;              // the forward build's widening, for the reversed one
     Zef8u* reversedRoom;       // as many bytes as the forward automaton took
+    void* kept;                // the record that keeps both across searches
     Zef8u* backCache;          // the backward walk's cache (the build's room first)
     Zef32s backCacheBytes;
     const Zef8u* classOf;
@@ -91,6 +99,12 @@ struct StartPlan {
 // initContext left it, for that subject). `candidates` may be null.
 void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const Zef8u* end,
                 StartCandidates* candidates);
+
+// Gives the search of `c` (a subject of `subjectLength` bytes) its failure
+// memo in the last free group records, switched off until the calls are
+// many (memo_matcher.h). planStarts does this; the automaton then keeps out
+// of those records when the pattern can use the memo.
+void prepareMemo(MatchContext* c, Zef32s subjectLength);
 
 // Builds the automaton for the plan whatever planStarts chose (the search
 // then uses it); false when the room or the tokens do not allow it. With

@@ -13,6 +13,7 @@
 //   once per match when the pattern has groups.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,22 @@ TEST(Bounds, WhatTheRecordsHeldChangesNothing) {
     ASSERT_TRUE(zef::regexp::buildAutomaton(&plan, false));
     EXPECT_EQ(boundsScan(re.state, text, 0, &used), first);
     EXPECT_TRUE(used);
+    // The reversed automaton kept from the last search, altered so that its
+    // states stay sound but its byte sets take every byte (a word would reach
+    // back to the last match), is built again, not used.
+    EXPECT_EQ(globalSearch(re.state, text), want);
+    for (int round = 0; round < 2; ++round) {
+        MatchContext again;
+        StartPlan replan;
+        zef::regexp::initContext(&again, re.state, bytesOf(text));
+        zef::regexp::planStarts(&replan, &again, re.state, bytesOf(text) + text.size(), nullptr);
+        ASSERT_TRUE(replan.bounds);
+        ASSERT_TRUE(zef::regexp::buildReversed(&replan));
+        zef::regexp::Nfa& r = replan.automaton->reversed;
+        ASSERT_GT(r.setCount, 0);
+        std::memset(r.sets, 0xFF, static_cast<size_t>(r.setCount) * 32);
+        EXPECT_EQ(globalSearch(re.state, text), want) << round;
+    }
 }
 
 TEST(Bounds, MatcherCallsStayLinear) {
