@@ -38,10 +38,13 @@ struct Case {
     int largest;       // the largest size run (see kAltStarMatch)
 };
 
-// (a|a)*[bc] with a match at the start of a long run of a: the engine's
-// greedy group nests two calls per iteration, hits the match limit near
-// 3000 iterations, and then backtracks through 2^3000 choices; no start
-// filter can help where a match does start. Run only where it stays linear.
+// (a|a)*[bc] with a match at the end of a long run of a: the engine's
+// greedy group nests two calls per iteration and hits the match limit near
+// 3000 iterations, so from most starts the match is out of reach. The
+// failure memo makes each start linear, but every start up to about 3000
+// bytes before the b is tried and fails after about 3000 iterations: the
+// search costs the subject length times the limit. Run only where that
+// stays small.
 constexpr int kAltStarMatch = 1024;
 
 const Case kCases[] = {
@@ -53,6 +56,10 @@ const Case kCases[] = {
     {"star_star_nomatch", "(?:a*)*\\d", "a", "", false, 1 << 20},
     {"overlap_nomatch", "\\w*\\w*\\w*[=;]", "ab", "", false, 1 << 20},
     {"overlap_match", "\\w+\\s\\w+$", "ab ", "x", false, 1 << 20},
+    // A match where the first alternative backtracks through every choice
+    // before the second one matches: the failure memo's case.
+    {"alt_star_or_match", "(?:a|a)*c|a*b", "a", "b", false, 1 << 20},
+    {"words_or_match", "(?:(\\w+\\s?)+!|[\\w\\s]+)$", "aaa ", "aaa", false, 1 << 20},
     {"alt_star_lines", "(a|a)*[bc]", "a", "", true, 1 << 20},
     {"words_lines", "^(\\w+\\s?)+$", "aaa", "", true, 1 << 20},
 };

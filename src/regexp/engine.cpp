@@ -978,7 +978,9 @@ inline int windowEnd(const Zef8u* p, MatchContext* c) {
     return 0;
 }
 
-int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
+// Inlined into both forms of the position matcher below, so that neither
+// adds a frame per nested call: the stack bound counts on the frames it had.
+__attribute__((always_inline)) inline int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
     const Zef32s i = c->startToken;
     if (i >= c->endToken) return windowEnd(p, c);
     const ZefRegExpToken& t = c->tokens[i];
@@ -1056,10 +1058,40 @@ int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
     }
 }
 
+// The position matcher with the failure memo: a call known to fail at its
+// token, options and position with at least this budget fails at once;
+// one that fails is noted, for every budget when none of its paths ran out.
+__attribute__((noinline)) int memoMatchAt(const Zef8u* p, Zef32s left, MatchContext* c) {
+    const Zef32s position = static_cast<Zef32s>(p - c->subjectStart);
+    const Zef32u key = memoKey(c->startToken, c->flags);
+    const Zef32s budget = c->budget;
+    if (memoFailed(&c->memo, key, position, budget)) return 1;
+    const Zef32u limitHits = c->memo.limitHits;
+    --c->budget;
+    const int r = dispatch(p, left, c);
+    ++c->budget;
+    if (r != 0) memoNote(&c->memo, key, position, budget, c->memo.limitHits == limitHits);
+    return r;
+}
+
 // The position matcher: one unit of budget for the duration of the call.
+// The memo serves only while no retry after an empty match bounds the
+// match (its answer then depends on where the attempt began) and outside
+// the windows of assertions and atomic groups.
 int matchAt(const Zef8u* p, Zef32s left, MatchContext* c) {
-    ++c->calls;
-    if (c->budget <= 0 || stackExhausted(&c->stack)) return 1;
+    if (++c->calls == c->memo.check) memoConsider(&c->memo, c->calls, static_cast<Zef32s>(p - c->subjectStart));
+    if (c->budget <= 0) {
+        ++c->memo.limitHits;
+        return 1;
+    }
+    if (stackExhausted(&c->stack)) {
+        // Which paths a thread's stack cuts short depends on the build's
+        // frames; the memo takes a cut like the budget running out.
+        ++c->memo.limitHits;
+        return 1;
+    }
+    if (c->memo.entries != nullptr && c->rejectEmpty == 0 && c->retryEnd == nullptr && c->endToken == c->tokenCount)
+        return memoMatchAt(p, left, c);
     --c->budget;
     const int r = dispatch(p, left, c);
     ++c->budget;
@@ -1134,6 +1166,7 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject, bool 
     c->groups = s->groupArea;
     initStackBound(&c->stack);
     c->calls = 0;
+    memoNone(&c->memo);
     c->tables = tables ? 1 : 0;
     c->asciiSetCount = 0;
     c->continuationCount = 0;

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "regexp/memo_matcher.h"
 #include "regexp/object.h"
 #include "regexp/stack.h"
 #include "regexp/tokens.h"
@@ -73,6 +74,9 @@ struct MatchContext {
     // Calls of the position matcher in this search, for tests that check the
     // work a search takes; wraps around, never read by the engine.
     Zef32u calls;
+    // The failure memo (memo_matcher.h): off unless the start plan gave it
+    // room, and then switched on only once the calls are many.
+    MatchMemo memo;
     // 1 when the subject is long enough for the per-search tables below (the
     // driver decides); without them the engine works as on short subjects.
     Zef32s tables;

@@ -379,8 +379,31 @@ struct Builder {
         return range(1, 0);
     }
 
+    // The options an iteration of the group at `o` (end token `e`) may leave
+    // for the next: the engine starts another iteration of a capturing or
+    // non-capturing group with the options the last one ended with, so an
+    // option change at the body's own level carries over (a nested group's
+    // end restores its options; a flag group sets its own at each iteration).
+    // Options only ever widen what matches, so every copy of the body takes
+    // them all: a superset.
+    Zef32s carriedFlags(Zef32s o, Zef32s e) {
+        if (t[o].kind != zefTokCapture && t[o].kind != zefTokGroup) return 0;
+        Zef32s carried = 0;
+        for (Zef32s k = o + 1; k < e;) {
+            if (t[k].kind == zefTokSetFlags) carried |= t[k].arg1;
+            const Zef32s next = itemEnd(k);
+            k = next > k ? next : k + 1;
+        }
+        return carried & (zefRegExpIgnoreCase | zefRegExpDotAll | zefRegExpMultiline);
+    }
+
     Frag repeat(Zef32s i, Zef32s end, Zef32s flags, Zef32s depth, Zef32s min, Zef32s max, bool lazy) {
         lazy = lazy || shortestFirst;
+        if (max >= 2 && isGroupOpen(t[i].kind)) {
+            const Zef32s carried = carriedFlags(i, end - 1);
+            if ((carried & ~flags) != 0) exact = false;
+            flags |= carried;
+        }
         bool unbounded = max == zefRepeatInfinite || max > widenAbove;
         if (max != zefRepeatInfinite && max > widenAbove) exact = false;
         if (min > widenAbove) {

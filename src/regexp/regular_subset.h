@@ -54,4 +54,8 @@ enum SubsetRule : Zef32s {
 // kSubsetRegular when the pattern belongs to the regular subset.
 SubsetRule regularSubset(const ZefRegExpToken* tokens, Zef32s count);
 
+// The highest group identifier the tokens use (0 for none): the matcher
+// writes the groupArea records up to it, the records above are free.
+Zef32s highestGroup(const ZefRegExpToken* tokens, Zef32s count);
+
 }  // namespace zef::regexp

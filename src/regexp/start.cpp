@@ -12,6 +12,8 @@
 
 #include "regexp/bounds.h"
 #include "regexp/literal.h"
+#include "regexp/memo_matcher.h"
+#include "regexp/regular_subset.h"
 #include "regexp/object.h"
 #include "regexp/stack.h"
 #include "strings/ascii.h"
@@ -35,18 +37,9 @@ constexpr Zef32s kFewRepeats = 8;
 constexpr Zef32s kWidenSteps[] = {256, 16, 2, 1};
 
 
-// The highest group identifier the pattern uses: the engine keeps records
-// up to it, the automaton may take the records above.
-Zef32s highestGroup(const MatchContext* c) {
-    Zef32s top = 0;
-    for (Zef32s i = 0; i < c->tokenCount; ++i) {
-        const ZefRegExpToken& t = c->tokens[i];
-        if (!isGroupOpen(t.kind) && t.kind != zefTokGroupEnd && t.kind != zefTokAlternative) continue;
-        const Zef32s id = t.arg1 < 0 ? -t.arg1 : t.arg1;
-        if (id > top) top = id;
-    }
-    return top;
-}
+// The records up to the highest group identifier are the engine's, the
+// automaton may take the ones above.
+Zef32s highestGroup(const MatchContext* c) { return zef::regexp::highestGroup(c->tokens, c->tokenCount); }
 
 // The forward automaton as a search left it, for the next search of the
 // same object: found again only when the pattern's tokens give the same
@@ -195,13 +188,26 @@ bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfa
 
 }  // namespace
 
+void prepareMemo(MatchContext* c, Zef32s subjectLength) {
+    Zef8u* const end = reinterpret_cast<Zef8u*>(c->groups + kGroupRecords);
+    memoPrepare(&c->memo, c->tokens, c->tokenCount, subjectLength, reinterpret_cast<const Zef8u*>(c->groups),
+                end - kMemoRoomBytes, kMemoRoomBytes);
+}
+
 bool buildAutomaton(StartPlan* plan, bool priorities) {
     plan->automaton = nullptr;
     MatchContext* c = plan->c;
     const Zef32s top = highestGroup(c);
     if (top >= kGroupRecords - 1) return false;
     Zef8u* const area = reinterpret_cast<Zef8u*>(c->groups + top + 1);
-    const Zef32s areaBytes = (kGroupRecords - top - 1) * static_cast<Zef32s>(sizeof(ZefRegExpGroupRecord));
+    Zef32s areaBytes = (kGroupRecords - top - 1) * static_cast<Zef32s>(sizeof(ZefRegExpGroupRecord));
+    // The failure memo keeps the last free records, where the plan put it,
+    // when the pattern can use it at all; else the automaton takes them all.
+    if (c->memo.room != nullptr) {
+        const Zef32s below = static_cast<Zef32s>(c->memo.room - area);
+        if (below >= 4 * kMinRoom && regularSubset(c->tokens, c->tokenCount) == kSubsetRegular) areaBytes = below;
+        else memoNone(&c->memo);
+    }
     if (areaBytes < kMinRoom) return false;
     // At the start of the area, where a copy of the object finds them
     // again: the forward automaton and its classes, kept across searches.
@@ -625,6 +631,10 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         // restricts the start positions no more under multiline than without.
         if (tokenCount > 1 && isRepeat(tokens[1].kind) && tokens[1].arg1 == 0) plan->mode = zefScanAnywhere;
     }
+
+    // The failure memo may take the last free group records: a search that
+    // starts to make many calls per byte then explores each place once.
+    prepareMemo(c, len);
 
     // Start positions the first byte rules out are passed over; for a short
     // subject working that out would cost more than it saves.

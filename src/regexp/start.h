@@ -100,6 +100,12 @@ struct StartPlan {
 void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const Zef8u* end,
                 StartCandidates* candidates);
 
+// Gives the search of `c` (a subject of `subjectLength` bytes) its failure
+// memo in the last free group records, switched off until the calls are
+// many (memo_matcher.h). planStarts does this; the automaton then keeps out
+// of those records when the pattern can use the memo.
+void prepareMemo(MatchContext* c, Zef32s subjectLength);
+
 // Builds the automaton for the plan whatever planStarts chose (the search
 // then uses it); false when the room or the tokens do not allow it. With
 // `priorities` the forward automaton keeps the pattern's own (see

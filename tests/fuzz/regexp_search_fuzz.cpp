@@ -17,7 +17,9 @@
 // and finds what a bare scan of every start position finds, global matches
 // come in order without overlapping and are those the bare scan finds match
 // after match, the start plan with the automaton forced on finds what the
-// bare scan finds, and the first global match is the single search's match. An
+// bare scan finds, the bare scan with the matcher's failure memo on from the
+// first call finds what it finds without (single and global), and the first
+// global match is the single search's match. An
 // ASCII subject gives the same results in both formats, and a copy of the
 // object searched again gives the same records.
 #include <algorithm>
@@ -174,10 +176,19 @@ Result singleResult(bool found, const Zef8u* src, const ZefRegExpState* re, Zef3
 // every start position, with none of the driver's last-literal cut, literal
 // prefilters, anchored scan modes and start filter, which may only save work.
 // Returns the records a single search with this capacity must report.
-Result slowSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity) {
+// With `memo` the matcher's failure memo is on from the first call (where
+// the pattern allows it): it may only cut short calls that fail.
+void memoFromTheStart(zef::regexp::MatchContext* ctx, Zef32s len) {
+    zef::regexp::prepareMemo(ctx, len);
+    zef::regexp::memoSwitchOn(&ctx->memo);
+}
+
+Result slowSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity,
+                  bool memo = false) {
     check(zefsRegExpSetFormat(format, re) == zefStatusOk);
     zef::regexp::MatchContext ctx;
     zef::regexp::initContext(&ctx, re, src);
+    if (memo) memoFromTheStart(&ctx, len);
     const bool found = zef::regexp::scan(src, src + len, src + len, &ctx, zef::regexp::zefScanAnywhere, 0) == 0;
     return singleResult(found, src, re, capacity);
 }
@@ -214,10 +225,12 @@ Result automatonSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s 
 // or failed, and a bound on where the match may end only refuses paths. When it
 // is longer, a later and shorter path may be the one wanted, which this way
 // cannot tell: the result is undecided.
-Result slowGlobalSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity) {
+Result slowGlobalSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity,
+                        bool memo = false) {
     check(zefsRegExpSetFormat(format, re) == zefStatusOk);
     zef::regexp::MatchContext ctx;
     zef::regexp::initContext(&ctx, re, src);
+    if (memo) memoFromTheStart(&ctx, len);
     const Zef32s first = re->captureCount > 1 ? 1 : 0;
     const Zef32s perMatch = re->captureCount - first;
     Result r;
@@ -342,12 +355,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(sameResult(planned, slow));
             const Result bounded = automatonSearch(src, len, single, formats[f], capacity, true);
             check(sameResult(bounded, slow));
+            const Result memo = slowSearch(src, len, single, formats[f], capacity, true);
+            check(sameResult(memo, slow));
+            std::free(memo.records);
             std::free(planned.records);
             std::free(bounded.records);
             std::free(slow.records);
         }
         const Result slowGlobal = slowGlobalSearch(src, len, global, formats[f], capacity);
         check(slowGlobal.undecided || sameResult(g, slowGlobal));
+        const Result memoGlobal = slowGlobalSearch(src, len, global, formats[f], capacity, true);
+        check(memoGlobal.undecided == slowGlobal.undecided && sameResult(memoGlobal, slowGlobal));
+        std::free(memoGlobal.records);
         std::free(slowGlobal.records);
 
         // The first global match is the single search's match (its groups

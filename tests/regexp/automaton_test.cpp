@@ -339,3 +339,23 @@ TEST(Automaton, TooLittleRoomSearchesWithout) {
 }
 
 }  // namespace
+
+// An option change inside a repeated group holds in the group's next
+// iteration: the automaton must admit what the engine matches there.
+TEST(Automaton, OptionsCarryIntoTheNextIteration) {
+    const char* const cases[][2] = {
+        {"(?:a(?i)b)+c", "abABaBc"},
+        {"(a(?s).)+x", "a\nab\na\nx"},
+        {"(?:x|(?i)y)+z", "xYyXz"},
+        {"(?:(?m)a$\\n?)+b", "a\na\nb"},
+    };
+    for (const auto& c : cases) {
+        Compiled re(c[0], "");
+        ASSERT_TRUE(re.ok) << c[0];
+        const std::string subject = c[1];
+        const std::string got = plannedScan(re.state, subject, 0);
+        if (got.empty()) continue;  // no room for the automaton
+        EXPECT_EQ(got, bareScan(re.state, subject, 0)) << c[0];
+        EXPECT_NE(got, "none") << c[0];
+    }
+}

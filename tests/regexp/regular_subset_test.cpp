@@ -75,6 +75,7 @@ TEST(RegularSubset, NeighboursOfTheRulesEnter) {
         "(?:\\w+\\s)+\\d",
         "[^x]+y.\\C",
         "(?:(a)|b)+",         // a capture in a repeated body
+        "(?:(?:a(?i))b)+",    // a nested group ends its own option change
     };
     for (const char* p : regular) EXPECT_EQ(classify(p), zef::regexp::kSubsetRegular) << p;
 }
