@@ -40,12 +40,10 @@ bool memoPrepare(MatchMemo* m, const ZefRegExpToken* tokens, Zef32s tokenCount, 
     // which the memo's pairs do not name.
     if (room == nullptr || bytes < kMemoMinBytes || subjectLength >= zefRepeatInfinite) return false;
     if (bytes > kMemoMaxBytes) bytes = kMemoMaxBytes;
+    // The largest power of two of pairs that fits (at least 32 of them).
     const Zef32s pairBytes = 2 * static_cast<Zef32s>(sizeof(MemoEntry));
-    Zef32u pairs = 1, bits = 0;
-    while (static_cast<Zef32s>(pairs * 2) * pairBytes <= bytes) {
-        pairs *= 2;
-        ++bits;
-    }
+    const Zef32u bits = 31u - static_cast<Zef32u>(__builtin_clz(static_cast<unsigned>(bytes / pairBytes)));
+    const Zef32u pairs = 1u << bits;
     m->tokens = tokens;
     m->tokenCount = tokenCount;
     m->groups = groups;
