@@ -17,8 +17,9 @@
 // boundary assertion in front of a literal decides by the byte before each
 // place already, so places it rules out are not listed (in prose most
 // occurrences of a short word lie inside longer words). Patterns
-// without such literals, or beyond the room of one pass, are searched as
-// they are alone, in slot order with the others. The pass's tables live in
+// without such literals (or led by a single byte, which occurs everywhere),
+// or beyond the room of one pass, are searched as they are alone, in slot
+// order with the others. The pass's tables live in
 // one stack frame of fixed size (about 300 KiB), taken only when the thread's
 // stack has room to spare below it (otherwise the set is searched pattern by
 // pattern) and given back before any search runs; the lists of places are
@@ -322,6 +323,7 @@ struct PassFrame {
     Zef8u* head[kGroupLiterals];              // per literal: the first block of its list
     CandidateWriter writer[kGroupLiterals];  // and where it goes on
     Zef32s openFrom[kGroupLiterals];  // the first start the list had no room for, or -1
+    Zef32s blocks[kGroupLiterals];    // blocks the list has taken
     std::int16_t hashed[kHashSlots];  // literal by its bytes, to share one list
     LiteralHit hits[kHitBuffer];
     // Room for blocks: the spare records of the group's compiled objects,
@@ -409,6 +411,12 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
             count = 1;
             contained = true;
         }
+        // A single byte occurs everywhere: its list would fill the room
+        // others need, and it would make the nibble filter look at one byte
+        // for every literal. The pattern's own scan finds that byte as fast.
+        bool single = false;
+        for (Zef32s j = 0; j < count; ++j) single = single || lead[j].length < 2;
+        if (single) continue;
         // The new literals must still fit the automaton's room, all or none.
         Zef32s newClasses = classes, newTotal = total, newLiterals = 0;
         bool newSeen[256];
@@ -456,7 +464,20 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
         f.writer[l] = {nullptr, 0, -1};
         f.openFrom[l] = -1;
         f.occurs[l] = false;
+        f.blocks[l] = 0;
     }
+    // Every list is sure of a quarter of its even share of the room: a list
+    // beyond that takes a block only while the others' unused assurances
+    // still fit in what is left. So a frequent literal cannot leave the rare
+    // ones without room (its patterns fall back to their own scans instead,
+    // as they would have to anyway), and when the room suffices for all, no
+    // list is cut short.
+    Zef32s room = 0, lists = 0;
+    for (Zef32s c = 0; c < chunks; ++c) room += static_cast<Zef32s>((f.chunkEnd[c] - f.chunk[c]) / kBlockBytes);
+    for (Zef32s l = 0; l < literals; ++l) lists += f.listed[l];
+    const Zef32s assured = lists > 0 ? room / (4 * lists) : 0;
+    Zef32s unused = assured * lists;  // assured blocks not taken yet
+    Zef32s taken = 0;
     Zef32s chunkAt = 0, open = 0;
     LiteralCursor cur{0, 0};
     while (cur.at < srcLen && open < literals) {
@@ -477,7 +498,7 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
             }
             while (chunkAt < chunks && f.chunkEnd[chunkAt] - f.chunk[chunkAt] < static_cast<std::ptrdiff_t>(kBlockBytes))
                 ++chunkAt;
-            if (chunkAt == chunks) {
+            if (chunkAt == chunks || (f.blocks[l] >= assured && room - taken - 1 < unused)) {
                 // No room left: from here on this literal's patterns try
                 // every start again.
                 f.openFrom[l] = f.hits[k].at;
@@ -486,6 +507,9 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
             }
             Zef8u* block = reinterpret_cast<Zef8u*>(f.chunk[chunkAt]);
             f.chunk[chunkAt] += kBlockBytes;
+            if (f.blocks[l] < assured) --unused;
+            ++taken;
+            ++f.blocks[l];
             if (f.head[l] == nullptr) f.head[l] = block;
             startCandidateBlock(&w, block, f.hits[k].at);
         }

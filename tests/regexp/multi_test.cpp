@@ -504,6 +504,7 @@ TEST(MultiFind, LiteralsBeyondTheListsRoomAsTheirOwnSearches) {
     std::vector<Member> members = {
         {"a", "g", 0, 10000, 1 << 16},  {"ab", "g", 1, 10000, 1 << 16}, {"\\bb", "g", 0, 10000, 50000},
         {"(a)b", "", 0, 10000, 4},      {"c", "g", 0, 10000, 1 << 16},  {"ba", "gi", 1, 10000, 1 << 16},
+        {"c ab", "g", 0, 10000, 1 << 16}, {"\\bzz", "g", 0, 10000, 16},  // rarer ones keep some room
     };
     std::string text;
     for (int k = 0; k < 60000; ++k) text += k % 7 ? "ab " : "c ";
