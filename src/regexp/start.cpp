@@ -24,6 +24,10 @@ namespace zef::regexp {
 
 namespace {
 
+// Bytes the start filter's literal search looks at before it searches the
+// rest of the subject (see nextFilteredStart).
+constexpr Zef32s kNearSpan = 256;
+
 // Room below which the automaton is not built: a few states of cache would
 // only thrash.
 constexpr Zef32s kMinRoom = 4096;
@@ -373,7 +377,16 @@ const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u*
                                                          static_cast<size_t>(f.literalLength));
                 at = found < static_cast<size_t>(span) ? static_cast<Zef32s>(found) : -1;
             } else {
-                at = findLiteral(q, span, f.literal, f.literalLength, false);
+                // A near occurrence first: the substring search picks its
+                // method by the length it is given, and one fitted to
+                // megabytes costs more to set up than a short hop takes.
+                const bool near = span > kNearSpan && f.literalLength < kNearSpan;
+                at = near ? findLiteral(q, kNearSpan, f.literal, f.literalLength, false) : -1;
+                if (at < 0) {
+                    const Zef32s skip = near ? kNearSpan - f.literalLength + 1 : 0;
+                    at = findLiteral(q + skip, span - skip, f.literal, f.literalLength, false);
+                    if (at >= 0) at += skip;
+                }
             }
             if (at < 0) return nullptr;
             q += at;
@@ -406,12 +419,14 @@ bool allAscii(const Zef8u* s, const Zef8u* end) {
     return true;
 }
 
-// The scan of start.h, inlined where the plan runs it so that the matcher
-// nests no deeper below the driver than one attempt's frame.
-// `a` notes the leading run of `starts` in zefScanAnywhere mode, no run
+// The scan of start.h, inlined wherever it runs so that the matcher nests
+// no deeper below the driver than it did when the driver called the scan
+// itself (a search on a small thread stack has no frame to spare). `a`
+// notes the leading run of `starts` in zefScanAnywhere mode, no run
 // otherwise.
-inline int scanFrom(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c, ScanMode mode,
-                    const Attempt& a, const ScanStarts* starts) {
+inline __attribute__((always_inline)) int scanFrom(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end,
+                                                   MatchContext* c, ScanMode mode, const Attempt& a,
+                                                   const ScanStarts* starts) {
     if (lastStart > end) lastStart = end;
     const bool anywhere = mode == zefScanAnywhere && starts != nullptr;
     // Every match consumes a byte when the start filter is known, so the

@@ -139,3 +139,19 @@ TEST(ScanFilter, HandWorkedSearches) {
 }
 
 }  // namespace
+
+TEST(ScanFilter, LeadingLiteralAroundTheNearSearch) {
+    // From the end of a match the start filter looks for the literal a match
+    // begins with in the next stretch of the subject first, then in the rest:
+    // the next occurrence on either side of that stretch's end, and one cut by
+    // it, is found. (The first match the leading-literal prefilter finds.)
+    for (const size_t gap : {0u, 1u, 200u, 252u, 253u, 254u, 255u, 256u, 257u, 300u, 1500u}) {
+        std::string subject(2000, 'x');
+        subject.replace(0, 4, "abc1");
+        subject.replace(4 + gap, 4, "abc2");
+        subject.replace(1990, 4, "abc3");
+        EXPECT_EQ(zef::test::search("abc\\d", "g", zefRegExpFormatByte, subject),
+                  "0+4 " + std::to_string(4 + gap) + "+4 1990+4")
+            << gap;
+    }
+}
