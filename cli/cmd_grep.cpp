@@ -735,6 +735,7 @@ private:
         size_t pos = 0;
         while (pos < n && !stop_) {
             size_t cand = pos;
+            size_t inside = pos;  // a byte of the candidate's line (or its line feed)
             bool certain = false;
             if (m_.blockSearch()) {
                 bool failed = false;
@@ -745,6 +746,7 @@ private:
                 } else {
                     const Zef32s nl = findByteRev(p + pos, q - pos, '\n');
                     cand = nl < 0 ? pos : pos + static_cast<size_t>(nl) + 1;
+                    inside = q;
                 }
             }
             // The lines before the candidate hold no match.
@@ -754,8 +756,10 @@ private:
                 lineNo_ += countLines(p + pos, cand - pos);
             }
             if (cand >= n) break;
-            const Zef32s nl = findByte(p + cand, n - cand, '\n');
-            const size_t end = nl < 0 ? n : cand + static_cast<size_t>(nl);
+            // [cand, inside) holds no line feed: the line ends at the first
+            // one from the candidate on.
+            const Zef32s nl = findByte(p + inside, n - inside, '\n');
+            const size_t end = nl < 0 ? n : inside + static_cast<size_t>(nl);
             const int r = certain ? 1 : m_.lineMatches(p + cand, static_cast<Zef32s>(end - cand));
             if (r < 0) return searchError();
             if (!line(p + cand, p + end, (r == 1) != o_.invert)) return false;

@@ -1075,9 +1075,9 @@ __attribute__((noinline)) int memoMatchAt(const Zef8u* p, Zef32s left, MatchCont
 }
 
 // The position matcher: one unit of budget for the duration of the call.
-// The memo serves only while no retry after an empty match bounds the
-// match (its answer then depends on where the attempt began) and outside
-// the windows of assertions and atomic groups.
+// The memo serves outside the windows of assertions and atomic groups, and
+// in a retry after an empty match (whose answers depend on where its one
+// attempt began) only under that retry's own number.
 int matchAt(const Zef8u* p, Zef32s left, MatchContext* c) {
     if (++c->calls == c->memo.check) memoConsider(&c->memo, c->calls, static_cast<Zef32s>(p - c->subjectStart));
     if (c->budget <= 0) {
@@ -1090,7 +1090,8 @@ int matchAt(const Zef8u* p, Zef32s left, MatchContext* c) {
         ++c->memo.limitHits;
         return 1;
     }
-    if (c->memo.entries != nullptr && c->rejectEmpty == 0 && c->retryEnd == nullptr && c->endToken == c->tokenCount)
+    if (c->memo.entries != nullptr && c->endToken == c->tokenCount &&
+        (c->rejectEmpty == 0 && c->retryEnd == nullptr) == (c->memo.epoch == 0))
         return memoMatchAt(p, left, c);
     --c->budget;
     const int r = dispatch(p, left, c);

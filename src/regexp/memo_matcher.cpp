@@ -13,6 +13,17 @@ namespace {
 
 // Whether the room lies above the group records the pattern uses (the
 // matcher writes a group's record whenever it enters the group).
+void clearRoom(MatchMemo* m) {
+    MemoEntry* e = reinterpret_cast<MemoEntry*>(m->room);
+    const Zef32s n = m->roomBytes / static_cast<Zef32s>(sizeof(MemoEntry));
+    for (Zef32s k = 0; k < n; ++k) {
+        e[k].position = -1;
+        e[k].key = 0;
+        e[k].budget = kMemoEmpty;  // below every budget a call may ask with
+        e[k].epoch = 0;
+    }
+}
+
 bool aboveGroups(const MatchMemo* m) {
     const Zef32s top = highestGroup(m->tokens, m->tokenCount);
     return top < kGroupRecords - 1 && m->room >= m->groups + (top + 1) * static_cast<Zef32s>(sizeof(ZefRegExpGroupRecord));
@@ -30,6 +41,9 @@ void memoNone(MatchMemo* m) {
     m->groups = nullptr;
     m->check = 0;  // the call count never equals 0 before it wraps around
     m->limitHits = 0;
+    m->epoch = 0;
+    m->nextEpoch = 1;
+    m->retrying = false;
 }
 
 bool memoPrepare(MatchMemo* m, const ZefRegExpToken* tokens, Zef32s tokenCount, Zef32s subjectLength,
@@ -40,12 +54,10 @@ bool memoPrepare(MatchMemo* m, const ZefRegExpToken* tokens, Zef32s tokenCount, 
     // which the memo's pairs do not name.
     if (room == nullptr || bytes < kMemoMinBytes || subjectLength >= zefRepeatInfinite) return false;
     if (bytes > kMemoMaxBytes) bytes = kMemoMaxBytes;
+    // The largest power of two of pairs that fits (at least 32 of them).
     const Zef32s pairBytes = 2 * static_cast<Zef32s>(sizeof(MemoEntry));
-    Zef32u pairs = 1, bits = 0;
-    while (static_cast<Zef32s>(pairs * 2) * pairBytes <= bytes) {
-        pairs *= 2;
-        ++bits;
-    }
+    const Zef32u bits = 31u - static_cast<Zef32u>(__builtin_clz(static_cast<unsigned>(bytes / pairBytes)));
+    const Zef32u pairs = 1u << bits;
     m->tokens = tokens;
     m->tokenCount = tokenCount;
     m->groups = groups;
@@ -64,16 +76,26 @@ bool memoSwitchOn(MatchMemo* m) {
         m->room = nullptr;
         return false;
     }
-    MemoEntry* e = reinterpret_cast<MemoEntry*>(m->room);
-    const Zef32s n = m->roomBytes / static_cast<Zef32s>(sizeof(MemoEntry));
-    for (Zef32s k = 0; k < n; ++k) {
-        e[k].position = -1;
-        e[k].key = 0;
-        e[k].budget = kMemoEmpty;  // below every budget a call may ask with
-        e[k].pad = 0;
-    }
-    m->entries = e;
+    clearRoom(m);
+    m->entries = reinterpret_cast<MemoEntry*>(m->room);
+    m->epoch = m->retrying ? m->nextEpoch++ : 0;
     return true;
+}
+
+void memoBeginRetry(MatchMemo* m) {
+    m->retrying = true;
+    if (m->entries == nullptr) return;
+    if (m->nextEpoch == 0) {
+        // The numbers went round: forget every retry's failures.
+        clearRoom(m);
+        m->nextEpoch = 1;
+    }
+    m->epoch = m->nextEpoch++;
+}
+
+void memoEndRetry(MatchMemo* m) {
+    m->retrying = false;
+    m->epoch = 0;
 }
 
 void memoConsider(MatchMemo* m, Zef32u calls, Zef32s offset) {

@@ -20,6 +20,9 @@
 // It is switched on only once a search has made many calls per byte, so a
 // search that never backtracks much pays one comparison per call; it is set
 // up empty when switched on, so nothing the memory held before is read.
+// The retry after an empty match judges matches by where its one attempt
+// began: its failures are kept apart, under a number of their own (the
+// search's own failures hold in it too, since it only refuses more).
 // A call that a thread's stack limit cuts short counts as one that ran out
 // of budget: which paths the stack cuts depends on the build's frames, and
 // the memo keeps such failures for the budgets they were met with.
@@ -39,16 +42,16 @@ struct MemoEntry {
     Zef32s position;  // offset from the subject start; -1 for an empty entry
     Zef32u key;       // token index and option bits (memoKey)
     Zef32s budget;    // the largest budget a call failed with there
-    Zef32u pad;
+    Zef32u epoch;     // 0 for the search's own attempts, else one retry's
 };
 static_assert(sizeof(MemoEntry) == 16, "four words an entry");
 
 // Entries come in pairs (two ways); a room holds a power of two of pairs.
 constexpr Zef32s kMemoMinBytes = 1024;
 constexpr Zef32s kMemoMaxBytes = 8192;
-// What the start plan gives it: the last 128 group records, which only a
-// pattern of more than 871 groups uses (it then has no memo).
-constexpr Zef32s kMemoRoomBytes = 4096;
+// What the start plan gives it: the last 256 group records, which only a
+// pattern of more than 743 groups uses (it then has no memo).
+constexpr Zef32s kMemoRoomBytes = 8192;
 // Calls per subject byte reached past which the memo is switched on.
 constexpr Zef32u kMemoCallsPerByte = 16;
 constexpr Zef32u kMemoFirstCheck = 1024;
@@ -69,6 +72,9 @@ struct MatchMemo {
     const Zef8u* groups;  // the object's groupArea, where the room must lie above the pattern's records
     Zef32u check;        // the call count at which to consider switching it on
     Zef32u limitHits;    // calls refused for want of budget (or stack) in this search
+    Zef32u epoch;        // 0, or the number of the retry under way
+    Zef32u nextEpoch;
+    bool retrying;       // a retry is under way (its number is given once the memo is on)
 };
 
 // No memo for the search (what initContext leaves).
@@ -98,6 +104,11 @@ inline Zef32u memoKey(Zef32s token, Zef32s flags) {
     return (static_cast<Zef32u>(token) << 3) | (static_cast<Zef32u>(flags) & 7u);
 }
 
+// A retry after an empty match begins, and ends: its failures hold for it
+// alone (the matcher uses the memo in a retry only under its number).
+void memoBeginRetry(MatchMemo* m);
+void memoEndRetry(MatchMemo* m);
+
 inline MemoEntry* memoPair(const MatchMemo* m, Zef32s position, Zef32u key) {
     const Zef32u h = (static_cast<Zef32u>(position) * 0x9E3779B1u) ^ (key * 0x85EBCA77u);
     return m->entries + 2 * ((h * 0xC2B2AE3Du) >> m->shift);
@@ -109,7 +120,9 @@ inline MemoEntry* memoPair(const MatchMemo* m, Zef32s position, Zef32u key) {
 inline bool memoFailed(MatchMemo* m, Zef32u key, Zef32s position, Zef32s budget) {
     const MemoEntry* e = memoPair(m, position, key);
     for (int w = 0; w < 2; ++w) {
-        if (e[w].position != position || e[w].key != key) continue;
+        // A retry refuses more matches than the search's own attempts, so
+        // their failures hold in it too.
+        if (e[w].position != position || e[w].key != key || (e[w].epoch != m->epoch && e[w].epoch != 0)) continue;
         if (budget > e[w].budget) return false;
         if (e[w].budget != kMemoAnyBudget) ++m->limitHits;
         return true;
@@ -123,7 +136,7 @@ inline void memoNote(MatchMemo* m, Zef32u key, Zef32s position, Zef32s budget, b
     const Zef32s b = anyBudget ? kMemoAnyBudget : budget;
     MemoEntry* e = memoPair(m, position, key);
     for (int w = 0; w < 2; ++w)
-        if (e[w].position == position && e[w].key == key) {
+        if (e[w].position == position && e[w].key == key && e[w].epoch == m->epoch) {
             if (b > e[w].budget) e[w].budget = b;
             return;
         }
@@ -131,6 +144,7 @@ inline void memoNote(MatchMemo* m, Zef32u key, Zef32s position, Zef32s budget, b
     e[0].position = position;
     e[0].key = key;
     e[0].budget = b;
+    e[0].epoch = m->epoch;
 }
 
 }  // namespace zef::regexp

@@ -156,7 +156,9 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         if (written < capacity && s < end && s <= lastStart) {
             ctx.rejectEmpty = 1;
             ctx.retryEnd = s + step;
+            memoBeginRetry(&ctx.memo);
             const int found = scan(s, s, end, &ctx, zefScanStartOnly, firstBar);
+            memoEndRetry(&ctx.memo);
             ctx.rejectEmpty = 0;
             ctx.retryEnd = nullptr;
             if (found == 0) {
@@ -174,9 +176,11 @@ bool globalMatchAt(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern, cons
                    ZefRegExpMatch* pMatches, Zef32s capacity) {
     MatchContext ctx;
     initContext(&ctx, pPattern, pSrc);
+    prepareMemo(&ctx, len);
     const Zef8u* const end = pSrc + len;
     if (retry) {
         if (at >= end) return false;
+        memoBeginRetry(&ctx.memo);
         ctx.rejectEmpty = 1;
         ctx.retryEnd = at + (ctx.format == zefRegExpFormatUtf8 ? utf8Length(at, static_cast<Zef32s>(end - at)) : 1);
     }

@@ -419,12 +419,14 @@ bool allAscii(const Zef8u* s, const Zef8u* end) {
     return true;
 }
 
-// The scan of start.h, inlined where the plan runs it so that the matcher
-// nests no deeper below the driver than one attempt's frame.
-// `a` notes the leading run of `starts` in zefScanAnywhere mode, no run
+// The scan of start.h, inlined wherever it runs so that the matcher nests
+// no deeper below the driver than it did when the driver called the scan
+// itself (a search on a small thread stack has no frame to spare). `a`
+// notes the leading run of `starts` in zefScanAnywhere mode, no run
 // otherwise.
-inline int scanFrom(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end, MatchContext* c, ScanMode mode,
-                    const Attempt& a, const ScanStarts* starts) {
+inline __attribute__((always_inline)) int scanFrom(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end,
+                                                   MatchContext* c, ScanMode mode, const Attempt& a,
+                                                   const ScanStarts* starts) {
     if (lastStart > end) lastStart = end;
     const bool anywhere = mode == zefScanAnywhere && starts != nullptr;
     // Every match consumes a byte when the start filter is known, so the

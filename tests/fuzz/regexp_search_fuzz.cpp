@@ -257,7 +257,9 @@ Result slowGlobalSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s
         const Zef32s character = format == zefRegExpFormatUtf8 && s < end ? sequenceLength(s, end) : 1;
         if (r.count < capacity && s < end) {
             ctx.rejectEmpty = 1;
+            zef::regexp::memoBeginRetry(&ctx.memo);
             const int found = zef::regexp::scan(s, s, end, &ctx, zef::regexp::zefScanStartOnly, 0);
+            zef::regexp::memoEndRetry(&ctx.memo);
             ctx.rejectEmpty = 0;
             if (found == 0) {
                 if (re->captureArea[0].length > character) {
