@@ -12,9 +12,10 @@ namespace zef::regexp {
 namespace {
 
 // Stack one call of the matcher may take, with the routines between two
-// calls (a group's entry, iteration and end); measured below 400 bytes on
-// x86-64 builds, sanitizers included, with room to spare.
-constexpr std::uintptr_t kCallBytes = 1024;
+// calls (a group's entry, iteration and end): their frames add up to about
+// 400 bytes in an optimised x86-64 build and 1.1 KiB in the sanitizer build
+// (gcc -fstack-usage); twice that, to spare.
+constexpr std::uintptr_t kCallBytes = 2048;
 // The frames between this file and the matcher's first call.
 constexpr std::uintptr_t kEntryBytes = 8 * 1024;
 // The regular-subset classifier's frame, with room to spare.
