@@ -7,8 +7,14 @@ from the needle alone. This script makes the guess a fixed table, measured
 once on typical data: the texts of the bench corpus (English, accented Latin,
 Cyrillic, CJK and emoji, as UTF-8) and a few executables and libraries of the
 system it runs on. Every file weighs the same inside its group (bytes of the
-file over its length), and the text group and the binary group weigh the
-same, so neither the longest file nor one kind of data decides.
+file over its length), so the longest file does not decide. The text group
+weighs TEXT_SHARE times the binary group: most needles are text looked for in
+text, and there a byte that text never holds is the best filter there is,
+however often programs hold it. With the two groups weighed the same, bytes
+such as 0x01 (two in a hundred bytes of a program, none in text) ranked above
+capital letters, and the search filtered English text by a letter it meets
+every few hundred bytes. The binary group still orders the bytes that text
+holds next to none of: 0x00, 0xFF and the common opcodes stay ranked common.
 
 kByteRank[b] is the place of byte b in that order: 0 for the rarest byte, 255
 for the most common; equal weights are ordered by byte value. The output also
@@ -36,6 +42,11 @@ PROGRAMS = ["bash", "ls", "tar", "gzip", "perl"]
 
 # Fixed-point scale of a file's weight: bytes * SCALE // file length.
 SCALE = 1 << 32
+
+# How many times the binary group the text group weighs (see above). At 31 a
+# byte that one program byte in fifty is ranks below one that one text byte
+# in a thousand is, and 0x00 still ranks with the common letters.
+TEXT_SHARE = 31
 
 
 def fail(message):
@@ -79,11 +90,12 @@ def measure(corpus):
         acc = groups[group]
         for b in range(256):
             acc[b] += w[b]
-    # Each group's weights summed over its files, then scaled to the same
-    # total as the other group's (integer arithmetic: the same on every run).
+    # Each group's weights summed over its files and scaled to the same
+    # total as the other group's, then the text group's taken TEXT_SHARE
+    # times (integer arithmetic: the same on every run).
     nt = sum(1 for i in inputs if i[0] == "text")
     nb = sum(1 for i in inputs if i[0] == "binary")
-    total = [groups["text"][b] * nb + groups["binary"][b] * nt for b in range(256)]
+    total = [groups["text"][b] * nb * TEXT_SHARE + groups["binary"][b] * nt for b in range(256)]
     return inputs, total
 
 

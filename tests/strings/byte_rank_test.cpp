@@ -80,4 +80,14 @@ TEST(ByteRank, OrdersWhatTypicalDataHolds) {
             EXPECT_GT(zef::kByteRank[common], zef::kByteRank[rare]) << common << " against " << rare;
 }
 
+TEST(ByteRank, RatesWhatTextNeverHoldsBelowItsRareLetters) {
+    // Needles are mostly text searched in text: a byte that programs hold
+    // often but text never does filters English text better than a capital
+    // letter that shows every thousand bytes. (Ranked the other way, the
+    // search filtered prose by 'P' and ran at a third of its pace.)
+    for (int textless : {0x01, 0x02})
+        for (int letter : {int('P'), int('T')})
+            EXPECT_LT(zef::kByteRank[textless], zef::kByteRank[letter]) << textless << " against " << letter;
+}
+
 }  // namespace

@@ -837,9 +837,15 @@ void sweepFilterStages(const Tier& t) {
         {"rarest dense", {E('a'), r0, r0, x}},             // the pair on every vector
         {"pair dense", {r0, r1, x, y}},                    // the three-element filter
     };
-    const std::vector<std::vector<E>> needles = {
+    std::vector<std::vector<E>> needles = {
         {r0, x, r1, y, z}, {r0, r1}, {x, r0}, {y, r1, x, r0, x, x, z, x, x, x, x, y, r1, x, r0, x, x, z, x, x, x, x,
                                                   y, r1, x, r0, x, x, z, x, x, x, r0}};
+    // Rare elements only far into a long needle: the pick, spread over the
+    // needle, must find them there (and the stages run with them).
+    std::vector<E> far(48, z);
+    for (std::size_t j = 0; j < far.size(); j += 5) far[j] = x;
+    far[24] = r0, far[39] = r1;
+    needles.push_back(far);
     GuardedBuffer g(40000 * sizeof(E)), gs(4096);
     for (const Stage& st : stages)
         for (const std::vector<E>& needle : needles)
