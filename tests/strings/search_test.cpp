@@ -645,6 +645,12 @@ std::vector<std::vector<Zef8u>> nibbleShapedSets() {
     }
     add(text);
     add({' ', '\t', '\n', '\r', ',', '.', ';', ':', '!', '?', '"', '\'', '(', ')', '[', ']'});  // punctuation
+    // All below 0x80, of up to eight and of nine to sixteen members, with
+    // repeats: the sets whose tables leave the high nibbles out. Every byte
+    // from 0x80 on shares its low seven bits with a member of some of them.
+    add({0x00, 0x7F, 0x41, 0x3A, 0x0A});
+    add({'a', 'a', 'Z', 0x01, 0x71});
+    add({0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x0F, 0x1F, 0x2F, 0x3F, 0x7F, 0x7F});
     return sets;
 }
 

@@ -56,6 +56,17 @@ inline __m128i membersOf(const Zef8u* s, std::size_t m) {
 // which gets the member's bit (h & 7); one 128-bit lane for each of the two.
 // The high nibbles in use: each member's one-hot bit of its high nibble (h < 8
 // in the low lane, h >= 8 in the high one), OR-ed across the lanes.
+// The shuffle indices of Accumulated::add: for eight steps (rows 0-7) lane j
+// in the low half and lane j + 8 in the high one, for four (rows 8-11) lanes
+// j and j + 4.
+alignas(32) constexpr Zef8u kLanes[12][32] = {
+#define ZEF_LANES(a, b) {a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, b, b, b, b, b, b, b, b, b, b, b, b, b, b, b, b}
+    ZEF_LANES(0, 8), ZEF_LANES(1, 9), ZEF_LANES(2, 10), ZEF_LANES(3, 11),
+    ZEF_LANES(4, 12), ZEF_LANES(5, 13), ZEF_LANES(6, 14), ZEF_LANES(7, 15),
+    ZEF_LANES(0, 4), ZEF_LANES(1, 5), ZEF_LANES(2, 6), ZEF_LANES(3, 7),
+#undef ZEF_LANES
+};
+
 struct Accumulated {
     __m256i lo = _mm256_setzero_si256();
     __m256i used = _mm256_setzero_si256();
@@ -69,15 +80,16 @@ struct Accumulated {
         const __m256i ll = _mm256_broadcastsi128_si256(l), bb = _mm256_broadcastsi128_si256(bit);
         const __m256i entry = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,  //
                                                0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        __m256i lane = _mm256_setr_epi64x(0, 0, static_cast<long long>(kSteps * 0x0101010101010101ull),
-                                          static_cast<long long>(kSteps * 0x0101010101010101ull));
-        // Not unrolled: each step's index would be a constant of its own,
-        // more vectors than there are registers.
-#pragma GCC unroll 1
+        // Step j takes lane j of the low half and lane j + kSteps of the high
+        // one. The indices are read from memory as the shuffles' operands:
+        // unrolled, each step's index would otherwise take a register of its
+        // own, more than there are, and the loop's counting costs a third of
+        // the steps' work.
+#pragma GCC unroll 8
         for (std::size_t j = 0; j < kSteps; ++j) {
+            const __m256i lane = _mm256_load_si256(reinterpret_cast<const __m256i*>(kLanes[j + (kSteps == 8 ? 0 : 8)]));
             const __m256i marked = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(ll, lane), entry);
             lo = _mm256_or_si256(lo, _mm256_and_si256(marked, _mm256_shuffle_epi8(bb, lane)));
-            lane = _mm256_add_epi8(lane, _mm256_set1_epi8(1));
         }
         const __m256i hot = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0,  //
                                              0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128);
@@ -116,6 +128,34 @@ inline __attribute__((always_inline)) bool exactVectors(const Zef8u* s, std::siz
 
 inline bool exactNibblesOf(const Zef8u* s, std::size_t m, V::T& lo, V::T& hi) { return exactVectors(s, m, lo, hi); }
 
+// The lo table of the low-half form (set_scan.inc) of set[0, m), or false
+// when some member is 0x80 or above, or the set has more than 16 members
+// (larger sets are rare enough in searches to keep to the general forms).
+inline __attribute__((always_inline)) bool lowHalfVectors(const Zef8u* s, std::size_t m, __m256i& lo) {
+    if (m > 16) return false;
+    const __m128i members = membersOf(s, m);
+    if (_mm_movemask_epi8(members)) return false;
+    Accumulated a;
+    if (m <= 8) a.add<4>(members);
+    else a.add<8>(members);
+    lo = _mm256_broadcastsi128_si256(_mm_or_si128(_mm256_castsi256_si128(a.lo), _mm256_extracti128_si256(a.lo, 1)));
+    return true;
+}
+
+template <bool kWant>
+Zef32s firstOf(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) {
+    __m256i lo;
+    if (lowHalfVectors(s, m, lo)) return nibbleFirst<kWant>(p, n, LowHalfNibbles(lo));
+    return nibbleFirstOf<kWant>(p, n, s, m);
+}
+
+template <bool kWant>
+Zef32s lastOf(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) {
+    __m256i lo;
+    if (lowHalfVectors(s, m, lo)) return nibbleLast<kWant>(p, n, LowHalfNibbles(lo));
+    return nibbleLastOf<kWant>(p, n, s, m);
+}
+
 }  // namespace
 
 bool exactTables(const Zef8u* s, std::size_t m, SetTables& t) {
@@ -126,9 +166,9 @@ bool exactTables(const Zef8u* s, std::size_t m, SetTables& t) {
     return true;
 }
 
-Zef32s firstMember(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) { return nibbleFirstOf<true>(p, n, s, m); }
-Zef32s lastMember(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) { return nibbleLastOf<true>(p, n, s, m); }
-Zef32s firstOutside(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) { return nibbleFirstOf<false>(p, n, s, m); }
-Zef32s lastOutside(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) { return nibbleLastOf<false>(p, n, s, m); }
+Zef32s firstMember(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) { return firstOf<true>(p, n, s, m); }
+Zef32s lastMember(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) { return lastOf<true>(p, n, s, m); }
+Zef32s firstOutside(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) { return firstOf<false>(p, n, s, m); }
+Zef32s lastOutside(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) { return lastOf<false>(p, n, s, m); }
 
 }  // namespace zef::avx2
