@@ -354,6 +354,14 @@ inline bool beforeFits(const StartFilter& f, const MatchContext* c, const Zef8u*
     return f.before == kBeforeWord ? word : !word;
 }
 
+// The first occurrence of lit[0..k) (k >= 2) in src[0..n), or -1: the
+// substring kernel itself, without the entry's checks, which the filter's
+// arguments always pass. A search with a match every few dozen bytes makes
+// one such call per match.
+inline Zef32s findString(const Zef8u* src, Zef32s n, const Zef8u* lit, Zef32s k) {
+    return k > n ? -1 : kernels::search().find_8u(src, n, lit, k);
+}
+
 // The first position from `p` (a character start) up to `last` where a match
 // may start by `f` (not kStartAny), or null. Every match consumes a byte, so
 // `last` is below `end`.
@@ -382,10 +390,10 @@ const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u*
                 // method by the length it is given, and one fitted to
                 // megabytes costs more to set up than a short hop takes.
                 const bool near = span > kNearSpan && f.literalLength < kNearSpan;
-                at = near ? findLiteral(q, kNearSpan, f.literal, f.literalLength, false) : -1;
+                at = near ? findString(q, kNearSpan, f.literal, f.literalLength) : -1;
                 if (at < 0) {
                     const Zef32s skip = near ? kNearSpan - f.literalLength + 1 : 0;
-                    at = findLiteral(q + skip, span - skip, f.literal, f.literalLength, false);
+                    at = findString(q + skip, span - skip, f.literal, f.literalLength);
                     if (at >= 0) at += skip;
                 }
             }
