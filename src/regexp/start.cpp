@@ -582,6 +582,51 @@ RequiredLiteral requiredLiteral(const ZefRegExpState* s) {
     return best;
 }
 
+namespace {
+
+// Whether the plan may answer the pattern's matches from its start filter
+// alone (StartPlan::literalAlone). The matcher, tried where the filter found
+// the string, takes one unit of the match limit for the string and one for
+// the end of the pattern, and matches unless the stack is already as good as
+// gone: below that limit, or on a stack that cannot be vouched for, it stays
+// the matcher's to say.
+bool literalAlone(const StartPlan* plan, const ZefRegExpState* s) {
+    const MatchContext* c = plan->c;
+    const StartFilter& f = plan->starts.filter;
+    return c->tokenCount == 1 && c->tokens[0].kind == zefTokString && c->captureCount == 1 &&
+           plan->mode == zefScanAnywhere && plan->candidates == nullptr && plan->automaton == nullptr &&
+           !plan->bounds && f.kind == kStartLiteral && f.before == kBeforeAny && f.literalLength == c->tokens[0].arg2 &&
+           f.fold == ((c->headerFlags & zefRegExpIgnoreCase) != 0 ? 1 : 0) && s->matchLimit >= 2 &&
+           stackRoomOf(c) >= kMinimumStack;
+}
+
+// findFrom for a literalAlone plan: the scan's own walk (the filter, then
+// the matcher where the filter cannot vouch for the string), with the match
+// written where the filter found the string.
+int findLiteralAlone(StartPlan* plan, const Zef8u* p) {
+    MatchContext* c = plan->c;
+    const Zef8u* const end = plan->end;
+    const Zef8u* const lastStart = plan->lastStart < end ? plan->lastStart : end;
+    const Zef32s length = plan->starts.filter.literalLength;
+    while (p <= lastStart && p < end) {
+        const Zef8u* q = nextFilteredStart(plan, p, lastStart < end ? lastStart : end - 1);
+        if (q == nullptr) return 1;
+        if (c->format != zefRegExpFormatUtf8 || *q < 0x80) {
+            // The filter returned the occurrence itself.
+            ++plan->attempts;
+            c->flags = c->headerFlags;
+            c->runEnd = nullptr;
+            c->captures[0] = {static_cast<Zef32s>(q - c->subjectStart), length};
+            return 0;
+        }
+        if (tryAt(plan, q) == 0) return 0;
+        p = q + utf8Length(q, static_cast<Zef32s>(end - q));
+    }
+    return 1;
+}
+
+}  // namespace
+
 void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const Zef8u* end,
                 StartCandidates* candidates) {
     const ZefRegExpToken* tokens = c->tokens;
@@ -596,6 +641,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->attempts = 0;
     plan->bounds = false;
     plan->startWalk = false;
+    plan->literalAlone = false;
     plan->first = src;
     plan->lastStart = end;
     plan->mode = zefScanAnywhere;
@@ -694,11 +740,13 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         if (plan->automaton != nullptr && bounds && plan->automaton->forward.exact) plan->bounds = true;
         else if (!plan->startWalk) plan->automaton = nullptr;
     }
+    plan->literalAlone = literalAlone(plan, s);
 }
 
 int findFrom(StartPlan* plan, const Zef8u* p) {
     if (plan->lastStart == nullptr || p > plan->lastStart) return 1;
     MatchContext* c = plan->c;
+    if (plan->literalAlone) return findLiteralAlone(plan, p);
     if (plan->candidates != nullptr) {
         ++plan->attempts;
         return scanCandidates(plan, p);

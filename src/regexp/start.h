@@ -20,6 +20,12 @@
 // Where the automaton is exact (bounds.h), it gives the match bounds alone,
 // and the matcher runs only for the groups, at the one start it found.
 //
+// A pattern that is a single string without groups matches exactly where the
+// start filter's substring search finds that string: the plan then writes the
+// match itself, so a search with many matches costs one substring-search step
+// per match. The matcher still runs wherever the filter lands on a place the
+// string may not begin (inside a UTF-8 character).
+//
 // The automaton lives in the records of the object's groupArea above the
 // pattern's highest group identifier; its forward and reversed forms are
 // kept there across searches of the same object and checked before each
@@ -93,6 +99,9 @@ struct StartPlan {
     bool bounds;
     // The automaton is also wanted as a start filter, where it cannot tell.
     bool startWalk;
+    // The pattern is one string and the start filter finds exactly its
+    // occurrences: a match is the occurrence itself, no matcher run.
+    bool literalAlone;
 };
 
 // Plans the search of [c->subjectStart, end) for the object `s` (c as

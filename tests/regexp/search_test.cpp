@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "../support/guard.h"
 #include "support/regexp_harness.h"
 #include "regexp/literal.h"
+#include "regexp/engine.h"
 #include "regexp/object.h"
 #include "regexp/search.h"
+#include "regexp/start.h"
 
 namespace {
 
@@ -177,6 +180,81 @@ TEST(RegExpFind, LeadingLiteralPrefilter) {
     EXPECT_EQ(find("\\xA9", "", "\xC3\xA9\xA9", 5), "2+1") << "not inside a UTF-8 character";
     EXPECT_EQ(find("\\xA9", "", "\xC3\xA9\xA9", 5, B), "1+1") << "byte format";
     EXPECT_EQ(find("(?<=x)ab", "", "xxab", 5), "2+2") << "lookbehind sees the text before the literal";
+}
+
+// Every match of `p` as the bare scan finds them (every position tried from
+// the end of the last match), at most `capacity` of them, rendered as a
+// search's records; for a single search the first match only.
+std::string bareMatches(ZefRegExpState* p, const std::string& subject, Zef32s capacity, bool global) {
+    const Zef8u* src = bytes(subject);
+    const Zef8u* end = src + subject.size();
+    std::vector<ZefRegExpMatch> found;
+    const Zef8u* at = src;
+    while (static_cast<Zef32s>(found.size()) < capacity) {
+        zef::regexp::MatchContext c;
+        zef::regexp::initContext(&c, p, src);
+        if (zef::regexp::scan(at, end, end, &c, zef::regexp::zefScanAnywhere, 0) != 0) break;
+        found.push_back({src + c.captures[0].offset, c.captures[0].length});
+        if (!global) break;
+        at = src + c.captures[0].offset + c.captures[0].length;
+    }
+    return render(src, found.data(), static_cast<Zef32s>(found.size()), zefStatusOk);
+}
+
+TEST(RegExpFind, StringPatternsGiveTheBareScansMatches) {
+    // A pattern that is one string is answered from the substring search
+    // alone: the same matches as trying every position, in both formats,
+    // under every match limit, with ASCII folding, and where the string's
+    // first byte can sit inside a UTF-8 character (never a start there).
+    static const char* kPatterns[][2] = {
+        {"the", ""},          {"tHE", "i"},          {"th", ""},         {"\\xA9t", ""},
+        {"\\xA9\\xA9", "i"},  {"\\xC3\\xA9", ""},    {"e t", "i"},       {"\\x80\\x80\\x80", ""},
+    };
+    static const char* kPieces[] = {"the ", "The ", "THE", "tHe", "t", "h", "e", " ", "x",
+                                    "\xC3\xA9", "\xC3\xA9t", "\xA9t", "\xE2\x80\x80", "\xC3", "\xA9\xA9"};
+    std::mt19937 rng(20261226);
+    int failures = 0;
+    for (int round = 0; round < 400 && failures < 10; ++round) {
+        std::string subject;
+        const size_t length = round % 4 == 0 ? rng() % 40 : 256 + rng() % 400;
+        while (subject.size() < length) subject += kPieces[rng() % std::size(kPieces)];
+        const auto& pc = kPatterns[round % std::size(kPatterns)];
+        for (const bool global : {true, false}) {
+            for (const Zef32s format : {U, B}) {
+                for (const Zef32s limit : {0, 1, 2, 3, 100000}) {
+                    Pattern p(pc[0], (std::string(global ? "g" : "") + pc[1]).c_str());
+                    ASSERT_TRUE(p.state) << pc[0];
+                    zefsRegExpSetFormat(format, p.state);
+                    zefsRegExpSetMatchLimit(limit, p.state);
+                    for (const Zef32s capacity : {1, 3, 4096}) {
+                        std::vector<ZefRegExpMatch> m(static_cast<size_t>(capacity));
+                        Zef32s count = capacity;
+                        const ZefStatus st = zefsRegExpFind_8u(bytes(subject), static_cast<Zef32s>(subject.size()),
+                                                               p.state, m.data(), &count);
+                        const std::string got = render(bytes(subject), m.data(), count, st);
+                        // The object's record holds the last match found, when no
+                        // attempt failed after it: a global search of a long subject
+                        // tries nowhere but at the string, unless its first byte may
+                        // lie inside a character.
+                        const bool lastTried = !global || (subject.size() >= 256 && pc[0][0] != '\\');
+                        if (count > 0 && lastTried) {
+                            const ZefRegExpMatch& last = m[static_cast<size_t>(count - 1)];
+                            EXPECT_EQ(p.state->captureArea[0].offset, static_cast<Zef32s>(last.start - bytes(subject)));
+                            EXPECT_EQ(p.state->captureArea[0].length, last.length);
+                        }
+                        // (The bare scan uses the same record.)
+                        const std::string want = bareMatches(p.state, subject, capacity, global);
+                        if (got != want) {
+                            ++failures;
+                            ADD_FAILURE() << "/" << pc[0] << "/" << pc[1] << (global ? " g" : "") << " format "
+                                          << format << " limit " << limit << " capacity " << capacity << " on "
+                                          << subject.size() << " bytes: search " << got << ", bare scan " << want;
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(RegExpFind, FormatDecidesStartPositions) {
