@@ -18,6 +18,7 @@
 #include "regexp/stack.h"
 #include "strings/ascii.h"
 #include "strings/kernels/pattern_kernels.h"
+#include "strings/kernels/select.h"
 #include "zef_impl.h"
 
 namespace zef::regexp {
@@ -373,7 +374,7 @@ const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u*
                 static_cast<Zef32s>((end - q < last - q + f.literalLength) ? end - q : last - q + f.literalLength);
             Zef32s at;
             if (f.fold) {
-                const size_t found = sse2::findFolded_8u(q, static_cast<size_t>(span), f.literal,
+                const size_t found = kernels::pattern().findFolded_8u(q, static_cast<size_t>(span), f.literal,
                                                          static_cast<size_t>(f.literalLength));
                 at = found < static_cast<size_t>(span) ? static_cast<Zef32s>(found) : -1;
             } else {

@@ -18,6 +18,7 @@
 #include "strings/ascii.h"
 #include "strings/kernels/pattern_kernels.h"
 #include "support/guard.h"
+#include "support/tiers.h"
 
 namespace {
 
@@ -79,10 +80,13 @@ void sweep(unsigned seed, Check check) {
             }
 }
 
+// Every tier the processor runs: the AVX2 one tests the literal's first and
+// last bytes 32 starts at a time (long literals put the last byte's vector
+// far from the first) and leaves the last starts to SSE2.
 TEST(PatternKernels, FoldedLiteral) {
     const unsigned seed = 20261226;
     sweep(seed, [&](std::mt19937& rng, const Zef8u* p, std::size_t n) {
-        for (std::size_t k : {2, 3, 5}) {
+        for (std::size_t k : {2, 3, 5, 17, 40}) {
             if (k > n + 1) continue;
             // A literal copied from the subject with its letters' case
             // flipped at random (so it is found), and one made up (so it
@@ -96,8 +100,10 @@ TEST(PatternKernels, FoldedLiteral) {
                 }
             }
             for (int round = 0; round < 2; ++round) {
-                EXPECT_EQ(zef::sse2::findFolded_8u(p, n, lit.data(), k), findFoldedRef(p, n, lit.data(), k))
-                    << "seed " << seed << " n " << n << " k " << k;
+                const std::size_t want = findFoldedRef(p, n, lit.data(), k);
+                for (const zef::test::Tier& t : zef::test::runnableTiers())
+                    EXPECT_EQ(t.pattern->findFolded_8u(p, n, lit.data(), k), want)
+                        << t.name << " seed " << seed << " n " << n << " k " << k;
                 lit = randomBytes(rng, k);
             }
         }

@@ -18,9 +18,12 @@ const kernels::SearchKernels& avx512Search() {
 const std::vector<Tier>& allTiers() {
     using namespace zef::kernels;
     static const std::vector<Tier> tiers = {
-        {"sse2", &kSse2Search, &kSse2Compare, &kSse2Hash, &kSse2Case, &kSse2Trim, &kSse2Edit, &kSse2Utf, &kSse2Bytes},
-        {"avx2", &kAvx2Search, &kAvx2Compare, &kAvx2Hash, &kAvx2Case, &kAvx2Trim, &kAvx2Edit, &kAvx2Utf, &kAvx2Bytes},
-        {"avx512", &avx512Search(), &kAvx2Compare, &kAvx2Hash, &kAvx2Case, &kAvx2Trim, &kAvx2Edit, &kAvx2Utf, &kAvx2Bytes},
+        {"sse2", &kSse2Search, &kSse2Compare, &kSse2Hash, &kSse2Case, &kSse2Trim, &kSse2Edit, &kSse2Utf, &kSse2Bytes,
+         &kSse2Pattern},
+        {"avx2", &kAvx2Search, &kAvx2Compare, &kAvx2Hash, &kAvx2Case, &kAvx2Trim, &kAvx2Edit, &kAvx2Utf, &kAvx2Bytes,
+         &kAvx2Pattern},
+        {"avx512", &avx512Search(), &kAvx2Compare, &kAvx2Hash, &kAvx2Case, &kAvx2Trim, &kAvx2Edit, &kAvx2Utf,
+         &kAvx2Bytes, &kAvx2Pattern},
     };
     return tiers;
 }

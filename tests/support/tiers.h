@@ -22,6 +22,7 @@ struct Tier {
     const kernels::EditKernels* edit;
     const kernels::UtfKernels* utf;
     const kernels::ByteKernels* bytes;
+    const kernels::PatternKernels* pattern;
 };
 
 // Every tier the library has: SSE2 first, then AVX2, then AVX-512 (the

@@ -4,13 +4,16 @@
 // bytes, where a run of ASCII text stops. Over a multi-pattern set's slot
 // table (src/regexp/multi.cpp): the lowest entry equal to a key.
 //
-// SSE2 only: each test is a handful of compares per 16-byte block, which
-// wider vectors do not make worth a second tier. The kernels trust their
+// SSE2, called directly, except for the caseless literal search: a literal
+// under `i` is searched over whole subjects, where the AVX2 tier
+// (pattern_avx2.cpp, through the table below and select.h) tests 32 starts a
+// step. The other scans stop after a few blocks in the searches that use
+// them, which wider vectors do not make worth a second tier. The kernels trust their
 // arguments and read nothing outside [p, p + n) (and [lit, lit + k)): a
 // vector load is made only while a whole vector remains, the rest goes
 // element by element. Each returns the position found, or n when there is
 // none.
-// Tested by tests/strings/pattern_test.cpp against naive loops.
+// Tested by tests/strings/pattern_test.cpp against naive loops (every tier).
 #pragma once
 
 #include <cstddef>
@@ -42,3 +45,15 @@ std::size_t lowestEqual_32(const void* a, std::size_t n, Zef32u key);
 std::size_t lowestEqual_64(const void* a, std::size_t n, unsigned long long key);
 
 }  // namespace zef::sse2
+
+namespace zef::kernels {
+
+// The caseless literal search by tier; the engine calls gPattern's (select.h).
+struct PatternKernels {
+    std::size_t (*findFolded_8u)(const Zef8u* p, std::size_t n, const Zef8u* lit, std::size_t k);
+};
+
+extern const PatternKernels kSse2Pattern;
+extern const PatternKernels kAvx2Pattern;
+
+}  // namespace zef::kernels

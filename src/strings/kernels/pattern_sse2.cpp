@@ -7,6 +7,7 @@
 
 #include "strings/ascii.h"
 #include "strings/kernels/pattern_kernels.h"
+#include "strings/kernels/select.h"
 
 namespace zef::sse2 {
 namespace {
@@ -145,3 +146,13 @@ std::size_t lowestEqual_64(const void* a, std::size_t n, unsigned long long key)
 }
 
 }  // namespace zef::sse2
+
+namespace zef::kernels {
+
+constexpr PatternKernels kSse2Pattern = {sse2::findFolded_8u};
+
+// The chosen table (select.h), the baseline until the load-time choice.
+PatternKernels gPattern = kSse2Pattern;
+ZEF_LINK_KERNEL_CHOICE;
+
+}  // namespace zef::kernels

@@ -98,6 +98,7 @@ __attribute__((constructor)) void chooseKernels() {
     gEdit = kAvx2Edit;
     gUtf = kAvx2Utf;
     gNibble = kAvx2Nibble;
+    gPattern = kAvx2Pattern;
     gBytes = kAvx2Bytes;
 }
 

@@ -38,8 +38,9 @@
 //   utf      to16 to8                             sse2   avx2
 //   nibble   scan                                 sse2   avx2 (without AVX2 but with SSSE3: ssse3)
 //   bytes    copy move zero                       sse2   avx2 (+ gStreamAt from the cache size)
-//   pattern  findFolded_8u wordStart_8u           sse2   sse2 (no table: the regexp engine calls
-//            stopOrHigh_8u                               the SSE2 kernels directly)
+//   pattern  findFolded_8u                        sse2   avx2 (below 32 starts: sse2)
+//            wordStart_8u stopOrHigh_8u ...       sse2   sse2 (no table: the regexp engine calls
+//                                                        the SSE2 kernels directly)
 //
 // Paths that stay in the entries, before any table: copies, moves and fills
 // of up to 64 bytes (short_moves.h); exact comparisons below 64 bytes
@@ -57,6 +58,7 @@
 #include "strings/kernels/edit_kernels.h"
 #include "strings/kernels/hash_kernels.h"
 #include "strings/kernels/nibble_kernels.h"
+#include "strings/kernels/pattern_kernels.h"
 #include "strings/kernels/primitives_kernels.h"
 #include "strings/kernels/search_kernels.h"
 #include "strings/kernels/trim_kernels.h"
@@ -73,6 +75,7 @@ extern TrimKernels gTrim;
 extern EditKernels gEdit;
 extern UtfKernels gUtf;
 extern NibbleKernels gNibble;
+extern PatternKernels gPattern;
 extern ByteKernels gBytes;
 extern StreamSizes gStreamAt;
 
@@ -92,6 +95,7 @@ inline const TrimKernels& trim() { return gTrim; }
 inline const EditKernels& edit() { return gEdit; }
 inline const UtfKernels& utf() { return gUtf; }
 inline const NibbleKernels& nibble() { return gNibble; }
+inline const PatternKernels& pattern() { return gPattern; }
 inline const ByteKernels& bytes() { return gBytes; }
 inline const StreamSizes& streamAt() { return gStreamAt; }
 
