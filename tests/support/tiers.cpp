@@ -5,6 +5,16 @@
 
 namespace zef::test {
 
+namespace {
+
+// The AVX-512 search table as the load-time choice makes it.
+const kernels::SearchKernels& avx512Search() {
+    static const kernels::SearchKernels t = kernels::withAvx512Elements(kernels::kAvx2Search);
+    return t;
+}
+
+}  // namespace
+
 const std::vector<Tier>& allTiers() {
     using namespace zef::kernels;
     static const std::vector<Tier> tiers = {
@@ -12,6 +22,8 @@ const std::vector<Tier>& allTiers() {
          &kSse2Pattern},
         {"avx2", &kAvx2Search, &kAvx2Compare, &kAvx2Hash, &kAvx2Case, &kAvx2Trim, &kAvx2Edit, &kAvx2Utf, &kAvx2Bytes,
          &kAvx2Pattern},
+        {"avx512", &avx512Search(), &kAvx2Compare, &kAvx2Hash, &kAvx2Case, &kAvx2Trim, &kAvx2Edit, &kAvx2Utf,
+         &kAvx2Bytes, &kAvx2Pattern},
     };
     return tiers;
 }
@@ -20,6 +32,7 @@ std::vector<Tier> runnableTiers() {
     const std::vector<Tier>& all = allTiers();
     std::vector<Tier> t{all[0]};
     if (cpu::hasAvx2()) t.push_back(all[1]);
+    if (cpu::hasAvx512()) t.push_back(all[2]);
     return t;
 }
 
@@ -36,7 +49,10 @@ std::vector<FamilyTier<Table>> withSsse3(const Table& sse2, const Table& ssse3, 
 }  // namespace
 
 std::vector<FamilyTier<kernels::SearchKernels>> runnableSearchTiers() {
-    return withSsse3(kernels::kSse2Search, kernels::kSsse3Search, kernels::kAvx2Search);
+    std::vector<FamilyTier<kernels::SearchKernels>> t =
+        withSsse3(kernels::kSse2Search, kernels::kSsse3Search, kernels::kAvx2Search);
+    if (cpu::hasAvx512()) t.push_back({"avx512", &avx512Search()});
+    return t;
 }
 std::vector<FamilyTier<kernels::TrimKernels>> runnableTrimTiers() {
     return withSsse3(kernels::kSse2Trim, kernels::kSsse3Trim, kernels::kAvx2Trim);

@@ -25,10 +25,12 @@ struct Tier {
     const kernels::PatternKernels* pattern;
 };
 
-// Every tier the library has: SSE2 first, then AVX2.
+// Every tier the library has: SSE2 first, then AVX2, then AVX-512 (the
+// AVX2 tables but for the search's, see kernels::withAvx512Elements).
 const std::vector<Tier>& allTiers();
 
-// The tiers this processor runs: SSE2 always, AVX2 where cpu::hasAvx2().
+// The tiers this processor runs: SSE2 always, AVX2 where cpu::hasAvx2(),
+// AVX-512 where cpu::hasAvx512().
 std::vector<Tier> runnableTiers();
 
 // The search, the trimming and the nibble filter also have SSSE3 tables,

@@ -2,7 +2,8 @@
 //
 // Kernels for newer instruction sets live in files named after the set
 // (*_avx2.cpp, built with -mavx2 -mbmi -mbmi2 -mlzcnt -mpopcnt; *_ssse3.cpp,
-// built with -mssse3). select.cpp
+// built with -mssse3; *_avx512.cpp, built with AVX-512 F/BW/VL on top of
+// the AVX2 set). select.cpp
 // asks the processor once, while the library is loaded, and picks every
 // family's kernels from the answer (select.h); the entries never ask again.
 // SSE2 is always there and always stays a tested fallback.
@@ -21,6 +22,7 @@ struct Features {
     // zero-fill kernels switch to non-temporal stores from sizes where the
     // result would only evict that cache.
     std::size_t largestCacheBytes;
+    bool avx512;  // avx2, plus AVX-512 F/BW/VL with the OS saving opmask and ZMM state
 };
 
 // Asks the processor (CPUID and XGETBV). Reads no environment, keeps nothing.
@@ -33,5 +35,6 @@ const Features& features();
 
 inline bool hasAvx2() { return features().avx2; }
 inline bool hasSsse3() { return features().ssse3; }
+inline bool hasAvx512() { return features().avx512; }
 
 }  // namespace zef::cpu

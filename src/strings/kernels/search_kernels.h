@@ -49,5 +49,8 @@ extern const SearchKernels kSsse3Search;
 // 32-byte vectors and a nibble-table set test; only where cpu::hasAvx2().
 // Strings shorter than one 32-byte vector go to the SSE2 kernels.
 extern const SearchKernels kAvx2Search;
+// The AVX2 table (passed in) with its 8-bit element searches of up to 256
+// bytes in 64-byte AVX-512 vectors (BW, VL); only where cpu::hasAvx512().
+SearchKernels withAvx512Elements(const SearchKernels& avx2);
 
 }  // namespace zef::kernels

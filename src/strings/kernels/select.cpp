@@ -57,7 +57,7 @@ Features gFeatures;
 
 }  // namespace
 
-Features detect() { return {detectAvx2(), detectSsse3(), detectLargestCache()}; }
+Features detect() { return {detectAvx2(), detectSsse3(), detectLargestCache(), detectAvx512()}; }
 
 const Features& features() { return gFeatures; }
 
@@ -90,7 +90,7 @@ __attribute__((constructor)) void chooseKernels() {
         }
         return;
     }
-    gSearch = kAvx2Search;
+    gSearch = f.avx512 ? withAvx512Elements(kAvx2Search) : kAvx2Search;
     gCompare = kAvx2Compare;
     gHash = kAvx2Hash;
     gCase = kAvx2Case;
