@@ -15,10 +15,13 @@
 // Which kernel each operation runs, by tier (a tier's table may hold the
 // kernels of a lower tier where that tier has nothing better). The tiers are
 // SSE2 and AVX2; the search and the nibble filter also have SSSE3 tables,
-// taken on processors with SSSE3 but not AVX2:
+// taken on processors with SSSE3 but not AVX2, and the search an AVX-512
+// table (the AVX2 one with its short 8-bit element searches replaced):
 //
 //   family   table member                         sse2   avx2
-//   search   findC_8u findRevC_8u                 sse2   avx2 (below 32 bytes: sse2)
+//   search   findC_8u findRevC_8u                 sse2   avx2 (below 32 bytes: sse2; 32 to 256
+//                                                        bytes with AVX-512 BW/VL in a 64-bit
+//                                                        build: avx512, search_avx512.cpp)
 //            findC_16u findRevC_16u               sse2   avx2 (below 32 bytes: sse2)
 //            findCInto_* findRevCInto_*           as findC_* and findRevC_*, the result written
 //            find_8u findRev_8u find_16u ...      sse2   avx2 (below 32 bytes: sse2)
