@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pattern.h"
 #include "zefch.h"
 
 #ifdef ZEF_HAVE_PCRE2
@@ -115,11 +116,9 @@ void BM_zef(benchmark::State& state, int which, int size) {
     const Case& c = kCases[which];
     const std::string subject = subjectOf(c, kSizes[size]);
     const std::vector<std::string> pieces = c.lines ? linesOf(subject) : std::vector<std::string>{subject};
-    Zef32s bytes = 0, offset = 0;
-    zefsRegExpGetSize(c.pattern, &bytes);
-    std::vector<unsigned char> mem(static_cast<size_t>(bytes));
-    auto* re = reinterpret_cast<ZefRegExpState*>(mem.data());
-    if (zefsRegExpInit(c.pattern, "", re, &offset) != zefStatusOk) {
+    zef::bench::Pattern p(c.pattern, "");
+    ZefRegExpState* const re = p.get();
+    if (re == nullptr) {
         state.SkipWithError("does not compile");
         return;
     }

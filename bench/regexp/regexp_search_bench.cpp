@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "support/corpus.h"
+#include "support/pattern.h"
 #include "zefch.h"
 
 #ifdef ZEF_HAVE_PCRE2
@@ -84,19 +85,17 @@ const Case kCases[] = {
 };
 constexpr int kCaseCount = static_cast<int>(sizeof(kCases) / sizeof(kCases[0]));
 
+// The case's options as zefCH spells them, with g or without.
+std::string zefOptions(const Case& c, bool global) {
+    std::string options = global ? "g" : "";
+    if (c.options & kCaseless) options += "i";
+    if (c.options & kMultiline) options += "m";
+    return options;
+}
+
 // A compiled zefCH pattern in its own memory, or null when it does not compile.
-struct ZefPattern {
-    std::vector<unsigned char> mem;
-    ZefRegExpState* get() { return mem.empty() ? nullptr : reinterpret_cast<ZefRegExpState*>(mem.data()); }
-    explicit ZefPattern(const Case& c, bool global = true) {
-        std::string options = global ? "g" : "";
-        if (c.options & kCaseless) options += "i";
-        if (c.options & kMultiline) options += "m";
-        Zef32s size = 0, offset = 0;
-        if (zefsRegExpGetSize(c.pattern, &size) != zefStatusOk) return;
-        mem.resize(static_cast<size_t>(size));
-        if (zefsRegExpInit(c.pattern, options.c_str(), get(), &offset) != zefStatusOk) mem.clear();
-    }
+struct ZefPattern : zef::bench::Pattern {
+    explicit ZefPattern(const Case& c, bool global = true) : Pattern(c.pattern, zefOptions(c, global).c_str()) {}
 };
 
 // Every match of `p` in `t`, or -1 on an error status.

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "support/corpus.h"
+#include "support/pattern.h"
 #include "zefch.h"
 
 #ifdef ZEF_HAVE_PCRE2
@@ -52,17 +53,7 @@ const std::string& multiText() {
     return text;
 }
 
-// A compiled pattern in its own memory, or null when it does not compile.
-struct Pattern {
-    std::vector<unsigned char> mem;
-    ZefRegExpState* get() { return mem.empty() ? nullptr : reinterpret_cast<ZefRegExpState*>(mem.data()); }
-    Pattern(const char* re, const char* options) {
-        Zef32s size = 0, offset = 0;
-        if (zefsRegExpGetSize(re, &size) != zefStatusOk) return;
-        mem.resize(static_cast<size_t>(size));
-        if (zefsRegExpInit(re, options, get(), &offset) != zefStatusOk) mem.clear();
-    }
-};
+using zef::bench::Pattern;
 
 struct ReplaceCase {
     const char* pattern;
