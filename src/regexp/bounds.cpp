@@ -18,7 +18,8 @@ namespace {
 constexpr std::uintptr_t kCallBytes = 2048;
 // The frames between this file and the matcher's first call.
 constexpr std::uintptr_t kEntryBytes = 8 * 1024;
-// The regular-subset classifier's frame, with room to spare.
+// The regular-subset classifier's frame (256 bytes in an optimised x86-64
+// build, gcc -fstack-usage), with much room to spare.
 constexpr std::uintptr_t kClassifierBytes = 8 * 1024;
 
 // The deepest nesting of matcher calls a path from any start in
@@ -60,8 +61,8 @@ bool boundsMayBeExact(const MatchContext* c, const Zef8u* from, const Zef8u* end
     // The budget refuses the call that finds it at 0: the limit must exceed
     // the deepest nesting.
     if (c->budget <= 0 || depth >= static_cast<std::uint64_t>(c->budget)) return false;
-    // The classifier takes a few KiB of stack itself: asked only when the
-    // room is there (a search may run with little stack left).
+    // The classifier is asked only when its frame fits too (a search may
+    // run with little stack left).
     if (depth * kCallBytes + kEntryBytes + kClassifierBytes > matcherRoom(c)) return false;
     return regularSubset(c->tokens, c->tokenCount) == kSubsetRegular;
 }
