@@ -102,6 +102,9 @@ struct StartPlan {
     // The pattern is one string and the start filter finds exactly its
     // occurrences: a match is the occurrence itself, no matcher run.
     bool literalAlone;
+    // The candidates' pattern is straight (straight.h): its match at each
+    // candidate is found without the matcher.
+    bool straight;
 };
 
 // Plans the search of [c->subjectStart, end) for the object `s` (c as
