@@ -498,7 +498,7 @@ int scanCandidates(StartPlan* plan, const Zef8u* p) {
         if (listed == nullptr || listed > plan->lastStart || listed > plan->end) return 1;
         if (plan->straight) {
             // The matcher's answer at this start, from the pattern's bytes.
-            if (const Zef8u* e = straightMatch(c, listed, plan->end)) {
+            if (const Zef8u* e = straightMatch(c, &plan->straightClasses, listed, plan->end)) {
                 c->flags = c->headerFlags;
                 c->runEnd = nullptr;
                 c->captures[0] = {static_cast<Zef32s>(listed - base), static_cast<Zef32s>(e - listed)};
@@ -733,7 +733,8 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     // answered from its bytes, where no path of the matcher could be cut
     // short by the match limit or the stack.
     if (plan->mode != zefScanAnywhere) plan->candidates = nullptr;
-    plan->straight = plan->candidates != nullptr && isStraight(c) && boundsMayBeExact(c, plan->first, end);
+    plan->straight =
+        plan->candidates != nullptr && isStraight(c, &plan->straightClasses) && boundsMayBeExact(c, plan->first, end);
     // The automaton where backtracking can blow up exponentially, at any
     // length (a short line must not take years either). On long subjects
     // also where repetitions may overlap or nothing else is known, unless

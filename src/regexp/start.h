@@ -53,6 +53,7 @@
 #include "regexp/engine.h"
 #include "regexp/nfa.h"
 #include "regexp/start_analysis.h"
+#include "regexp/straight.h"
 #include "zefch.h"
 
 namespace zef::regexp {
@@ -105,6 +106,7 @@ struct StartPlan {
     // The candidates' pattern is straight (straight.h): its match at each
     // candidate is found without the matcher.
     bool straight;
+    StraightClasses straightClasses;
 };
 
 // Plans the search of [c->subjectStart, end) for the object `s` (c as

@@ -485,8 +485,12 @@ TEST(MultiFind, WhichPatternsAreStraight) {
         {"(?:ab)c", "", true},         // a plain group the compiler drops
         {"(?:ab)+c", "", false},       // a repeated group
         {"ab|cd", "", false},          // an alternative
-        {"a[bc]d", "", false},         // a class
-        {"a\\wb", "", false},          // a class escape
+        {"\\b[Ww]ords?\\b", "", true}, {"a[b-d]+\\d*?\\w", "", true}, {"a[\\d_]\\w", "i", false},
+        {"a[bc]", "i", false},         // a class under case folding
+        {"a[^b]", "", false},          // a class that matches bytes from 128 on
+        {"a\\Wb", "", false},
+        {"a[\\x{e9}b]", "", false},
+        {"[ab][bc][cd][de][ef]", "", false},  // more classes than their room
         {"a.b", "", false},            // any character
         {"^ab", "", false},            // an anchor other than \b and \B
         {"ab$", "", false},
@@ -501,23 +505,26 @@ TEST(MultiFind, WhichPatternsAreStraight) {
         const std::string subject = "x";
         zef::regexp::MatchContext c;
         zef::regexp::initContext(&c, re.get(), reinterpret_cast<const Zef8u*>(subject.data()));
-        EXPECT_EQ(zef::regexp::isStraight(&c), k.straight) << k.re;
+        zef::regexp::StraightClasses classes;
+        EXPECT_EQ(zef::regexp::isStraight(&c, &classes), k.straight) << k.re;
     }
 }
 
-// Straight patterns (literal bytes, \b, \B, repeated bytes, one option
-// setting) are answered at each listed start without the matcher, unless a
-// match limit too small for the pattern keeps the matcher in charge. Each
-// rule of their matching is met: a greedy run that must give bytes back, a
-// lazy one that must take more, counted runs, boundaries on both sides and
-// at the subject's ends, case folding; patterns with a group or a class
-// beside them take the matcher. Long subjects with many starts and near
+// Straight patterns (literal bytes, \b, \B, ASCII classes, repeated
+// single-byte items, one option setting) are answered at each listed start
+// without the matcher, unless a match limit too small for the pattern keeps
+// the matcher in charge. Each rule of their matching is met: a greedy run
+// that must give bytes back, a lazy one that must take more, counted runs,
+// boundaries on both sides and at the subject's ends, case folding of
+// literals and classes; patterns with a group or a class of wider
+// characters beside them take the matcher. Long subjects with many starts and near
 // misses among them.
 TEST(MultiFind, StraightPatternsAtTheListedStartsAsTheirOwnSearches) {
     const char* const kStraight[] = {
         "\\bab?c\\b", "\\bcab*\\b",  "\\bab*b\\b", "\\bab*?b",   "ab+?c",      "\\bcab{2,3}c", "ba{0,2}?b\\B",
         "\\bcc?\\B",  "\\Bab+",      "aba*",       "\\bba\\b",  "ab\\b\\Bc", "\\bAB?C",     "\\bcab{2}",
-        "(a)(b)?c", "ab[bc]{1,3}", "\\b(?:ab|ba)c?\\b", "ba(a|c)*b"};
+        "ab[bc]{1,3}", "\\b[ab]c\\d?", "ca[^\\x80-\\xff]", "\\bc[a-c]*?b", "ab\\w+\\b", "[Bb]a\\s*c",
+        "(a)(b)?c", "ab[^c]", "\\b(?:ab|ba)c?\\b", "ba(a|c)*b"};
     std::mt19937 rng(2718);
     for (const Zef32s limit : {10000, 0, 1, 2, 3, 4, 6})
         for (const char* options : {"", "g", "gi", "gm", "i"})
