@@ -1074,12 +1074,42 @@ __attribute__((noinline)) int memoMatchAt(const Zef8u* p, Zef32s left, MatchCont
     return r;
 }
 
+// A budget no unwinding of the matcher's frames brings back above 0.
+constexpr Zef32s kBudgetEnded = -0x40000000;
+
+// The nearer of two call counts ahead of `now` (0 stands for none).
+inline Zef32u nearerCheck(Zef32u now, Zef32u a, Zef32u b) {
+    if (a == 0) return b;
+    if (b == 0) return a;
+    return a - now <= b - now ? a : b;
+}
+
+// The call count of a capped attempt reached memo.check: the cap, the
+// memo's own check, or both.
+__attribute__((noinline)) void capCheck(MatchContext* c, const Zef8u* p) {
+    if (c->calls == c->capAt) {
+        // Every call from here on fails at once: the attempt unwinds.
+        c->capped = 2;
+        c->budget = kBudgetEnded;
+        c->memo.check = c->memoCheck;
+        return;
+    }
+    if (c->calls == c->memoCheck) {
+        memoConsider(&c->memo, c->calls, static_cast<Zef32s>(p - c->subjectStart));
+        c->memoCheck = c->memo.check;
+    }
+    c->memo.check = nearerCheck(c->calls, c->memoCheck, c->capAt);
+}
+
 // The position matcher: one unit of budget for the duration of the call.
 // The memo serves outside the windows of assertions and atomic groups, and
 // in a retry after an empty match (whose answers depend on where its one
 // attempt began) only under that retry's own number.
 int matchAt(const Zef8u* p, Zef32s left, MatchContext* c) {
-    if (++c->calls == c->memo.check) memoConsider(&c->memo, c->calls, static_cast<Zef32s>(p - c->subjectStart));
+    if (++c->calls == c->memo.check) {
+        if (c->capped) capCheck(c, p);
+        else memoConsider(&c->memo, c->calls, static_cast<Zef32s>(p - c->subjectStart));
+    }
     if (c->budget <= 0) {
         ++c->memo.limitHits;
         return 1;
@@ -1168,6 +1198,7 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject, bool 
     initStackBound(&c->stack);
     c->calls = 0;
     memoNone(&c->memo);
+    c->capped = 0;
     c->tables = tables ? 1 : 0;
     c->asciiSetCount = 0;
     c->continuationCount = 0;
@@ -1181,5 +1212,25 @@ Attempt attemptFor(const MatchContext* c, Zef32s firstBar, Zef32s runToken) {
 }
 
 int matchTokens(Zef32s start, const Zef8u* p, Zef32s left, MatchContext* c) { return goOn(start, p, left, c); }
+
+int matchAtStartCapped(const Zef8u* p, const Zef8u* end, MatchContext* c, const Attempt& a, Zef32u calls) {
+    if (calls == 0) return kAttemptGaveUp;
+    const Zef32s budget = c->budget;
+    c->capped = 1;
+    c->capAt = c->calls + calls;
+    if (c->capAt == 0) c->capAt = 1;  // 0 names no check
+    c->memoCheck = c->memo.check;
+    c->memo.check = nearerCheck(c->calls, c->memoCheck, c->capAt);
+    const int r = matchAtStart(p, end, c, a);
+    const bool ended = c->capped == 2;
+    c->capped = 0;
+    if (!ended) {
+        c->memo.check = c->memoCheck;
+        return r;
+    }
+    c->budget = budget;
+    memoForget(&c->memo);
+    return kAttemptGaveUp;
+}
 
 }  // namespace zef::regexp

@@ -77,6 +77,13 @@ struct MatchContext {
     // The failure memo (memo_matcher.h): off unless the start plan gave it
     // room, and then switched on only once the calls are many.
     MatchMemo memo;
+    // 1 while an attempt runs with a cap on its calls (matchAtStartCapped),
+    // 2 once the cap has ended it. Meanwhile memo.check is the nearer of
+    // the memo's own check (memoCheck) and the call count that ends the
+    // attempt (capAt), so the matcher's calls test one count as always.
+    Zef32s capped;
+    Zef32u capAt;
+    Zef32u memoCheck;
     // 1 when the subject is long enough for the per-search tables below (the
     // driver decides); without them the engine works as on short subjects.
     Zef32s tables;
@@ -162,6 +169,16 @@ inline int matchAtStart(const Zef8u* p, const Zef8u* end, MatchContext* c, const
     }
     return 1;
 }
+
+// matchAtStart with a cap of `calls` calls of the matcher: 0 when a match
+// was found, 1 when none, kAttemptGaveUp when the cap ran out first (then
+// nothing is known about p, and the context is as before the attempt but
+// for its captures and caches). A result found is the attempt's own: the
+// cap only ends attempts, it never cuts one path short and lets another
+// win. The failure memo serves the attempt as any other; an ended attempt
+// leaves it empty, since failures noted while it unwound were the cap's.
+constexpr int kAttemptGaveUp = 2;
+int matchAtStartCapped(const Zef8u* p, const Zef8u* end, MatchContext* c, const Attempt& a, Zef32u calls);
 
 // The token index after the single-character item at `i` (after a class's
 // members).

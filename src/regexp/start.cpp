@@ -650,6 +650,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->attempts = 0;
     plan->bounds = false;
     plan->startWalk = false;
+    plan->tryFirst = true;
     plan->literalAlone = false;
     plan->first = src;
     plan->lastStart = end;
@@ -752,6 +753,11 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->literalAlone = literalAlone(plan, s);
 }
 
+// The calls the matcher may make when it is tried where a forward walk
+// began: so many per byte the walk read, and a few to start with.
+constexpr Zef32u kTryCallsPerByte = 4;
+constexpr Zef32u kTryCalls = 64;
+
 int findFrom(StartPlan* plan, const Zef8u* p) {
     if (plan->lastStart == nullptr || p > plan->lastStart) return 1;
     MatchContext* c = plan->c;
@@ -781,6 +787,17 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
         const Zef8u* q = nullptr;
         DfaResult r = dfaForward(&plan->automaton->ahead, subject, p, last, plan->end, &e);
         if (r == kDfaNone) return 1;
+        // A match begins at p or later: at p itself, the matcher answers
+        // without the walk back, within a few calls per byte walked.
+        const Zef8u* tried = nullptr;
+        if (r == kDfaFound && plan->tryFirst && scanTries(plan->mode, from, p)) {
+            ++plan->attempts;
+            const Zef32u calls = kTryCallsPerByte * static_cast<Zef32u>(e - p) + kTryCalls;
+            const int t = matchAtStartCapped(p, plan->end, c, plan->single, calls);
+            if (t == 0) return 0;
+            if (t == kAttemptGaveUp) plan->tryFirst = false;
+            else tried = p;
+        }
         if (r == kDfaFound && !buildReversed(plan)) r = kDfaGaveUp;
         if (r == kDfaFound) {
             r = dfaReverse(&plan->automaton->back, subject, p, e, plan->end, &q);
@@ -802,7 +819,7 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
             p = q;
             continue;
         }
-        if (tryAt(plan, q) == 0) return 0;
+        if (q != tried && tryAt(plan, q) == 0) return 0;
         if (plan->mode == zefScanStartOnly || q == plan->end) return 1;
         const bool wide = c->format == zefRegExpFormatUtf8 && *q >= 0x80;
         p = q + (wide ? utf8Length(q, static_cast<Zef32s>(plan->end - q)) : 1);
