@@ -429,6 +429,35 @@ inline const Zef8u* lastByte(const Zef8u* low, const Zef8u* s, Zef8u b) {
     return static_cast<const Zef8u*>(memrchr(low, b, static_cast<size_t>(s - low) + 1));
 }
 
+// The greedy run of the item at `i` from `p`: items one after another while
+// they match, at most `x` (`in` the item's ASCII table, or null). Returns
+// their count; *stop is where the run ends.
+inline Zef32s greedyRun(MatchContext* c, Zef32s i, Zef32s x, const Zef8u* p, const Zef8u* end,
+                        const AsciiItemSet* in, const Zef8u** stop) {
+    Zef32s count = 0;
+    const Zef8u* s = p;
+    if (c->tokens[i].kind == zefTokAnyByte) {
+        const Zef32s left = static_cast<Zef32s>(end - p);
+        count = left < x ? left : x;
+        *stop = p + count;
+        return count;
+    }
+    while (count < x) {
+        if (in) {
+            const Zef8u* t = asciiRun(in, s, end, x - count);
+            count += static_cast<Zef32s>(t - s);
+            s = t;
+            if (count >= x || s == end || *s < 0x80) break;  // the item fails on an ASCII byte
+        }
+        const Zef32s k = nextItem(c, i, s, end);
+        if (k < 0) break;
+        s += k;
+        ++count;
+    }
+    *stop = s;
+    return count;
+}
+
 __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef32s left, MatchContext* c) {
     const ZefRegExpToken& rep = c->tokens[q];
     const Zef32s m = rep.arg1;
@@ -456,23 +485,7 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     const AsciiItemSet* in = asciiSet(c, i);
 
     if (rep.kind == zefTokRepeat) {
-        if (kind == zefTokAnyByte) {
-            count = left < x ? left : x;
-            s = p + count;
-        } else {
-            while (count < x) {
-                if (in) {
-                    const Zef8u* t = asciiRun(in, s, end, x - count);
-                    count += static_cast<Zef32s>(t - s);
-                    s = t;
-                    if (count >= x || s == end || *s < 0x80) break;  // the item fails on an ASCII byte
-                }
-                const Zef32s k = nextItem(c, i, s, end);
-                if (k < 0) break;
-                s += k;
-                ++count;
-            }
-        }
+        count = greedyRun(c, i, x, p, end, in, &s);
         if (i == c->runToken) noteRun(c, p, s, count);
         if (count < m) return 1;
         // When every item took one byte, the item before any point of the
@@ -978,6 +991,153 @@ inline int windowEnd(const Zef8u* p, MatchContext* c) {
     return 0;
 }
 
+// ---- Single-path attempts -----------------------------------------------------------------
+
+// A run followed by back reference `n`, with the item's ASCII table `in`:
+// the reference can begin inside the run only with the capture's first
+// byte (or its other case under ignore-case); when the item cannot begin
+// with either, no count but the longest can lead on. False when that is
+// not known.
+inline bool backrefCannotBeginInRun(const MatchContext* c, const Zef8u* in, Zef32s n) {
+    if (in == nullptr || n < 0 || n >= c->captureCount) return false;
+    const CaptureRecord cap = c->captures[n];
+    if (cap.length < 1) return false;  // an empty or unset capture: what follows decides
+    const Zef8u b = c->subjectStart[cap.offset];
+    if (b >= 0x80 || in[b]) return false;
+    const Zef8u other = static_cast<Zef8u>(b ^ 0x20);
+    return !((c->flags & zefRegExpIgnoreCase) && ascii::isLetter(other) && in[other]);
+}
+
+}  // namespace
+
+const Zef8u* itemAsciiTable(MatchContext* c, Zef32s i) {
+    const AsciiItemSet* set = asciiSet(c, i);
+    return set ? set->in : nullptr;
+}
+
+// The attempt at p of a pattern with one path per start (single_path.h),
+// walked step by step: what the position matcher would do there, in the
+// same order, with the same captures, the same note of the leading run and
+// the same answer, without nesting a call per token. kSinglePathUnknown
+// when a run followed by a back reference meets a capture that does not
+// settle it: the matcher then answers.
+int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* c, const Attempt& a) {
+    c->flags = c->headerFlags;
+    c->runToken = a.runToken;
+    c->runEnd = nullptr;
+    c->endToken = c->tokenCount;
+    CaptureRecord* const captures = c->captures;
+    const Zef32s captureCount = c->captureCount;
+    for (Zef32s k = 1; k < captureCount; ++k) captures[k] = {-1, -1};
+    captures[0] = {static_cast<Zef32s>(start - c->subjectStart), 0};
+    // The matcher is not even called where a leading literal is missing.
+    if (literalFails(c, 0, start, static_cast<Zef32s>(end - start))) return 1;
+    const bool fold = (c->flags & zefRegExpIgnoreCase) != 0;
+    // Where each group still open was entered (groups nest, so the last
+    // entered is the first left).
+    const Zef8u* entries[kPathSteps / 2];
+    Zef32s open = 0;
+    // A failed path leaves the captures as the matcher's unwinding does.
+    auto fail = [captures, captureCount]() {
+        for (Zef32s k = 1; k < captureCount; ++k) captures[k] = {-1, -1};
+        return 1;
+    };
+    const Zef8u* p = start;
+    const PathStep* step = c->path;
+    const PathStep* const last = step + c->pathSteps;
+    for (; step < last; ++step) {
+        switch (step->op) {
+            case kPathItem: {
+                if (p == end) return fail();
+                const Zef8u* in = step->bytes;
+                if (in != nullptr && *p < 0x80) {
+                    if (!in[*p]) return fail();
+                    ++p;
+                    break;
+                }
+                const Zef32s k = itemLength(c, step->token, p, static_cast<Zef32s>(end - p));
+                if (k < 0) return fail();
+                p += k;
+                break;
+            }
+            case kPathRun:
+            case kPathAnyRun: {
+                const Zef32s m = step->a;
+                const Zef32s x = step->b;
+                if (p == end && m > 0) return fail();
+                const Zef8u* in = step->bytes;
+                const Zef8u* s = p;
+                Zef32s count;
+                if (step->op == kPathAnyRun) {
+                    count = end - p < x ? static_cast<Zef32s>(end - p) : x;
+                    s = p + count;
+                } else {
+                    // ASCII text a table look-up per byte, the rest item by item.
+                    const Zef8u* stop = end - p > x ? p + x : end;
+                    if (in != nullptr)
+                        while (s < stop && *s < 0x80 && in[*s]) ++s;
+                    count = static_cast<Zef32s>(s - p);
+                    if (s < stop && (in == nullptr || *s >= 0x80)) {
+                        const Zef8u* t = s;
+                        count += greedyRun(c, step->token, x - count, s, end, asciiSet(c, step->token), &t);
+                        s = t;
+                    }
+                }
+                if (step->token == c->runToken) noteRun(c, p, s, count);
+                if (count < m) return fail();
+                if (count > m && step->guard >= 0 && !backrefCannotBeginInRun(c, in, step->guard))
+                    return kSinglePathUnknown;
+                p = s;
+                break;
+            }
+            case kPathString: {
+                const Zef32s len = step->a;
+                if (len > end - p) return fail();
+                const Zef8u* b = step->bytes;
+                for (Zef32s k = 0; k < len; ++k)
+                    if (!bytesEqual(p[k], b[k], fold)) return fail();
+                p += len;
+                break;
+            }
+            case kPathBackref: {
+                const Zef32s k = backrefLength(c, step->a, p, static_cast<Zef32s>(end - p));
+                if (k < 0) return fail();
+                p += k;
+                break;
+            }
+            case kPathAnchor: {
+                const Zef32s what = step->a;
+                if (what == 'b' || what == 'B') {
+                    const bool before = p != c->subjectStart && isWordByte(p[-1]);
+                    const bool at = p != end && isWordByte(p[0]);
+                    if ((before != at) != (what == 'b')) return fail();
+                    break;
+                }
+                if (!anchorHolds(what, p, static_cast<Zef32s>(end - p), c)) return fail();
+                break;
+            }
+            case kPathOpen:
+                if (step->a > 0) captures[step->a] = {captureOffset(c, p), 0};
+                entries[open++] = p;
+                break;
+            case kPathClose: {
+                const Zef8u* at = entries[--open];
+                if (step->a > 0) {
+                    const Zef32s len = static_cast<Zef32s>(p - at);
+                    captures[step->a] = {captureOffset(c, p) - len, len};
+                }
+                break;
+            }
+            default:
+                return kSinglePathUnknown;
+        }
+    }
+    if (windowEnd(p, c) != 0) return fail();
+    return 0;
+}
+
+namespace {
+
 // Inlined into both forms of the position matcher below, so that neither
 // adds a frame per nested call: the stack bound counts on the frames it had.
 __attribute__((always_inline)) inline int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
@@ -1199,6 +1359,8 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject, bool 
     c->calls = 0;
     memoNone(&c->memo);
     c->capped = 0;
+    c->pathSteps = 0;
+    c->pathDepth = 0;
     c->tables = tables ? 1 : 0;
     c->asciiSetCount = 0;
     c->continuationCount = 0;

@@ -49,6 +49,33 @@ struct ContinuationSet {
 };
 constexpr Zef32s kContinuationSets = 4;
 
+// One step of a single-path walk (single_path.h), worked out from the
+// tokens once per search.
+enum PathOp : Zef32s {
+    kPathItem = 0,  // one character item
+    kPathRun,       // a greedy run of an item: a = minimum, b = maximum
+    kPathAnyRun,    // a greedy run of \C: a, b as above
+    kPathString,    // a = length, bytes at `bytes`
+    kPathBackref,   // a = capture number
+    kPathAnchor,    // a = the anchor character
+    kPathOpen,      // a group is entered: a = its capture number, 0 for none
+    kPathClose,     // and left
+};
+struct PathStep {
+    Zef32s op;
+    Zef32s token;  // the token the step stands for
+    Zef32s a;
+    Zef32s b;
+    // For a run followed by a back reference: its capture number, else -1.
+    // The run cannot give back when the item cannot begin with the
+    // capture's first byte; the attempt checks that.
+    Zef32s guard;
+    // A run's or an item's ASCII table (AsciiItemSet::in) or null; a
+    // string's bytes.
+    const Zef8u* bytes;
+};
+constexpr Zef32s kPathSteps = 24;
+
 // One search call's matching state (the fields the matcher and its routines
 // share). Capture records are the object's: offset from subjectStart, length.
 struct MatchContext {
@@ -77,6 +104,13 @@ struct MatchContext {
     // The failure memo (memo_matcher.h): off unless the start plan gave it
     // room, and then switched on only once the calls are many.
     MatchMemo memo;
+    // When every start has one path the matcher could take (single_path.h):
+    // that path's steps (pathSteps of them, 0 when off) and the nesting the
+    // matcher takes along it, which the budget must exceed for the walk to
+    // stand in for the matcher.
+    Zef32s pathSteps;
+    Zef32s pathDepth;
+    PathStep path[kPathSteps];
     // 1 while an attempt runs with a cap on its calls (matchAtStartCapped),
     // 2 once the cap has ended it. Meanwhile memo.check is the nearer of
     // the memo's own check (memoCheck) and the call count that ends the
@@ -145,11 +179,22 @@ inline bool literalFails(const MatchContext* c, Zef32s k, const Zef8u* p, Zef32s
     return left == 0 || p[0] != static_cast<Zef8u>(t.arg1);
 }
 
+constexpr int kSinglePathUnknown = 2;
+
+// The attempt at `p` of a pattern with one path per start, walked without
+// nested calls (c->pathSteps set): 0 for a match, 1 for none, exactly as
+// matchAtStart answers; kSinglePathUnknown when the walk cannot tell.
+int singlePathAttempt(const Zef8u* p, const Zef8u* end, MatchContext* c, const Attempt& a);
+
 // Tries the position matcher at exactly `p` with every top-level alternative
 // in turn (the matcher sees the subject up to `end`). Returns 0 when a match
 // was found (captures[0] tells where), 1 when none. Inline, so that the scan
 // over positions calls the matcher itself, as deep in the stack as before.
 inline int matchAtStart(const Zef8u* p, const Zef8u* end, MatchContext* c, const Attempt& a) {
+    if (c->pathSteps > 0 && c->budget > c->pathDepth) {
+        const int r = singlePathAttempt(p, end, c, a);
+        if (r != kSinglePathUnknown) return r;
+    }
     const Zef32s left = static_cast<Zef32s>(end - p);
     Zef32s start = 0;
     c->flags = c->headerFlags;
@@ -193,6 +238,11 @@ bool characterItemKind(Zef32u kind);
 // character b matches; for b from 128 whether a character beginning with b
 // may match. Other entries are left as they are.
 void itemByteSet(MatchContext* c, Zef32s i, Zef32s flags, Zef8u* set);
+
+// The ASCII table of the single-character item at `i` under the current
+// flags (which ASCII bytes it matches), or null when it has none or the
+// context's tables are off or full.
+const Zef8u* itemAsciiTable(MatchContext* c, Zef32s i);
 
 // Length of the UTF-8 sequence at `p` (`left` >= 1 bytes remain): 1 for ASCII,
 // for an invalid or overlong sequence and for one cut off by the end.

@@ -15,6 +15,7 @@
 #include "regexp/memo_matcher.h"
 #include "regexp/regular_subset.h"
 #include "regexp/object.h"
+#include "regexp/single_path.h"
 #include "regexp/stack.h"
 #include "strings/ascii.h"
 #include "strings/kernels/pattern_kernels.h"
@@ -362,6 +363,9 @@ inline Zef32s findString(const Zef8u* src, Zef32s n, const Zef8u* lit, Zef32s k)
     return k > n ? -1 : kernels::search().find_8u(src, n, lit, k);
 }
 
+// Bytes the word-start filter tests one by one before it calls its kernel.
+constexpr std::ptrdiff_t kNearWord = 16;
+
 // The first position from `p` (a character start) up to `last` where a match
 // may start by `f` (not kStartAny), or null. Every match consumes a byte, so
 // `last` is below `end`.
@@ -369,10 +373,19 @@ const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u*
                        const Zef8u* end) {
     if (p > last) return nullptr;
     if (f.kind == kStartWord) {
-        const size_t n = static_cast<size_t>(last - p) + 1;
-        const bool wordBefore = p > c->subjectStart && ascii::isWordByte(p[-1]);
-        const size_t at = sse2::wordStart_8u(p, n, wordBefore, f.set);
-        return at < n ? p + at : nullptr;
+        // Words are short: after an attempt at one word the next begins a
+        // few bytes on, nearer than the kernel's set-up pays for.
+        const Zef8u* const near = last - p >= kNearWord ? p + kNearWord : last + 1;
+        bool wordBefore = p > c->subjectStart && ascii::isWordByte(p[-1]);
+        for (const Zef8u* q = p; q < near; ++q) {
+            const bool word = ascii::isWordByte(*q);
+            if (word && !wordBefore && f.set[*q]) return q;
+            wordBefore = word;
+        }
+        if (near > last) return nullptr;
+        const size_t n = static_cast<size_t>(last - near) + 1;
+        const size_t at = sse2::wordStart_8u(near, n, wordBefore, f.set);
+        return at < n ? near + at : nullptr;
     }
     const Zef8u* q = p;
     for (;;) {
@@ -751,6 +764,9 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         else if (!plan->startWalk) plan->automaton = nullptr;
     }
     plan->literalAlone = literalAlone(plan, s);
+    // Where every start has one path, attempts walk it without nesting; on
+    // a short subject working that out would cost more than it saves.
+    if (!plan->literalAlone && longSubject) planSinglePath(c);
 }
 
 // The calls the matcher may make when it is tried where a forward walk
