@@ -1010,10 +1010,7 @@ inline bool backrefCannotBeginInRun(const MatchContext* c, const Zef8u* in, Zef3
 
 }  // namespace
 
-const Zef8u* itemAsciiTable(MatchContext* c, Zef32s i) {
-    const AsciiItemSet* set = asciiSet(c, i);
-    return set ? set->in : nullptr;
-}
+const AsciiItemSet* itemAsciiTable(MatchContext* c, Zef32s i) { return asciiSet(c, i); }
 
 // The attempt at p of a pattern with one path per start (single_path.h),
 // walked step by step: what the position matcher would do there, in the
@@ -1049,9 +1046,8 @@ int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* 
         switch (step->op) {
             case kPathItem: {
                 if (p == end) return fail();
-                const Zef8u* in = step->bytes;
-                if (in != nullptr && *p < 0x80) {
-                    if (!in[*p]) return fail();
+                if (step->set != nullptr && *p < 0x80) {
+                    if (!step->set->in[*p]) return fail();
                     ++p;
                     break;
                 }
@@ -1060,32 +1056,17 @@ int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* 
                 p += k;
                 break;
             }
-            case kPathRun:
-            case kPathAnyRun: {
+            case kPathRun: {
                 const Zef32s m = step->a;
                 const Zef32s x = step->b;
                 if (p == end && m > 0) return fail();
-                const Zef8u* in = step->bytes;
                 const Zef8u* s = p;
-                Zef32s count;
-                if (step->op == kPathAnyRun) {
-                    count = end - p < x ? static_cast<Zef32s>(end - p) : x;
-                    s = p + count;
-                } else {
-                    // ASCII text a table look-up per byte, the rest item by item.
-                    const Zef8u* stop = end - p > x ? p + x : end;
-                    if (in != nullptr)
-                        while (s < stop && *s < 0x80 && in[*s]) ++s;
-                    count = static_cast<Zef32s>(s - p);
-                    if (s < stop && (in == nullptr || *s >= 0x80)) {
-                        const Zef8u* t = s;
-                        count += greedyRun(c, step->token, x - count, s, end, asciiSet(c, step->token), &t);
-                        s = t;
-                    }
-                }
+                const Zef32s count = greedyRun(c, step->token, x, p, end, step->set, &s);
                 if (step->token == c->runToken) noteRun(c, p, s, count);
+                if (step - c->path == c->pathWordRun) c->wordRunEnd = s;
                 if (count < m) return fail();
-                if (count > m && step->guard >= 0 && !backrefCannotBeginInRun(c, in, step->guard))
+                if (count > m && step->guard >= 0 &&
+                    !backrefCannotBeginInRun(c, step->set ? step->set->in : nullptr, step->guard))
                     return kSinglePathUnknown;
                 p = s;
                 break;
@@ -1361,6 +1342,8 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject, bool 
     c->capped = 0;
     c->pathSteps = 0;
     c->pathDepth = 0;
+    c->pathWordRun = -1;
+    c->wordRunEnd = nullptr;
     c->tables = tables ? 1 : 0;
     c->asciiSetCount = 0;
     c->continuationCount = 0;

@@ -54,7 +54,6 @@ constexpr Zef32s kContinuationSets = 4;
 enum PathOp : Zef32s {
     kPathItem = 0,  // one character item
     kPathRun,       // a greedy run of an item: a = minimum, b = maximum
-    kPathAnyRun,    // a greedy run of \C: a, b as above
     kPathString,    // a = length, bytes at `bytes`
     kPathBackref,   // a = capture number
     kPathAnchor,    // a = the anchor character
@@ -70,8 +69,9 @@ struct PathStep {
     // The run cannot give back when the item cannot begin with the
     // capture's first byte; the attempt checks that.
     Zef32s guard;
-    // A run's or an item's ASCII table (AsciiItemSet::in) or null; a
-    // string's bytes.
+    // A run's or an item's ASCII table or null.
+    const AsciiItemSet* set;
+    // A string's bytes.
     const Zef8u* bytes;
 };
 constexpr Zef32s kPathSteps = 24;
@@ -111,6 +111,12 @@ struct MatchContext {
     Zef32s pathSteps;
     Zef32s pathDepth;
     PathStep path[kPathSteps];
+    // The step of the path's leading run when nothing before it consumes
+    // and its item takes ASCII word bytes only (-1 for none); after a walk
+    // that took that run, where it ended (else null): no word begins inside
+    // it, which a scan for word starts may skip.
+    Zef32s pathWordRun;
+    const Zef8u* wordRunEnd;
     // 1 while an attempt runs with a cap on its calls (matchAtStartCapped),
     // 2 once the cap has ended it. Meanwhile memo.check is the nearer of
     // the memo's own check (memoCheck) and the call count that ends the
@@ -191,6 +197,7 @@ int singlePathAttempt(const Zef8u* p, const Zef8u* end, MatchContext* c, const A
 // was found (captures[0] tells where), 1 when none. Inline, so that the scan
 // over positions calls the matcher itself, as deep in the stack as before.
 inline int matchAtStart(const Zef8u* p, const Zef8u* end, MatchContext* c, const Attempt& a) {
+    c->wordRunEnd = nullptr;
     if (c->pathSteps > 0 && c->budget > c->pathDepth) {
         const int r = singlePathAttempt(p, end, c, a);
         if (r != kSinglePathUnknown) return r;
@@ -242,7 +249,7 @@ void itemByteSet(MatchContext* c, Zef32s i, Zef32s flags, Zef8u* set);
 // The ASCII table of the single-character item at `i` under the current
 // flags (which ASCII bytes it matches), or null when it has none or the
 // context's tables are off or full.
-const Zef8u* itemAsciiTable(MatchContext* c, Zef32s i);
+const AsciiItemSet* itemAsciiTable(MatchContext* c, Zef32s i);
 
 // Length of the UTF-8 sequence at `p` (`left` >= 1 bytes remain): 1 for ASCII,
 // for an invalid or overlong sequence and for one cut off by the end.

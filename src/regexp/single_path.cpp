@@ -7,6 +7,7 @@
 #include "regexp/bounds.h"
 #include "regexp/object.h"
 #include "regexp/start_analysis.h"
+#include "strings/ascii.h"
 
 namespace zef::regexp {
 
@@ -38,7 +39,7 @@ SinglePathShape singlePathShape(MatchContext* c, PathStep* steps) {
     for (Zef32s i = 0; i < n; ++i) {
         if (shape.steps == kPathSteps) return no(kSinglePathLong);
         PathStep& step = steps[shape.steps];
-        step = {kPathItem, i, 0, 0, -1, nullptr};
+        step = {kPathItem, i, 0, 0, -1, nullptr, nullptr};
         const Zef32u kind = t[i].kind;
         const bool quantified = i + 1 < n && isRepeat(t[i + 1].kind);
         if (characterItemKind(kind)) {
@@ -47,10 +48,10 @@ SinglePathShape singlePathShape(MatchContext* c, PathStep* steps) {
             if (next > n) return no(kSinglePathMalformed);
             for (Zef32s k = i + 1; k < next; ++k)
                 if (t[k].kind == zefTokGrapheme) return no(kSinglePathConstruct);
-            if (kind != zefTokAnyByte) step.bytes = itemAsciiTable(c, i);
+            if (kind != zefTokAnyByte) step.set = itemAsciiTable(c, i);
             if (next < n && isRepeat(t[next].kind)) {
                 if (t[next].kind == zefTokLazyRepeat) return no(kSinglePathLazy);
-                step.op = kind == zefTokAnyByte ? kPathAnyRun : kPathRun;
+                step.op = kPathRun;
                 step.a = t[next].arg1;
                 step.b = t[next].arg2;
                 // A fixed count leaves no choice.
@@ -110,14 +111,36 @@ SinglePathShape singlePathShape(MatchContext* c, PathStep* steps) {
     return shape;
 }
 
+namespace {
+
+// The step of the leading run of `steps` when only anchors and group
+// entries come before it and its item takes nothing but ASCII word bytes;
+// -1 otherwise.
+Zef32s leadingWordRun(MatchContext* c, const PathStep* steps, Zef32s count) {
+    for (Zef32s k = 0; k < count; ++k) {
+        if (steps[k].op == kPathAnchor || steps[k].op == kPathOpen) continue;
+        if (steps[k].op != kPathRun) return -1;
+        Zef8u item[256] = {};
+        itemByteSet(c, steps[k].token, c->headerFlags, item);
+        for (Zef32s b = 0; b < 256; ++b)
+            if (item[b] && !ascii::isWordByte(static_cast<Zef8u>(b))) return -1;
+        return k;
+    }
+    return -1;
+}
+
+}  // namespace
+
 void planSinglePath(MatchContext* c) {
     c->pathSteps = 0;
     c->pathDepth = 0;
+    c->pathWordRun = -1;
     const SinglePathShape shape = singlePathShape(c, c->path);
     if (shape.rule != kSinglePathYes || shape.steps == 0 || !nestingFits(c, static_cast<std::uint64_t>(shape.depth)))
         return;
     c->pathSteps = shape.steps;
     c->pathDepth = shape.depth;
+    c->pathWordRun = leadingWordRun(c, c->path, shape.steps);
 }
 
 }  // namespace zef::regexp

@@ -463,6 +463,12 @@ inline __attribute__((always_inline)) int scanFrom(const Zef8u* p, const Zef8u* 
         }
         if (matchAtStart(p, end, c, a) == 0) return 0;
         if (mode == zefScanStartOnly || p == end) return 1;
+        // A walked attempt whose leading run took a word: no word begins
+        // inside it, so the filter would pass over it anyway.
+        if (filter != nullptr && filter->kind == kStartWord && c->wordRunEnd > p + 1) {
+            p = c->wordRunEnd;
+            continue;
+        }
         // An attempt from inside the leading run would try the rest of the
         // pattern at places this one tried, at the same depth: go on at the
         // run's end, a place the walk by characters lands on, since the byte

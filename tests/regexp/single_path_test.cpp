@@ -186,38 +186,52 @@ TEST(SinglePath, RandomPatternsWithOnePath) {
     EXPECT_GT(tried, 100);
 }
 
-// A search of a long text with such a pattern calls the matcher nowhere:
-// every attempt is walked.
-TEST(SinglePath, LongSearchWalksEveryAttempt) {
-    std::string text;
-    const char* kWords[] = {"the ", "cat ", "sat ", "on ", "the ", "the ", "mat, ", "a ", "a\n"};
+// Long texts, searched through the driver (which switches the walk on, and
+// skips the inside of a word the walk's leading run took), find every
+// match the bare scan finds, one after another.
+TEST(SinglePath, LongSearchFindsWhatTheBareScanFinds) {
+    const char* kWords[] = {"the ", "cat ", "sat ", "on ", "the ", "the ", "mat, ", "a ", "a\n", "x1 ", "\xC3\xA9t\xC3\xA9 ",
+                            "\"q\" ", "_a_ ", "12-12 ", "ab\tab "};
+    const char* kPatterns[] = {"(\\b(\\w+)\\s+\\2\\b)", "\\b(\\w+)\\s\\1", "\\b\\w+\\s+t", "\\b[a-z]+[ ,]",
+                               "\"[^\"]*\"", "(\\d+)-\\1", "\\b\\w\\w+\\s\\w", "(?i)\\bTHE\\s+(\\w+)\\s"};
     zef::test::Generator gen(7);
-    while (text.size() < 5000) text += kWords[gen.pick(0, 8)];
-    Compiled re("(\\b(\\w+)\\s+\\2\\b)", "g");
-    ASSERT_TRUE(re.ok);
-    std::vector<ZefRegExpMatch> m(2048);
-    Zef32s count = 2048;
-    ASSERT_EQ(zefsRegExpFind_8u(bytesOf(text), static_cast<Zef32s>(text.size()), re.state, m.data(), &count),
-              zefStatusOk);
-    // The bare scan's matches, one after another.
-    std::vector<std::pair<Zef32s, Zef32s>> want;
-    {
-        MatchContext c;
-        zef::regexp::initContext(&c, re.state, bytesOf(text));
-        const Zef8u* src = bytesOf(text);
-        const Zef8u* end = src + text.size();
-        const Zef8u* p = src;
-        while (p <= end && zef::regexp::scan(p, end, end, &c, zef::regexp::zefScanAnywhere, 0) == 0) {
-            want.push_back({re.state->captureArea[1].offset, re.state->captureArea[1].length});
-            p = src + re.state->captureArea[0].offset + re.state->captureArea[0].length;
+    for (int round = 0; round < 6; ++round) {
+        std::string text;
+        while (text.size() < 300u + 700u * static_cast<size_t>(round)) text += kWords[gen.pick(0, 14)];
+        for (const char* pattern : kPatterns) {
+            Compiled re(pattern, "g");
+            ASSERT_TRUE(re.ok) << pattern;
+            for (const Zef32s format : {zefRegExpFormatByte, zefRegExpFormatUtf8}) {
+                zefsRegExpSetFormat(format, re.state);
+                const Zef32s perMatch = re.state->captureCount > 1 ? re.state->captureCount - 1 : 1;
+                std::vector<ZefRegExpMatch> m(4096);
+                Zef32s count = 4096;
+                ASSERT_EQ(zefsRegExpFind_8u(bytesOf(text), static_cast<Zef32s>(text.size()), re.state, m.data(),
+                                            &count),
+                          zefStatusOk);
+                // The bare scan's matches, one after another (none is empty).
+                std::vector<std::pair<Zef32s, Zef32s>> want;
+                MatchContext c;
+                zef::regexp::initContext(&c, re.state, bytesOf(text));
+                const Zef8u* src = bytesOf(text);
+                const Zef8u* end = src + text.size();
+                const Zef8u* p = src;
+                const Zef32s first = perMatch == 1 && re.state->captureCount == 1 ? 0 : 1;
+                while (p <= end && zef::regexp::scan(p, end, end, &c, zef::regexp::zefScanAnywhere, 0) == 0) {
+                    want.push_back({re.state->captureArea[first].offset, re.state->captureArea[first].length});
+                    p = src + re.state->captureArea[0].offset + re.state->captureArea[0].length;
+                }
+                ASSERT_EQ(static_cast<size_t>(count), perMatch * want.size()) << pattern;
+                for (size_t k = 0; k < want.size(); ++k) {
+                    EXPECT_EQ(m[perMatch * k].start - src, want[k].first) << pattern << " match " << k;
+                    EXPECT_EQ(m[perMatch * k].length, want[k].second) << pattern << " match " << k;
+                }
+                if (round == 5) {
+                    EXPECT_GT(want.size(), 5u) << pattern;
+                }
+            }
         }
     }
-    ASSERT_EQ(static_cast<size_t>(count), 2 * want.size());
-    for (size_t k = 0; k < want.size(); ++k) {
-        EXPECT_EQ(m[2 * k].start - bytesOf(text), want[k].first);
-        EXPECT_EQ(m[2 * k].length, want[k].second);
-    }
-    EXPECT_GT(want.size(), 20u);
 }
 
 }  // namespace
