@@ -20,6 +20,7 @@
 #include "regexp/start_analysis.h"
 #include "strings/ascii.h"
 #include "strings/kernels/pattern_kernels.h"
+#include "strings/kernels/word_run.h"
 #include "strings/utf8_decode.h"
 #include "unicode/ucd.h"
 #include "zef_impl.h"
@@ -370,15 +371,19 @@ const AsciiItemSet* asciiSet(MatchContext* c, Zef32s i) {
         }
     }
     if (missing != 1) set.stop = -1;
+    set.word = 1;
+    for (Zef32s b = 0; b < 128; ++b)
+        if ((set.in[b] != 0) != isWordByte(static_cast<Zef8u>(b))) set.word = 0;
     return &set;
 }
 
 // The end of the run of ASCII bytes from `s` that the item admits, at most
 // `most` bytes. An item that admits every ASCII byte but one (a dot, [^"])
-// is searched for that byte sixteen bytes at a time.
+// is searched for that byte sixteen bytes at a time, and so is a run of \w.
 inline const Zef8u* asciiRun(const AsciiItemSet* set, const Zef8u* s, const Zef8u* end, Zef32s most) {
     const Zef8u* stop = end - s > most ? s + most : end;
     if (set->stop >= 0) return s + sse2::stopOrHigh_8u(s, static_cast<size_t>(stop - s), static_cast<Zef8u>(set->stop));
+    if (set->word) return s + sse2::wordRun(s, static_cast<size_t>(stop - s));
     const Zef8u* in = set->in;
     while (s < stop && *s < 0x80 && in[*s]) ++s;
     return s;
@@ -1042,6 +1047,7 @@ int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* 
     const Zef8u* p = start;
     const PathStep* step = c->path;
     const PathStep* const last = step + c->pathSteps;
+    const PathStep* const wordRun = c->pathWordRun >= 0 ? step + c->pathWordRun : nullptr;
     for (; step < last; ++step) {
         switch (step->op) {
             case kPathItem: {
@@ -1063,7 +1069,7 @@ int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* 
                 const Zef8u* s = p;
                 const Zef32s count = greedyRun(c, step->token, x, p, end, step->set, &s);
                 if (step->token == c->runToken) noteRun(c, p, s, count);
-                if (step - c->path == c->pathWordRun) c->wordRunEnd = s;
+                if (step == wordRun) c->wordRunEnd = s;
                 if (count < m) return fail();
                 if (count > m && step->guard >= 0 &&
                     !backrefCannotBeginInRun(c, step->set ? step->set->in : nullptr, step->guard))
@@ -1081,7 +1087,12 @@ int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* 
                 break;
             }
             case kPathBackref: {
-                const Zef32s k = backrefLength(c, step->a, p, static_cast<Zef32s>(end - p));
+                // Most references fail on their first byte.
+                const Zef32s n = step->a;
+                if (!fold && n > 0 && n < captureCount && captures[n].length > 0 &&
+                    (p == end || *p != c->subjectStart[captures[n].offset]))
+                    return fail();
+                const Zef32s k = backrefLength(c, n, p, static_cast<Zef32s>(end - p));
                 if (k < 0) return fail();
                 p += k;
                 break;

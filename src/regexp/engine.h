@@ -32,6 +32,7 @@ struct AsciiItemSet {
     Zef32s token;  // the item's token index
     Zef32s flags;  // the ignore-case and dot-all bits it was worked out under
     Zef32s stop;   // the one ASCII byte the item does not match, or -1
+    Zef32s word;   // 1 when the item matches exactly the ASCII word bytes
     Zef8u in[128];
 };
 constexpr Zef32s kAsciiItemSets = 4;

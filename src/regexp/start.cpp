@@ -378,9 +378,8 @@ const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u*
         const Zef8u* const near = last - p >= kNearWord ? p + kNearWord : last + 1;
         bool wordBefore = p > c->subjectStart && ascii::isWordByte(p[-1]);
         for (const Zef8u* q = p; q < near; ++q) {
-            const bool word = ascii::isWordByte(*q);
-            if (word && !wordBefore && f.set[*q]) return q;
-            wordBefore = word;
+            if (f.set[*q] && !wordBefore) return q;  // the set holds word bytes only
+            wordBefore = ascii::isWordByte(*q);
         }
         if (near > last) return nullptr;
         const size_t n = static_cast<size_t>(last - near) + 1;
