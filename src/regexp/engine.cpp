@@ -441,11 +441,20 @@ inline Zef32s greedyRun(MatchContext* c, Zef32s i, Zef32s x, const Zef8u* p, con
                         const AsciiItemSet* in, const Zef8u** stop) {
     Zef32s count = 0;
     const Zef8u* s = p;
-    if (c->tokens[i].kind == zefTokAnyByte) {
+    const ZefRegExpToken& t = c->tokens[i];
+    if (t.kind == zefTokAnyByte) {
         const Zef32s left = static_cast<Zef32s>(end - p);
         count = left < x ? left : x;
         *stop = p + count;
         return count;
+    }
+    if (t.kind == zefTokChar && !(c->flags & zefRegExpIgnoreCase)) {
+        // One byte, compared as it stands (a byte above 127 too).
+        const Zef8u b = static_cast<Zef8u>(t.arg1);
+        const Zef8u* const last = end - p > x ? p + x : end;
+        while (s < last && *s == b) ++s;
+        *stop = s;
+        return static_cast<Zef32s>(s - p);
     }
     while (count < x) {
         if (in) {
