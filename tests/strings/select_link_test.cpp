@@ -38,9 +38,11 @@ TEST(SelectLink, TheStaticArchiveBringsTheChoice) {
     // AVX-512 element searches.
     const bool avx512 = sizeof(void*) == 8 && processorRunsAvx2() && __builtin_cpu_supports("avx512f") &&
                         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
-    const zef::kernels::SearchKernels want = avx512              ? zef::kernels::withAvx512Elements(zef::kernels::kAvx2Search)
-                                             : processorRunsAvx2() ? zef::kernels::kAvx2Search
-                                                                   : zef::kernels::kSse2Search;
+    zef::kernels::SearchKernels want = avx512              ? zef::kernels::withAvx512Elements(zef::kernels::kAvx2Search)
+                                       : processorRunsAvx2() ? zef::kernels::kAvx2Search
+                                                             : zef::kernels::kSse2Search;
+    // With VBMI as well, the set searches of that tier.
+    if (avx512 && __builtin_cpu_supports("avx512vbmi")) want = zef::kernels::withAvx512Sets(want);
     EXPECT_EQ(std::memcmp(&zef::kernels::search(), &want, sizeof want), 0);
 }
 

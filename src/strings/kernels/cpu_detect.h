@@ -56,4 +56,12 @@ inline bool detectAvx512() {
     return (b & (1u << 16)) && (b & (1u << 30)) && (b & (1u << 31));  // F, BW, VL
 }
 
+// The AVX-512 set searches: the element searches' tier, plus VBMI (the byte
+// permutes across a whole vector and across two).
+inline bool detectAvx512Vbmi() {
+    if (!detectAvx512()) return false;
+    unsigned a, b, c, d;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (c & (1u << 1));
+}
+
 }  // namespace zef::cpu

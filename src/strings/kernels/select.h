@@ -16,7 +16,8 @@
 // kernels of a lower tier where that tier has nothing better). The tiers are
 // SSE2 and AVX2; the search and the nibble filter also have SSSE3 tables,
 // taken on processors with SSSE3 but not AVX2, and the search an AVX-512
-// table (the AVX2 one with its short 8-bit element searches replaced):
+// table (the AVX2 one with its short 8-bit element searches replaced) and an
+// AVX-512 VBMI one (that one with its 8-bit set searches replaced too):
 //
 //   family   table member                         sse2   avx2
 //   search   findC_8u findRevC_8u                 sse2   avx2 (below 32 bytes: sse2; 32 to 256
@@ -25,7 +26,10 @@
 //            findC_16u findRevC_16u               sse2   avx2 (below 32 bytes: sse2)
 //            findCInto_* findRevCInto_*           as findC_* and findRevC_*, the result written
 //            find_8u findRev_8u find_16u ...      sse2   avx2 (below 32 bytes: sse2)
-//            findCAny_8u findRevCAny_8u           sse2   avx2 nibble tables (ssse3: nibble tables)
+//            findCAny_8u findRevCAny_8u           sse2   avx2 nibble tables (ssse3: nibble tables; sets
+//                                                        of more than four members with AVX-512 VBMI
+//                                                        in a 64-bit build: avx512vbmi 128-entry byte
+//                                                        tables, search_avx512vbmi.cpp)
 //            findCAny_16u findRevCAny_16u         sse2   avx2
 //   compare  mismatch                             sse2   avx2 (below 32 bytes: sse2)
 //            mismatchLatin_8u mismatchLatin_16u   sse2   avx2
