@@ -47,8 +47,7 @@ TEST(Cpu, AgreesWithTheCompilersReport) {
     }
     EXPECT_EQ(f.ssse3, __builtin_cpu_supports("ssse3") != 0);
     // The OS's consent (XCR0) is part of the answer and of the compiler's.
-    // 64-bit builds only (cpu_detect.h).
-    EXPECT_EQ(f.avx512, sizeof(void*) == 8 && f.avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+    EXPECT_EQ(f.avx512, f.avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                             __builtin_cpu_supports("avx512vl"));
     EXPECT_EQ(f.avx512vbmi, f.avx512 && __builtin_cpu_supports("avx512vbmi"));
 }
