@@ -63,50 +63,70 @@ inline Zef32s headTailAt(std::size_t n, std::size_t bit) {
 inline Zef32s low(std::size_t off, std::uint64_t m) { return static_cast<Zef32s>(off + static_cast<std::size_t>(__builtin_ctzll(m))); }
 inline Zef32s high(std::size_t off, std::uint64_t m) { return static_cast<Zef32s>(off + 63u - static_cast<std::size_t>(__builtin_clzll(m))); }
 
-// The four 64-byte vectors of a string of 64 < n <= 256 bytes: from 0, a, b
-// and n - 64, with a = min(64, n - 64) and b = max(n - 128, a). Each starts
-// at most 64 bytes after the one before, so together they cover the string,
-// and one shape serves every such length: no branch on the length among
-// them. A vector that overlaps those before it reports nothing new (their
-// lanes held no hit), so the first (last) vector with a hit holds the answer.
+// Four 64-byte vectors of a string of 128 < n <= 256 bytes, the second pair
+// ending at the end. The tests stay in the mask registers (an OR of two
+// pairs, then of the pair that holds the hit) until the one mask that holds
+// the answer: moving all four masks out to join them cost more than the
+// compares.
 struct Four {
-    std::size_t a, b;
-    std::uint64_t m0, m1, m2, m3;
-    Four(const Zef8u* p, std::size_t n, Zef8u c) {
-        const __m512i v = _mm512_set1_epi8(static_cast<char>(c));
-        a = n - 64 < 64 ? n - 64 : 64;
-        b = n > 128 + a ? n - 128 : a;
-        m0 = hits64(p, v), m1 = hits64(p + a, v), m2 = hits64(p + b, v), m3 = hits64(p + n - 64, v);
-    }
-    bool any() const { return (m0 | m1 | m2 | m3) != 0; }
+    __mmask64 k0, k1, k2, k3, low, high;
+    Four(const Zef8u* p, std::size_t n, __m512i v)
+        : k0(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), v)),
+          k1(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + 64), v)),
+          k2(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + n - 128), v)),
+          k3(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + n - 64), v)),
+          low(_kor_mask64(k0, k1)),
+          high(_kor_mask64(k2, k3)) {}
+    bool none() const { return _kortestz_mask64_u8(low, high); }
+    bool inLow() const { return !_kortestz_mask64_u8(low, low); }
+    bool inHigh() const { return !_kortestz_mask64_u8(high, high); }
 };
 
-// 32 <= n <= 256. Up to 64 bytes the first and last 32 (headTail), beyond,
-// the four vectors of Four.
-Zef32s findC8(const Zef8u* p, std::size_t n, Zef8u c) {
+// 32 <= n <= 256. Up to 64 bytes the first and last 32 (headTail); up to
+// 128 the first and last 64; beyond, the four vectors of Four. A vector that
+// overlaps those before it reports nothing new: their lanes held no hit.
+// Inlined into each kernel below: a call of its own, with the frame and the
+// result's return, cost a short search a tenth of its time.
+inline __attribute__((always_inline)) Zef32s findC8(const Zef8u* p, std::size_t n, Zef8u c) {
     if (n <= 64) {
         const std::uint64_t m = headTail(p, n, c);
         return m ? headTailAt(n, static_cast<std::size_t>(__builtin_ctzll(m))) : -1;
     }
-    const Four f(p, n, c);
-    if (!f.any()) return -1;
-    if (f.m0) return low(0, f.m0);
-    if (f.m1) return low(f.a, f.m1);
-    if (f.m2) return low(f.b, f.m2);
-    return low(n - 64, f.m3);
+    const __m512i v = _mm512_set1_epi8(static_cast<char>(c));
+    if (n <= 128) {
+        const std::uint64_t m0 = hits64(p, v), m1 = hits64(p + n - 64, v);
+        if (m0) return low(0, m0);
+        return m1 ? low(n - 64, m1) : -1;
+    }
+    const Four f(p, n, v);
+    if (f.none()) return -1;
+    if (f.inLow()) {
+        const std::uint64_t m0 = f.k0;
+        return m0 ? low(0, m0) : low(64, f.k1);
+    }
+    const std::uint64_t m2 = f.k2;
+    return m2 ? low(n - 128, m2) : low(n - 64, f.k3);
 }
 
-Zef32s findRevC8(const Zef8u* p, std::size_t n, Zef8u c) {
+inline __attribute__((always_inline)) Zef32s findRevC8(const Zef8u* p, std::size_t n, Zef8u c) {
     if (n <= 64) {
         const std::uint64_t m = headTail(p, n, c);
         return m ? headTailAt(n, 63u - static_cast<std::size_t>(__builtin_clzll(m))) : -1;
     }
-    const Four f(p, n, c);
-    if (!f.any()) return -1;
-    if (f.m3) return high(n - 64, f.m3);
-    if (f.m2) return high(f.b, f.m2);
-    if (f.m1) return high(f.a, f.m1);
-    return high(0, f.m0);
+    const __m512i v = _mm512_set1_epi8(static_cast<char>(c));
+    if (n <= 128) {
+        const std::uint64_t m0 = hits64(p, v), m1 = hits64(p + n - 64, v);
+        if (m1) return high(n - 64, m1);
+        return m0 ? high(0, m0) : -1;
+    }
+    const Four f(p, n, v);
+    if (f.none()) return -1;
+    if (f.inHigh()) {
+        const std::uint64_t m3 = f.k3;
+        return m3 ? high(n - 64, m3) : high(n - 128, f.k2);
+    }
+    const std::uint64_t m1 = f.k1;
+    return m1 ? high(64, m1) : high(0, f.k0);
 }
 
 Zef32s findC(const Zef8u* p, Zef32s n, Zef8u c) {
