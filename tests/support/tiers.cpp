@@ -9,7 +9,8 @@ namespace {
 
 // The AVX-512 search table as the load-time choice makes it.
 const kernels::SearchKernels& avx512Search() {
-    static const kernels::SearchKernels t = kernels::withAvx512Elements(kernels::kAvx2Search);
+    static const kernels::SearchKernels t =
+        kernels::withAvx512Substrings(kernels::withAvx512Elements(kernels::kAvx2Search));
     return t;
 }
 
@@ -69,6 +70,13 @@ std::vector<FamilyTier<kernels::TrimKernels>> runnableTrimTiers() {
 }
 std::vector<FamilyTier<kernels::NibbleKernels>> runnableNibbleTiers() {
     return withSsse3(kernels::kSse2Nibble, kernels::kSsse3Nibble, kernels::kAvx2Nibble);
+}
+
+std::vector<FamilyTier<kernels::FewKernels>> runnableFewTiers() {
+    std::vector<FamilyTier<kernels::FewKernels>> t =
+        withSsse3(kernels::kSse2Few, kernels::kSsse3Few, kernels::kAvx2Few);
+    if (cpu::hasAvx512()) t.push_back({"avx512", &kernels::kAvx512Few});
+    return t;
 }
 
 }  // namespace zef::test
