@@ -122,8 +122,15 @@ struct Scan {
     bool denseFalses(std::size_t scanned) const { return falses * kFalseShare > scanned + kFalseSlack * kFalseShare; }
 };
 
-Scan scanOf(const Zef8u* p, const Zef8u* s, std::size_t k, std::size_t cand) {
-    const RarePick r = rarePick(s, k, pickWidth(k, cand));
+// The pick out of line, returned in two registers; the scan built in line,
+// its vectors in registers: a scan returned from a call would come back
+// through memory, and the set-up of a search of a few kilobytes shows it.
+[[gnu::noinline]] RarePick pickOf(const Zef8u* s, std::size_t k, std::size_t cand) {
+    return rarePick(s, k, pickWidth(k, cand));
+}
+
+inline __attribute__((always_inline)) Scan scanOf(const Zef8u* p, const Zef8u* s, std::size_t k, std::size_t cand) {
+    const RarePick r = pickOf(s, k, cand);
     return {p, s, k, r.i1, static_cast<std::ptrdiff_t>(r.i2) - static_cast<std::ptrdiff_t>(r.i1),
             _mm512_set1_epi8(static_cast<char>(s[r.i1])), _mm512_set1_epi8(static_cast<char>(s[r.i2]))};
 }
