@@ -37,7 +37,6 @@ namespace zef::avx512 {
 
 using kernels::kAvx2Search;
 using kernels::kRareFrom;
-using kernels::pickWidth;
 using kernels::RarePick;
 using kernels::rarePick;
 
@@ -126,7 +125,7 @@ struct Scan {
 // its vectors in registers: a scan returned from a call would come back
 // through memory, and the set-up of a search of a few kilobytes shows it.
 [[gnu::noinline]] RarePick pickOf(const Zef8u* s, std::size_t k, std::size_t cand) {
-    return rarePick(s, k, pickWidth(k, cand));
+    return rarePick(s, k, cand);
 }
 
 inline __attribute__((always_inline)) Scan scanOf(const Zef8u* p, const Zef8u* s, std::size_t k, std::size_t cand) {
