@@ -5,13 +5,14 @@
 // texts, one-byte needles and the 16-bit searches are the AVX2 tier's.
 //
 // Why a tier of its own: the first stage runs at the pace of a byte scan,
-// and there the instructions per byte decide. A 64-byte compare gives its
-// mask directly, eight of them are or-ed in mask registers and tested once,
-// so a step of 512 bytes takes about as many instructions as the AVX2 step
-// of 256. A step that shows the rarest byte turns into candidates in one
-// more compare, masked by the first (the pair, lane for lane), and a
-// candidate is compared in full 64 bytes at a time, the last piece through a
-// masked load, which reads nothing of the lanes it leaves out.
+// and there the instructions per byte decide. Eight 64-byte vectors xor-ed
+// with the rarest byte, reduced by their unsigned minimum and tested once
+// into a mask register, make a step of 512 bytes in about as many
+// instructions as the AVX2 step of 256. A step that shows the rarest byte
+// turns into candidates in one more compare, masked by the first (the pair,
+// lane for lane), and a candidate is compared in full 64 bytes at a time,
+// the last piece through a masked load, which reads nothing of the lanes it
+// leaves out.
 //
 // The stages are those of the AVX2 form: the rarest byte alone while it is
 // rare in the text; both bytes on every vector once it shows in many steps;
@@ -82,9 +83,8 @@ struct Scan {
     // Does the rarest byte show in the 512 bytes from q? Each vector xor-ed
     // with it is 0 where it shows; the unsigned minimum of the eight is 0 in
     // some lane exactly when one of them is, and one test reads that out.
-    // (Compares into mask registers, or-ed there, take twice the time on
-    // processors that split 64-byte operations in two halves: the compare
-    // into a mask is the slow part there, the minimum is not.)
+    // (Eight compares into mask registers, or-ed there, measured at half
+    // this speed: a compare into a mask costs more than a minimum.)
     bool any8(const Zef8u* q) const {
         const auto x = [&](std::size_t j) { return _mm512_xor_si512(load(q + j * kW), v1); };
         const __m512i a = _mm512_min_epu8(x(0), x(1)), b = _mm512_min_epu8(x(2), x(3));
