@@ -134,10 +134,12 @@ inline __attribute__((always_inline)) Scan scanOf(const Zef8u* p, const Zef8u* s
             _mm512_set1_epi8(static_cast<char>(s[r.i1])), _mm512_set1_epi8(static_cast<char>(s[r.i2]))};
 }
 
-Zef32s find8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
+// cand >= kRareFrom, k >= 2. Out of line from the entries below, which
+// send the shorter searches on to the AVX2 kernel without the frame this
+// one sets up for its vectors.
+[[gnu::noinline]] Zef32s rareFind8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
     const std::size_t k = static_cast<std::size_t>(kk);
     const std::size_t cand = static_cast<std::size_t>(n) - k + 1;
-    if (k == 1 || cand < kRareFrom) return kAvx2Search.find_8u(p, n, s, kk);
     Scan x = scanOf(p, s, k, cand);
     const Zef8u* const base = p + x.o1;    // candidate 0's rarest byte
     const Zef8u* const end = base + cand;  // one past the last candidate's
@@ -192,10 +194,9 @@ Zef32s find8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
 }
 
 // The mirror image: candidates from q on are done.
-Zef32s findRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
+[[gnu::noinline]] Zef32s rareFindRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
     const std::size_t k = static_cast<std::size_t>(kk);
     const std::size_t cand = static_cast<std::size_t>(n) - k + 1;
-    if (k == 1 || cand < kRareFrom) return kAvx2Search.findRev_8u(p, n, s, kk);
     Scan x = scanOf(p, s, k, cand);
     const Zef8u* const base = p + x.o1;
     const Zef8u* q = base + cand - kW;
@@ -239,6 +240,19 @@ Zef32s findRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
         if ((hit = x.last(q - kW, x.pairAt(q - kW))) >= 0) return hit;
     if (q > base) return x.last(base, x.pairAt(base) & below(static_cast<std::size_t>(q - base)));
     return -1;
+}
+
+// Shorter texts and one-byte needles: the AVX2 kernel.
+inline bool rareFilterPays(Zef32s n, Zef32s k) {
+    return k > 1 && static_cast<std::size_t>(n) - static_cast<std::size_t>(k) + 1 >= kRareFrom;
+}
+
+Zef32s find8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) {
+    return rareFilterPays(n, k) ? rareFind8(p, n, s, k) : kAvx2Search.find_8u(p, n, s, k);
+}
+
+Zef32s findRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) {
+    return rareFilterPays(n, k) ? rareFindRev8(p, n, s, k) : kAvx2Search.findRev_8u(p, n, s, k);
 }
 
 }  // namespace
