@@ -254,10 +254,7 @@ Zef32s itemLength(const MatchContext* c, Zef32s i, const Zef8u* p, Zef32s left) 
 }
 
 // Token index after the item at `i` (after a class's members).
-inline Zef32s afterItem(const MatchContext* c, Zef32s i) {
-    const ZefRegExpToken& t = c->tokens[i];
-    return t.kind == zefTokClass ? i + 1 + (t.arg2 > 0 ? t.arg2 : 0) : i + 1;
-}
+inline Zef32s afterItem(const MatchContext* c, Zef32s i) { return itemEnd(c, i); }
 
 // Whether the item of kind `kind` always consumes exactly one byte.
 inline bool isOneByteItem(const MatchContext* c, Zef32s i) {
@@ -413,6 +410,33 @@ const ContinuationSet* continuationSet(MatchContext* c, Zef32s cont) {
     return &n;
 }
 
+// The greedy run of the item at `i` from `p`: as many items as match, at
+// most `most`; their count in *count, the run's end returned.
+inline const Zef8u* greedyRun(const MatchContext* c, Zef32s i, const AsciiItemSet* in, const Zef8u* p,
+                              const Zef8u* end, Zef32s most, Zef32s* count) {
+    Zef32s n = 0;
+    const Zef8u* s = p;
+    if (c->tokens[i].kind == zefTokAnyByte) {
+        n = end - p < most ? static_cast<Zef32s>(end - p) : most;
+        s = p + n;
+    } else {
+        while (n < most) {
+            if (in) {
+                const Zef8u* t = asciiRun(in, s, end, most - n);
+                n += static_cast<Zef32s>(t - s);
+                s = t;
+                if (n >= most || s == end || *s < 0x80) break;  // the item fails on an ASCII byte
+            }
+            const Zef32s k = nextItem(c, i, s, end);
+            if (k < 0) break;
+            s += k;
+            ++n;
+        }
+    }
+    *count = n;
+    return s;
+}
+
 // The leading run's repetition began at `start` and its `count` items ran to
 // `end`. Attempts from inside the run meet the same items only when each was
 // one byte (the scan checks the rest when the attempt has failed).
@@ -456,23 +480,7 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     const AsciiItemSet* in = asciiSet(c, i);
 
     if (rep.kind == zefTokRepeat) {
-        if (kind == zefTokAnyByte) {
-            count = left < x ? left : x;
-            s = p + count;
-        } else {
-            while (count < x) {
-                if (in) {
-                    const Zef8u* t = asciiRun(in, s, end, x - count);
-                    count += static_cast<Zef32s>(t - s);
-                    s = t;
-                    if (count >= x || s == end || *s < 0x80) break;  // the item fails on an ASCII byte
-                }
-                const Zef32s k = nextItem(c, i, s, end);
-                if (k < 0) break;
-                s += k;
-                ++count;
-            }
-        }
+        s = greedyRun(c, i, in, p, end, x, &count);
         if (i == c->runToken) noteRun(c, p, s, count);
         if (count < m) return 1;
         // When every item took one byte, the item before any point of the
@@ -941,25 +949,9 @@ __attribute__((noinline)) int groupEnd(Zef32s id, const Zef8u* p, Zef32s left, M
 
 // ---- Anchors ---------------------------------------------------------------------------------
 
-bool anchorHolds(Zef32s what, const Zef8u* p, Zef32s left, const MatchContext* c) {
-    const bool atStart = p == c->subjectStart;
-    const bool multiline = (c->flags & zefRegExpMultiline) != 0;
-    switch (what) {
-        case '^': return atStart || (multiline && p[-1] == '\n' && left > 0);
-        case '$': return left == 0 || (p[0] == '\n' && (left == 1 || multiline));
-        case 'A':
-        case 'G': return atStart;
-        case 'Z': return left == 0 || (left == 1 && p[0] == '\n');
-        case 'z': return left == 0;
-        case 'b':
-        case 'B': {
-            const bool before = !atStart && isWordByte(p[-1]);
-            const bool at = left > 0 && isWordByte(p[0]);
-            return (before != at) == (what == 'b');
-        }
-        case 128: return atStart || p[-1] == '\n';
-        default: return false;
-    }
+// Out of line, as the matcher's frames have always had it.
+__attribute__((noinline)) bool anchorHolds(Zef32s what, const Zef8u* p, Zef32s left, const MatchContext* c) {
+    return anchorAt(what, p, left, c);
 }
 
 // ---- Dispatch ----------------------------------------------------------------------------------
@@ -976,6 +968,21 @@ inline int windowEnd(const Zef8u* p, MatchContext* c) {
         return 1;
     c->captures[0].length = static_cast<Zef32s>(p - start);
     return 0;
+}
+
+// Whether the string token `t` matches at `p`, `left` bytes before the end.
+inline bool stringHolds(const MatchContext* c, const ZefRegExpToken& t, const Zef8u* p, Zef32s left) {
+    const Zef32s n = t.arg2;
+    if (n > left) return false;
+    const Zef8u* s = stringBytes(c->object, t);
+    if (c->flags & zefRegExpIgnoreCase) {
+        for (Zef32s k = 0; k < n; ++k)
+            if (!bytesEqual(p[k], s[k], true)) return false;
+    } else {
+        for (Zef32s k = 0; k < n; ++k)
+            if (p[k] != s[k]) return false;
+    }
+    return true;
 }
 
 // Inlined into both forms of the position matcher below, so that neither
@@ -997,17 +1004,8 @@ __attribute__((always_inline)) inline int dispatch(const Zef8u* p, Zef32s left, 
     }
     switch (t.kind) {
         case zefTokString: {
-            const Zef32s n = t.arg2;
-            if (n > left) return 1;
-            const Zef8u* s = stringBytes(c->object, t);
-            if (c->flags & zefRegExpIgnoreCase) {
-                for (Zef32s k = 0; k < n; ++k)
-                    if (!bytesEqual(p[k], s[k], true)) return 1;
-            } else {
-                for (Zef32s k = 0; k < n; ++k)
-                    if (p[k] != s[k]) return 1;
-            }
-            return goOn(i + 1, p + n, left - n, c);
+            if (!stringHolds(c, t, p, left)) return 1;
+            return goOn(i + 1, p + t.arg2, left - t.arg2, c);
         }
         case zefTokBackref: {
             if (i + 1 < c->tokenCount && isRepeat(c->tokens[i + 1].kind)) {
@@ -1145,8 +1143,6 @@ const Zef8u* characterStartAt(const Zef8u* from, const Zef8u* q, const Zef8u* en
 
 bool characterItemKind(Zef32u kind) { return isCharacterItem(kind); }
 
-Zef32s itemEnd(const MatchContext* c, Zef32s i) { return afterItem(c, i); }
-
 void itemByteSet(MatchContext* c, Zef32s i, Zef32s flags, Zef8u* set) { addItemBytes(c, i, flags, set); }
 
 void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject, bool tables) {
@@ -1181,5 +1177,19 @@ Attempt attemptFor(const MatchContext* c, Zef32s firstBar, Zef32s runToken) {
 }
 
 int matchTokens(Zef32s start, const Zef8u* p, Zef32s left, MatchContext* c) { return goOn(start, p, left, c); }
+
+Zef32s itemLengthAt(const MatchContext* c, Zef32s i, const Zef8u* p, Zef32s left) {
+    return itemLength(c, i, p, left);
+}
+
+bool stringAt(const MatchContext* c, Zef32s i, const Zef8u* p, Zef32s left) {
+    return stringHolds(c, c->tokens[i], p, left);
+}
+
+const Zef8u* itemRun(MatchContext* c, Zef32s i, const Zef8u* p, const Zef8u* end, Zef32s most, Zef32s* count) {
+    const Zef8u* s = greedyRun(c, i, asciiSet(c, i), p, end, most, count);
+    if (i == c->runToken) noteRun(c, p, s, *count);
+    return s;
+}
 
 }  // namespace zef::regexp

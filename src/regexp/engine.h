@@ -21,6 +21,7 @@
 #include "regexp/object.h"
 #include "regexp/stack.h"
 #include "regexp/tokens.h"
+#include "strings/ascii.h"
 #include "zefch.h"
 
 namespace zef::regexp {
@@ -165,7 +166,10 @@ inline int matchAtStart(const Zef8u* p, const Zef8u* end, MatchContext* c, const
 
 // The token index after the single-character item at `i` (after a class's
 // members).
-Zef32s itemEnd(const MatchContext* c, Zef32s i);
+inline Zef32s itemEnd(const MatchContext* c, Zef32s i) {
+    const ZefRegExpToken& t = c->tokens[i];
+    return t.kind == zefTokClass ? i + 1 + (t.arg2 > 0 ? t.arg2 : 0) : i + 1;
+}
 
 // Whether tokens of `kind` stand for one character (or byte) and may be
 // repeated alone: the items whose bytes itemByteSet describes.
@@ -176,6 +180,38 @@ bool characterItemKind(Zef32u kind);
 // character b matches; for b from 128 whether a character beginning with b
 // may match. Other entries are left as they are.
 void itemByteSet(MatchContext* c, Zef32s i, Zef32s flags, Zef8u* set);
+
+// The matcher's own steps, for the start module's direct attempt at plain
+// sequences (sequence.h), which must take each token exactly as the matcher
+// does. The bytes the item at `i` consumes at `p` (left >= 1), or -1:
+Zef32s itemLengthAt(const MatchContext* c, Zef32s i, const Zef8u* p, Zef32s left);
+// whether the string token at `i` matches at `p`;
+bool stringAt(const MatchContext* c, Zef32s i, const Zef8u* p, Zef32s left);
+// whether the anchor `what` (a zefTokAnchor's arg1) holds at `p` (the
+// matcher's own test of every anchor);
+inline bool anchorAt(Zef32s what, const Zef8u* p, Zef32s left, const MatchContext* c) {
+    const bool atStart = p == c->subjectStart;
+    const bool multiline = (c->flags & zefRegExpMultiline) != 0;
+    switch (what) {
+        case '^': return atStart || (multiline && p[-1] == '\n' && left > 0);
+        case '$': return left == 0 || (p[0] == '\n' && (left == 1 || multiline));
+        case 'A':
+        case 'G': return atStart;
+        case 'Z': return left == 0 || (left == 1 && p[0] == '\n');
+        case 'z': return left == 0;
+        case 'b':
+        case 'B': {
+            const bool before = !atStart && ascii::isWordByte(p[-1]);
+            const bool at = left > 0 && ascii::isWordByte(p[0]);
+            return (before != at) == (what == 'b');
+        }
+        case 128: return atStart || p[-1] == '\n';
+        default: return false;
+    }
+}
+// and the greedy run of the item at `i` from `p`, at most `most` items (their
+// count in *count), noted as the leading run when `i` is c->runToken.
+const Zef8u* itemRun(MatchContext* c, Zef32s i, const Zef8u* p, const Zef8u* end, Zef32s most, Zef32s* count);
 
 // Length of the UTF-8 sequence at `p` (`left` >= 1 bytes remain): 1 for ASCII,
 // for an invalid or overlong sequence and for one cut off by the end.

@@ -15,6 +15,7 @@
 #include "regexp/memo_matcher.h"
 #include "regexp/regular_subset.h"
 #include "regexp/object.h"
+#include "regexp/sequence.h"
 #include "regexp/stack.h"
 #include "strings/ascii.h"
 #include "strings/kernels/pattern_kernels.h"
@@ -341,10 +342,17 @@ inline bool scanTries(ScanMode mode, const Zef8u* from, const Zef8u* q) {
     return mode == zefScanLineStarts && q[-1] == '\n';
 }
 
+// One position tried with `a`: by the direct attempt where the plan found
+// the pattern a plain sequence, by the matcher otherwise.
+inline __attribute__((always_inline)) int attemptAt(const Zef8u* q, const Zef8u* end, MatchContext* c,
+                                                    const Attempt& a, bool sequence) {
+    return sequence ? sequenceAt(q, end, c, a) : matchAtStart(q, end, c, a);
+}
+
 // The matcher at exactly q, as the scan tries one position.
 inline int tryAt(StartPlan* plan, const Zef8u* q) {
     ++plan->attempts;
-    return matchAtStart(q, plan->end, plan->c, plan->single);
+    return attemptAt(q, plan->end, plan->c, plan->single, plan->sequence);
 }
 
 // Whether a match may start at `q`, by the byte before it.
@@ -421,6 +429,14 @@ const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u*
     return q;
 }
 
+// Whether the pattern begins with a `^` that must hold (the anchor the
+// plan's line-start mode comes from).
+inline bool leadingCaret(const MatchContext* c) {
+    const ZefRegExpToken* t = c->tokens;
+    return c->tokenCount > 0 && t[0].kind == zefTokAnchor && t[0].arg1 == '^' &&
+           !(c->tokenCount > 1 && isRepeat(t[1].kind) && t[1].arg1 == 0);
+}
+
 // Whether the bytes from `s` to `end` are all ASCII.
 bool allAscii(const Zef8u* s, const Zef8u* end) {
     for (; s < end; ++s)
@@ -435,32 +451,37 @@ bool allAscii(const Zef8u* s, const Zef8u* end) {
 // otherwise.
 inline __attribute__((always_inline)) int scanFrom(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end,
                                                    MatchContext* c, ScanMode mode, const Attempt& a,
-                                                   const ScanStarts* starts) {
+                                                   const ScanStarts* starts, bool sequence = false) {
     if (lastStart > end) lastStart = end;
     const bool anywhere = mode == zefScanAnywhere && starts != nullptr;
     // Every match consumes a byte when the start filter is known, so the
     // last start it allows lies before the end.
     const StartFilter* filter = anywhere && starts->filter.kind != kStartAny ? &starts->filter : nullptr;
     const Zef32s lead = anywhere ? starts->run.lead : 0;
+    // A pattern led by `^` fails at once where no line starts (the scan
+    // only meets such a place where it begins, at the end of the last match).
+    const bool lineAnchored = mode == zefScanLineStarts && leadingCaret(c);
     while (p <= lastStart) {
         if (filter != nullptr) {
             if (p >= end) return 1;
             p = nextStart(*filter, c, p, lastStart < end ? lastStart : end - 1, end);
             if (p == nullptr) return 1;
         }
-        if (matchAtStart(p, end, c, a) == 0) return 0;
-        if (mode == zefScanStartOnly || p == end) return 1;
-        // An attempt from inside the leading run would try the rest of the
-        // pattern at places this one tried, at the same depth: go on at the
-        // run's end, a place the walk by characters lands on, since the byte
-        // before it is ASCII (or every byte is a start). After a leading
-        // item, which could reach past the run from a byte above 127, the
-        // run must be ASCII.
-        const Zef8u* r = c->runEnd;
-        if (r != nullptr && c->runStart == p + lead && r > p + 1 &&
-            (c->format == zefRegExpFormatByte || r[-1] < 0x80) && (lead == 0 || allAscii(p + 1, r))) {
-            p = r;
-            continue;
+        if (!lineAnchored || p == c->subjectStart || p[-1] == '\n') {
+            if (attemptAt(p, end, c, a, sequence) == 0) return 0;
+            if (mode == zefScanStartOnly || p == end) return 1;
+            // An attempt from inside the leading run would try the rest of
+            // the pattern at places this one tried, at the same depth: go on
+            // at the run's end, a place the walk by characters lands on,
+            // since the byte before it is ASCII (or every byte is a start).
+            // After a leading item, which could reach past the run from a
+            // byte above 127, the run must be ASCII.
+            const Zef8u* r = c->runEnd;
+            if (r != nullptr && c->runStart == p + lead && r > p + 1 &&
+                (c->format == zefRegExpFormatByte || r[-1] < 0x80) && (lead == 0 || allAscii(p + 1, r))) {
+                p = r;
+                continue;
+            }
         }
         if (mode == zefScanLineStarts) {
             // A line feed is never part of a longer UTF-8 sequence, so the
@@ -492,10 +513,10 @@ int scanCandidates(StartPlan* plan, const Zef8u* p) {
         if (open != nullptr && (listed == nullptr || open <= listed)) {
             // Past the end of what the lists could hold: every position again.
             return scanFrom(open > p ? open : p, plan->lastStart, plan->end, c, zefScanAnywhere, plan->attempt,
-                            &plan->starts);
+                            &plan->starts, plan->sequence);
         }
         if (listed == nullptr || listed > plan->lastStart || listed > plan->end) return 1;
-        if (matchAtStart(listed, plan->end, c, plan->single) == 0) return 0;
+        if (attemptAt(listed, plan->end, c, plan->single, plan->sequence) == 0) return 0;
         p = listed + 1;
     }
 }
@@ -651,6 +672,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->bounds = false;
     plan->startWalk = false;
     plan->literalAlone = false;
+    plan->sequence = false;
     plan->first = src;
     plan->lastStart = end;
     plan->mode = zefScanAnywhere;
@@ -750,6 +772,10 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         else if (!plan->startWalk) plan->automaton = nullptr;
     }
     plan->literalAlone = literalAlone(plan, s);
+    // The direct attempt where the matcher's paths cannot be cut short on
+    // this subject: on long subjects only, where the items' tables are
+    // worked out anyway and the check pays for itself.
+    plan->sequence = longSubject && !plan->literalAlone && plainSequence(c) && boundsMayBeExact(c, plan->first, end);
 }
 
 int findFrom(StartPlan* plan, const Zef8u* p) {
@@ -769,7 +795,7 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
     }
     if (!plan->automaton) {
         ++plan->attempts;
-        return scanFrom(p, plan->lastStart, plan->end, c, plan->mode, plan->attempt, &plan->starts);
+        return scanFrom(p, plan->lastStart, plan->end, c, plan->mode, plan->attempt, &plan->starts, plan->sequence);
     }
     const Zef8u* const from = p;
     const Zef8u* const subject = c->subjectStart;
@@ -789,7 +815,7 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
         if (r == kDfaGaveUp) {
             plan->automaton = nullptr;
             ++plan->attempts;
-            return scanFrom(p, plan->lastStart, plan->end, c, plan->mode, plan->attempt, &plan->starts);
+            return scanFrom(p, plan->lastStart, plan->end, c, plan->mode, plan->attempt, &plan->starts, plan->sequence);
         }
         if (q > plan->lastStart) return 1;
         if (c->format == zefRegExpFormatUtf8) q = characterStartAt(p, q, plan->end);

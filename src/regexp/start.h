@@ -102,6 +102,10 @@ struct StartPlan {
     // The pattern is one string and the start filter finds exactly its
     // occurrences: a match is the occurrence itself, no matcher run.
     bool literalAlone;
+    // The pattern is a plain sequence whose repetitions give nothing back
+    // (sequence.h): each position is tried by the direct attempt, which
+    // finds what the matcher would find there.
+    bool sequence;
 };
 
 // Plans the search of [c->subjectStart, end) for the object `s` (c as
