@@ -373,9 +373,14 @@ const AsciiItemSet* asciiSet(MatchContext* c, Zef32s i) {
 // The end of the run of ASCII bytes from `s` that the item admits, at most
 // `most` bytes. An item that admits every ASCII byte but one (a dot, [^"])
 // is searched for that byte sixteen bytes at a time.
-inline const Zef8u* asciiRun(const AsciiItemSet* set, const Zef8u* s, const Zef8u* end, Zef32s most) {
+inline const Zef8u* stopRun(Zef8u stopByte, const Zef8u* s, const Zef8u* end, Zef32s most) {
     const Zef8u* stop = end - s > most ? s + most : end;
-    if (set->stop >= 0) return s + sse2::stopOrHigh_8u(s, static_cast<size_t>(stop - s), static_cast<Zef8u>(set->stop));
+    return s + sse2::stopOrHigh_8u(s, static_cast<size_t>(stop - s), stopByte);
+}
+
+inline const Zef8u* asciiRun(const AsciiItemSet* set, const Zef8u* s, const Zef8u* end, Zef32s most) {
+    if (set->stop >= 0) return stopRun(static_cast<Zef8u>(set->stop), s, end, most);
+    const Zef8u* stop = end - s > most ? s + most : end;
     const Zef8u* in = set->in;
     while (s < stop && *s < 0x80 && in[*s]) ++s;
     return s;
@@ -410,6 +415,20 @@ const ContinuationSet* continuationSet(MatchContext* c, Zef32s cont) {
     return &n;
 }
 
+// The one ASCII byte the item at `i` fails on, when its token alone tells
+// (a dot without s, a negated class of one character that no folding
+// doubles), or -1: what asciiSet would find, without asking the item about
+// every byte, for the searches too short for the tables.
+inline Zef32s tokenStopByte(const MatchContext* c, Zef32s i) {
+    const ZefRegExpToken& t = c->tokens[i];
+    if (t.kind == zefTokClassEscape) return t.arg1 == '.' && !(c->flags & zefRegExpDotAll) ? '\n' : -1;
+    if (t.kind != zefTokClass || t.arg1 != -1 || t.arg2 != 1) return -1;
+    const ZefRegExpToken& m = c->tokens[i + 1];
+    if (m.kind != zefTokChar || m.arg3 == -1 || m.arg1 < 0 || m.arg1 >= 0x80) return -1;
+    if ((c->flags & zefRegExpIgnoreCase) && ascii::isLetter(static_cast<Zef8u>(m.arg1))) return -1;
+    return m.arg1;
+}
+
 // The greedy run of the item at `i` from `p`: as many items as match, at
 // most `most`; their count in *count, the run's end returned.
 inline const Zef8u* greedyRun(const MatchContext* c, Zef32s i, const AsciiItemSet* in, const Zef8u* p,
@@ -420,9 +439,11 @@ inline const Zef8u* greedyRun(const MatchContext* c, Zef32s i, const AsciiItemSe
         n = end - p < most ? static_cast<Zef32s>(end - p) : most;
         s = p + n;
     } else {
+        const Zef32s stopByte = in ? -1 : tokenStopByte(c, i);
         while (n < most) {
-            if (in) {
-                const Zef8u* t = asciiRun(in, s, end, most - n);
+            if (in || stopByte >= 0) {
+                const Zef8u* t = in ? asciiRun(in, s, end, most - n)
+                                    : stopRun(static_cast<Zef8u>(stopByte), s, end, most - n);
                 n += static_cast<Zef32s>(t - s);
                 s = t;
                 if (n >= most || s == end || *s < 0x80) break;  // the item fails on an ASCII byte

@@ -115,6 +115,14 @@ int sequenceAt(const Zef8u* p, const Zef8u* end, MatchContext* c, const Attempt&
                 i = after + 1;
             } else {
                 if (left == 0) return 1;
+                // A character without folding is its byte (the item's own
+                // test, spared its call).
+                if (k.kind == zefTokChar && !(c->flags & zefRegExpIgnoreCase)) {
+                    if (*s != static_cast<Zef8u>(k.arg1)) return 1;
+                    ++s;
+                    i = after;
+                    continue;
+                }
                 const Zef32s len = itemLengthAt(c, i, s, left);
                 if (len < 0) return 1;
                 s += len;

@@ -12,6 +12,10 @@
 // - The cases above are known to take the direct attempt, so the comparison
 //   is not vacuous, and a match limit too small for the matcher's nesting
 //   keeps the search on the matcher.
+// - A repetition of an item that fails on one ASCII byte runs sixteen bytes
+//   at a time on short subjects too: its run equals the item taken
+//   character by character, for items whose token tells that byte and for
+//   near ones it does not (folding, a negated member, more members).
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -237,6 +241,55 @@ TEST(Sequence, TheCasesTakeTheDirectAttemptWhereTheLimitAllows) {
         // On a short subject the search is the matcher's as it always was.
         zefsRegExpSetMatchLimit(10000, re.state);
         EXPECT_FALSE(planned(re.state, text.substr(0, 64))) << k.pattern << " /" << options;
+    }
+}
+
+// The run of the pattern's item from the subject's start, taken one
+// character at a time with the item's own test (a leading `.*` may get an
+// implicit line-start anchor before it).
+Zef32s itemByItem(ZefRegExpState* s, const std::string& subject) {
+    MatchContext c;
+    zef::regexp::initContext(&c, s, bytesOf(subject));
+    Zef32s item = 0;
+    while (item < c.tokenCount && !zef::regexp::characterItemKind(c.tokens[item].kind)) ++item;
+    const Zef8u* p = bytesOf(subject);
+    const Zef8u* end = p + subject.size();
+    const Zef8u* q = p;
+    while (q < end) {
+        const Zef32s k = zef::regexp::itemLengthAt(&c, item, q, static_cast<Zef32s>(end - q));
+        if (k < 0) break;
+        q += k;
+    }
+    return static_cast<Zef32s>(q - p);
+}
+
+TEST(Sequence, ShortRunsOfAnItemThatFailsOnOneByteTakeWhatTheItemTakes) {
+    static const char* kItems[][2] = {
+        {".", ""},    {".", "s"},    {".", "i"},     {"[^\"]", ""}, {"[^\"]", "i"}, {"[^a]", ""}, {"[^a]", "i"},
+        {"[^A]", "i"}, {"[^\\n]", "s"}, {"[^[:^alpha:]]", ""}, {"[^ab]", ""}, {"[^\\x{e9}]", ""}, {"[^\\d]", ""},
+    };
+    static const char* kPieces[] = {"a", "A", "\"", "\n", "\r", "x", "\xC3\xA9", "\xC3", "\xA9", "\xFF", "0", " "};
+    zef::test::Generator gen(5);
+    for (const auto& item : kItems) {
+        const std::string pattern = std::string(item[0]) + "*";
+        Compiled re(pattern, item[1]);
+        ASSERT_TRUE(re.ok) << pattern;
+        for (const Zef32s format : {zefRegExpFormatByte, zefRegExpFormatUtf8}) {
+            zefsRegExpSetFormat(format, re.state);
+            for (int round = 0; round < 200; ++round) {
+                std::string subject;
+                const int pieces = gen.pick(0, 40);
+                for (int k = 0; k < pieces; ++k) subject += kPieces[gen.pick(0, 11)];
+                ZefRegExpMatch m[1];
+                Zef32s count = 1;
+                ASSERT_EQ(zefsRegExpFind_8u(bytesOf(subject), static_cast<Zef32s>(subject.size()), re.state, m, &count),
+                          zefStatusOk);
+                ASSERT_EQ(count, 1);
+                EXPECT_EQ(m[0].start, bytesOf(subject)) << pattern << " /" << item[1];
+                EXPECT_EQ(m[0].length, itemByItem(re.state, subject))
+                    << pattern << " /" << item[1] << " format " << format << " on \"" << subject << "\"";
+            }
+        }
     }
 }
 
