@@ -62,4 +62,11 @@ std::vector<FamilyTier<kernels::NibbleKernels>> runnableNibbleTiers() {
     return withSsse3(kernels::kSse2Nibble, kernels::kSsse3Nibble, kernels::kAvx2Nibble);
 }
 
+std::vector<FamilyTier<kernels::FewKernels>> runnableFewTiers() {
+    std::vector<FamilyTier<kernels::FewKernels>> t =
+        withSsse3(kernels::kSse2Few, kernels::kSsse3Few, kernels::kAvx2Few);
+    if (cpu::hasAvx512()) t.push_back({"avx512", &kernels::kAvx512Few});
+    return t;
+}
+
 }  // namespace zef::test

@@ -44,5 +44,7 @@ struct FamilyTier {
 std::vector<FamilyTier<kernels::SearchKernels>> runnableSearchTiers();
 std::vector<FamilyTier<kernels::TrimKernels>> runnableTrimTiers();
 std::vector<FamilyTier<kernels::NibbleKernels>> runnableNibbleTiers();
+// The few-literal search: SSE2, SSSE3, AVX2 and AVX-512, as the processor runs them.
+std::vector<FamilyTier<kernels::FewKernels>> runnableFewTiers();
 
 }  // namespace zef::test

@@ -44,6 +44,9 @@
 //   edit     replaceC_8u replaceC_16u             sse2   sse2
 //   utf      to16 to8                             sse2   avx2
 //   nibble   scan                                 sse2   avx2 (without AVX2 but with SSSE3: ssse3)
+//   few      first                                sse2   avx2 (without AVX2 but with SSSE3: ssse3;
+//                                                        an avx512 form is built and tested, not
+//                                                        chosen), as fewKernelsFor (fewlit_kernels.h)
 //   bytes    copy move zero                       sse2   avx2 (+ gStreamAt from the cache size)
 //   pattern  findFolded_8u                        sse2   avx2 (below 32 starts: sse2)
 //            wordStart_8u stopOrHigh_8u ...       sse2   sse2 (no table: the regexp engine calls
@@ -63,6 +66,7 @@
 #include "strings/kernels/case_kernels.h"
 #include "strings/kernels/compare_kernels.h"
 #include "strings/kernels/edit_kernels.h"
+#include "strings/kernels/fewlit_kernels.h"
 #include "strings/kernels/hash_kernels.h"
 #include "strings/kernels/nibble_kernels.h"
 #include "strings/kernels/pattern_kernels.h"
@@ -82,6 +86,7 @@ extern TrimKernels gTrim;
 extern EditKernels gEdit;
 extern UtfKernels gUtf;
 extern NibbleKernels gNibble;
+extern FewKernels gFew;
 extern PatternKernels gPattern;
 extern ByteKernels gBytes;
 extern StreamSizes gStreamAt;
@@ -102,6 +107,7 @@ inline const TrimKernels& trim() { return gTrim; }
 inline const EditKernels& edit() { return gEdit; }
 inline const UtfKernels& utf() { return gUtf; }
 inline const NibbleKernels& nibble() { return gNibble; }
+inline const FewKernels& few() { return gFew; }
 inline const PatternKernels& pattern() { return gPattern; }
 inline const ByteKernels& bytes() { return gBytes; }
 inline const StreamSizes& streamAt() { return gStreamAt; }
