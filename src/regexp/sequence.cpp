@@ -26,7 +26,7 @@ bool failsOnGiveBack(MatchContext* c, Zef32s j, const Zef8u* taken) {
         // a line or of the subject after an item that never takes a line
         // feed, cannot hold before one of the item's characters.
         const Zef32s what = t[j].arg1;
-        return what == 'z' || ((what == '$' || what == 'Z') && !taken['\n']);
+        return what == 'z' || ((what == '$' || what == 'Z') && !taken[static_cast<Zef8u>('\n')]);
     }
     // Rule: every match of the rest must begin with a byte (no anchor, no
     // item taken zero times before the end), and with none the run takes.
