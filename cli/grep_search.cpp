@@ -219,7 +219,7 @@ void Matcher::groupLiterals() {
     const size_t groups = (lits.size() + most - 1) / most;
     const size_t per = (lits.size() + groups - 1) / groups;
     static const zef::kernels::FewKernels& kernels = zef::kernels::fewKernelsFor(
-        {zef::cpu::detectAvx2(), zef::cpu::detectSsse3(), 0, zef::cpu::detectAvx512()});
+        {zef::cpu::detectAvx2(), zef::cpu::detectSsse3(), 0, zef::cpu::detectAvx512(), zef::cpu::detectAvx512Vbmi()});
     few_ = &kernels;
     for (size_t start = 0; start < lits.size(); start += per) {
         auto g = std::make_unique<LiteralGroup>();

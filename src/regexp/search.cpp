@@ -17,7 +17,6 @@
 #include "regexp/engine.h"
 #include "regexp/literal.h"
 #include "regexp/object.h"
-#include "regexp/sequence.h"
 #include "regexp/start.h"
 #include "zef_impl.h"
 
@@ -158,8 +157,7 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
             ctx.rejectEmpty = 1;
             ctx.retryEnd = s + step;
             memoBeginRetry(&ctx.memo);
-            const int found = plan.sequence ? sequenceAt(s, end, &ctx, plan.single)
-                                            : scan(s, s, end, &ctx, zefScanStartOnly, firstBar);
+            const int found = scan(s, s, end, &ctx, zefScanStartOnly, firstBar);
             memoEndRetry(&ctx.memo);
             ctx.rejectEmpty = 0;
             ctx.retryEnd = nullptr;

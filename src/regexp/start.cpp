@@ -15,7 +15,7 @@
 #include "regexp/memo_matcher.h"
 #include "regexp/regular_subset.h"
 #include "regexp/object.h"
-#include "regexp/sequence.h"
+#include "regexp/single_path.h"
 #include "regexp/stack.h"
 #include "strings/ascii.h"
 #include "strings/kernels/pattern_kernels.h"
@@ -342,17 +342,10 @@ inline bool scanTries(ScanMode mode, const Zef8u* from, const Zef8u* q) {
     return mode == zefScanLineStarts && q[-1] == '\n';
 }
 
-// One position tried with `a`: by the direct attempt where the plan found
-// the pattern a plain sequence, by the matcher otherwise.
-inline __attribute__((always_inline)) int attemptAt(const Zef8u* q, const Zef8u* end, MatchContext* c,
-                                                    const Attempt& a, bool sequence) {
-    return sequence ? sequenceAt(q, end, c, a) : matchAtStart(q, end, c, a);
-}
-
 // The matcher at exactly q, as the scan tries one position.
 inline int tryAt(StartPlan* plan, const Zef8u* q) {
     ++plan->attempts;
-    return attemptAt(q, plan->end, plan->c, plan->single, plan->sequence);
+    return matchAtStart(q, plan->end, plan->c, plan->single);
 }
 
 // Whether a match may start at `q`, by the byte before it.
@@ -370,6 +363,9 @@ inline Zef32s findString(const Zef8u* src, Zef32s n, const Zef8u* lit, Zef32s k)
     return k > n ? -1 : kernels::search().find_8u(src, n, lit, k);
 }
 
+// Bytes the word-start filter tests one by one before it calls its kernel.
+constexpr std::ptrdiff_t kNearWord = 16;
+
 // The first position from `p` (a character start) up to `last` where a match
 // may start by `f` (not kStartAny), or null. Every match consumes a byte, so
 // `last` is below `end`.
@@ -377,10 +373,18 @@ const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u*
                        const Zef8u* end) {
     if (p > last) return nullptr;
     if (f.kind == kStartWord) {
-        const size_t n = static_cast<size_t>(last - p) + 1;
-        const bool wordBefore = p > c->subjectStart && ascii::isWordByte(p[-1]);
-        const size_t at = sse2::wordStart_8u(p, n, wordBefore, f.set);
-        return at < n ? p + at : nullptr;
+        // Words are short: after an attempt at one word the next begins a
+        // few bytes on, nearer than the kernel's set-up pays for.
+        const Zef8u* const near = last - p >= kNearWord ? p + kNearWord : last + 1;
+        bool wordBefore = p > c->subjectStart && ascii::isWordByte(p[-1]);
+        for (const Zef8u* q = p; q < near; ++q) {
+            if (f.set[*q] && !wordBefore) return q;  // the set holds word bytes only
+            wordBefore = ascii::isWordByte(*q);
+        }
+        if (near > last) return nullptr;
+        const size_t n = static_cast<size_t>(last - near) + 1;
+        const size_t at = sse2::wordStart_8u(near, n, wordBefore, f.set);
+        return at < n ? near + at : nullptr;
     }
     const Zef8u* q = p;
     for (;;) {
@@ -451,7 +455,7 @@ bool allAscii(const Zef8u* s, const Zef8u* end) {
 // otherwise.
 inline __attribute__((always_inline)) int scanFrom(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end,
                                                    MatchContext* c, ScanMode mode, const Attempt& a,
-                                                   const ScanStarts* starts, bool sequence = false) {
+                                                   const ScanStarts* starts) {
     if (lastStart > end) lastStart = end;
     const bool anywhere = mode == zefScanAnywhere && starts != nullptr;
     // Every match consumes a byte when the start filter is known, so the
@@ -468,8 +472,14 @@ inline __attribute__((always_inline)) int scanFrom(const Zef8u* p, const Zef8u* 
             if (p == nullptr) return 1;
         }
         if (!lineAnchored || p == c->subjectStart || p[-1] == '\n') {
-            if (attemptAt(p, end, c, a, sequence) == 0) return 0;
+            if (matchAtStart(p, end, c, a) == 0) return 0;
             if (mode == zefScanStartOnly || p == end) return 1;
+            // A walked attempt whose leading run took a word: no word begins
+            // inside it, so the filter would pass over it anyway.
+            if (filter != nullptr && filter->kind == kStartWord && c->wordRunEnd > p + 1) {
+                p = c->wordRunEnd;
+                continue;
+            }
             // An attempt from inside the leading run would try the rest of
             // the pattern at places this one tried, at the same depth: go on
             // at the run's end, a place the walk by characters lands on,
@@ -513,10 +523,10 @@ int scanCandidates(StartPlan* plan, const Zef8u* p) {
         if (open != nullptr && (listed == nullptr || open <= listed)) {
             // Past the end of what the lists could hold: every position again.
             return scanFrom(open > p ? open : p, plan->lastStart, plan->end, c, zefScanAnywhere, plan->attempt,
-                            &plan->starts, plan->sequence);
+                            &plan->starts);
         }
         if (listed == nullptr || listed > plan->lastStart || listed > plan->end) return 1;
-        if (attemptAt(listed, plan->end, c, plan->single, plan->sequence) == 0) return 0;
+        if (matchAtStart(listed, plan->end, c, plan->single) == 0) return 0;
         p = listed + 1;
     }
 }
@@ -671,8 +681,8 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->attempts = 0;
     plan->bounds = false;
     plan->startWalk = false;
+    plan->tryFirst = true;
     plan->literalAlone = false;
-    plan->sequence = false;
     plan->first = src;
     plan->lastStart = end;
     plan->mode = zefScanAnywhere;
@@ -772,11 +782,15 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         else if (!plan->startWalk) plan->automaton = nullptr;
     }
     plan->literalAlone = literalAlone(plan, s);
-    // The direct attempt where the matcher's paths cannot be cut short on
-    // this subject: on long subjects only, where the items' tables are
-    // worked out anyway and the check pays for itself.
-    plan->sequence = longSubject && !plan->literalAlone && plainSequence(c) && boundsMayBeExact(c, plan->first, end);
+    // Where every start has one path, attempts walk it without nesting; on
+    // a short subject working that out would cost more than it saves.
+    if (!plan->literalAlone && longSubject) planSinglePath(c);
 }
+
+// The calls the matcher may make when it is tried where a forward walk
+// began: so many per byte the walk read, and a few to start with.
+constexpr Zef32u kTryCallsPerByte = 4;
+constexpr Zef32u kTryCalls = 64;
 
 int findFrom(StartPlan* plan, const Zef8u* p) {
     if (plan->lastStart == nullptr || p > plan->lastStart) return 1;
@@ -795,7 +809,7 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
     }
     if (!plan->automaton) {
         ++plan->attempts;
-        return scanFrom(p, plan->lastStart, plan->end, c, plan->mode, plan->attempt, &plan->starts, plan->sequence);
+        return scanFrom(p, plan->lastStart, plan->end, c, plan->mode, plan->attempt, &plan->starts);
     }
     const Zef8u* const from = p;
     const Zef8u* const subject = c->subjectStart;
@@ -807,6 +821,17 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
         const Zef8u* q = nullptr;
         DfaResult r = dfaForward(&plan->automaton->ahead, subject, p, last, plan->end, &e);
         if (r == kDfaNone) return 1;
+        // A match begins at p or later: at p itself, the matcher answers
+        // without the walk back, within a few calls per byte walked.
+        const Zef8u* tried = nullptr;
+        if (r == kDfaFound && plan->tryFirst && scanTries(plan->mode, from, p)) {
+            ++plan->attempts;
+            const Zef32u calls = kTryCallsPerByte * static_cast<Zef32u>(e - p) + kTryCalls;
+            const int t = matchAtStartCapped(p, plan->end, c, plan->single, calls);
+            if (t == 0) return 0;
+            if (t == kAttemptGaveUp) plan->tryFirst = false;
+            else tried = p;
+        }
         if (r == kDfaFound && !buildReversed(plan)) r = kDfaGaveUp;
         if (r == kDfaFound) {
             r = dfaReverse(&plan->automaton->back, subject, p, e, plan->end, &q);
@@ -815,7 +840,7 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
         if (r == kDfaGaveUp) {
             plan->automaton = nullptr;
             ++plan->attempts;
-            return scanFrom(p, plan->lastStart, plan->end, c, plan->mode, plan->attempt, &plan->starts, plan->sequence);
+            return scanFrom(p, plan->lastStart, plan->end, c, plan->mode, plan->attempt, &plan->starts);
         }
         if (q > plan->lastStart) return 1;
         if (c->format == zefRegExpFormatUtf8) q = characterStartAt(p, q, plan->end);
@@ -828,7 +853,7 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
             p = q;
             continue;
         }
-        if (tryAt(plan, q) == 0) return 0;
+        if (q != tried && tryAt(plan, q) == 0) return 0;
         if (plan->mode == zefScanStartOnly || q == plan->end) return 1;
         const bool wide = c->format == zefRegExpFormatUtf8 && *q >= 0x80;
         p = q + (wide ? utf8Length(q, static_cast<Zef32s>(plan->end - q)) : 1);

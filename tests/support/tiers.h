@@ -26,11 +26,12 @@ struct Tier {
 };
 
 // Every tier the library has: SSE2 first, then AVX2, then AVX-512 (the
-// AVX2 tables but for the search's, see kernels::withAvx512Elements).
+// AVX2 tables but for the search's, see kernels::withAvx512Elements), then
+// AVX-512 VBMI (the same but for the set searches, kernels::withAvx512Sets).
 const std::vector<Tier>& allTiers();
 
 // The tiers this processor runs: SSE2 always, AVX2 where cpu::hasAvx2(),
-// AVX-512 where cpu::hasAvx512().
+// AVX-512 where cpu::hasAvx512(), AVX-512 VBMI where cpu::hasAvx512Vbmi().
 std::vector<Tier> runnableTiers();
 
 // The search, the trimming and the nibble filter also have SSSE3 tables,

@@ -57,7 +57,7 @@ Features gFeatures;
 
 }  // namespace
 
-Features detect() { return {detectAvx2(), detectSsse3(), detectLargestCache(), detectAvx512()}; }
+Features detect() { return {detectAvx2(), detectSsse3(), detectLargestCache(), detectAvx512(), detectAvx512Vbmi()}; }
 
 const Features& features() { return gFeatures; }
 
@@ -97,6 +97,7 @@ __attribute__((constructor)) void chooseKernels() {
         return;
     }
     gSearch = f.avx512 ? withAvx512Substrings(withAvx512Elements(kAvx2Search)) : kAvx2Search;
+    if (f.avx512vbmi) gSearch = withAvx512Sets(gSearch);
     gCompare = kAvx2Compare;
     gHash = kAvx2Hash;
     gCase = kAvx2Case;

@@ -1,21 +1,23 @@
-// tests/regexp/sequence_test.cpp: the direct attempt at plain sequences
-// (sequence.h) finds what the matcher finds.
+// tests/regexp/frequent_match_test.cpp: searches that find a short match
+// every few bytes (every line, every quoted string) give the bare scan's
+// matches.
 //
-// - Which patterns take it: a table with a pattern kept out by each rule,
-//   and patterns that take it.
 // - Global searches through the public entry (empty lines, CRLF, a last
 //   line without a line feed, unclosed quotes, UTF-8 and broken UTF-8, both
 //   formats, options m, s, i, match limits from 0 up) equal match after
-//   match of the bare scan, the retry after an empty match included (also
-//   for patterns led by `^` that the matcher tries); and a single search
-//   from many offsets equals the bare scan's first match.
-// - The cases above are known to take the direct attempt, so the comparison
+//   match of the bare scan, the retry after an empty match included, for
+//   patterns the search walks as one path and for patterns led by `^` that
+//   the matcher tries (the line-start walk passes over the places where no
+//   line starts); and a single search from many offsets equals the bare
+//   scan's first match.
+// - The line and quote patterns are known to be walked, so the comparison
 //   is not vacuous, and a match limit too small for the matcher's nesting
 //   keeps the search on the matcher.
 // - A repetition of an item that fails on one ASCII byte runs sixteen bytes
-//   at a time on short subjects too: its run equals the item taken
-//   character by character, for items whose token tells that byte and for
-//   near ones it does not (folding, a negated member, more members).
+//   at a time on short subjects too: its run equals the run the item's
+//   table gives (as on long subjects), for items whose token tells that
+//   byte and for near ones it does not (folding, a negated member, more
+//   members).
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -26,7 +28,6 @@
 #include "scan_support.h"
 #include "regexp/engine.h"
 #include "regexp/object.h"
-#include "regexp/sequence.h"
 #include "regexp/start.h"
 #include "support/regexp_harness.h"
 
@@ -37,54 +38,6 @@ using zef::regexp::StartPlan;
 using zef::test::bareScan;
 using zef::test::bytesOf;
 using zef::test::Compiled;
-
-bool takesSequence(const char* pattern, const char* options) {
-    Compiled re(pattern, options);
-    EXPECT_TRUE(re.ok) << pattern;
-    if (!re.ok) return false;
-    const std::string subject = "x";
-    MatchContext c;
-    zef::regexp::initContext(&c, re.state, bytesOf(subject));
-    return zef::regexp::plainSequence(&c);
-}
-
-struct RuleCase {
-    const char* pattern;
-    const char* options;
-    bool plain;
-    const char* why;
-};
-
-TEST(Sequence, WhichPatternsAreSequencesThatGiveNothingBack) {
-    static const RuleCase kCases[] = {
-        {"^.*$", "m", true, "a dot never takes the line feed `$` needs"},
-        {"\"[^\"]*\"", "", true, "the run stops at the quote that follows"},
-        {"\\w+@\\w+\\.", "", true, "each run is followed by what it cannot take"},
-        {"x.*\\z", "", true, "the end of the subject holds after no given-back character"},
-        {"^.+\\Z", "", true, "\\Z after an item that never takes a line feed"},
-        {"a{3}", "", true, "a fixed count has nothing to give back"},
-        {"\\bfoo\\b", "", true, "anchors and a string, no repetition"},
-        {"[0-9]+x", "i", true, "x or X, never a digit"},
-        {"a+", "", false, "the end of the pattern accepts any shorter run"},
-        {"a*a", "", false, "what follows shares the run's bytes"},
-        {"[a-z]+X", "i", false, "under i the X is also an x"},
-        {"^.*$", "ms", false, "under s the dot takes the line feed"},
-        {"\\w+\\b", "", false, "a word boundary may hold inside the run"},
-        {"a+b?c", "", true, "neither b nor c is an a"},
-        {"a+b?a", "", false, "b taken zero times lets the a face the run"},
-        {"a+b?$", "", false, "the rest may begin with the end of a line"},
-        {"a+?b", "", false, "a lazy repetition"},
-        {"(a)b", "", false, "a group (and its capture)"},
-        {"(?:ab)+", "", false, "a group"},
-        {"a|b", "", false, "an alternative"},
-        {"(a)\\1", "", false, "a back reference"},
-        {"a(?=b)", "", false, "a lookaround"},
-        {"a(?i)b", "", false, "a change of flags"},
-        {"\\X+a", "", false, "a grapheme"},
-    };
-    for (const RuleCase& k : kCases)
-        EXPECT_EQ(takesSequence(k.pattern, k.options), k.plain) << k.pattern << " /" << k.options << ": " << k.why;
-}
 
 // Every match of a global search by the bare scan, each from where the last
 // ended, with the retry after an empty match the driver makes; as the
@@ -127,13 +80,13 @@ std::string globalSearch(ZefRegExpState* s, const std::string& subject) {
     return zef::test::render(bytesOf(subject), m.data(), count, st);
 }
 
-// Whether the driver's plan for this subject takes the direct attempt.
-bool planned(ZefRegExpState* s, const std::string& subject) {
+// Whether the driver's plan for this subject walks the pattern's one path.
+bool walked(ZefRegExpState* s, const std::string& subject) {
     MatchContext c;
     zef::regexp::initContext(&c, s, bytesOf(subject), true);
     StartPlan plan;
     zef::regexp::planStarts(&plan, &c, s, bytesOf(subject) + subject.size(), nullptr);
-    return plan.sequence;
+    return c.pathSteps > 0;
 }
 
 // Lines of text with empty lines, CRLF endings, quotes (some unclosed),
@@ -163,13 +116,13 @@ const SearchCase kSearchCases[] = {
     {"\\d+,?\\.", ""},
 };
 
-// Led by `^` under m but no plain sequences: the scan's line-start walk,
-// which passes over the places where no line starts, serves them too.
+// Led by `^` under m but not walked as one path: the matcher is tried at
+// each line start.
 const SearchCase kLineCases[] = {
     {"^\\w*", "m"}, {"^(?:a|\\w)+", "m"}, {"^", "m"}, {"^\\r?", "m"}, {"^.*", "m"}, {"^.*$", "ms"},
 };
 
-TEST(Sequence, GlobalSearchesGiveTheBareScansMatches) {
+TEST(FrequentMatch, GlobalSearchesGiveTheBareScansMatches) {
     std::vector<SearchCase> cases(std::begin(kSearchCases), std::end(kSearchCases));
     cases.insert(cases.end(), std::begin(kLineCases), std::end(kLineCases));
     for (const SearchCase& k : cases) {
@@ -191,7 +144,7 @@ TEST(Sequence, GlobalSearchesGiveTheBareScansMatches) {
     }
 }
 
-TEST(Sequence, SingleSearchesGiveTheBareScansFirstMatch) {
+TEST(FrequentMatch, SingleSearchesGiveTheBareScansFirstMatch) {
     for (const SearchCase& k : kSearchCases) {
         Compiled re(k.pattern, k.options);
         ASSERT_TRUE(re.ok) << k.pattern;
@@ -227,43 +180,33 @@ TEST(Sequence, SingleSearchesGiveTheBareScansFirstMatch) {
     }
 }
 
-TEST(Sequence, TheCasesTakeTheDirectAttemptWhereTheLimitAllows) {
+TEST(FrequentMatch, LinesAndQuotesAreWalkedWhereTheLimitAllows) {
     const std::string text = lineText(1, true);
-    for (const SearchCase& k : kSearchCases) {
+    static const SearchCase kWalked[] = {{"^.*$", "m"}, {"^.+$", "m"}, {"\"[^\"]*\"", ""}, {"\\w+@\\w+\\.", ""}};
+    for (const SearchCase& k : kWalked) {
         const std::string options = std::string("g") + k.options;
         Compiled re(k.pattern, options.c_str());
         ASSERT_TRUE(re.ok) << k.pattern;
-        EXPECT_TRUE(planned(re.state, text)) << k.pattern << " /" << options;
+        EXPECT_TRUE(walked(re.state, text)) << k.pattern << " /" << options;
         // A limit under the matcher's nesting on the match path: the
         // matcher's own answer (which may cut paths short) is the search's.
         zefsRegExpSetMatchLimit(2, re.state);
-        EXPECT_FALSE(planned(re.state, text)) << k.pattern << " /" << options;
-        // On a short subject the search is the matcher's as it always was.
-        zefsRegExpSetMatchLimit(10000, re.state);
-        EXPECT_FALSE(planned(re.state, text.substr(0, 64))) << k.pattern << " /" << options;
+        EXPECT_FALSE(walked(re.state, text)) << k.pattern << " /" << options;
     }
 }
 
-// The run of the pattern's item from the subject's start, taken one
-// character at a time with the item's own test (a leading `.*` may get an
-// implicit line-start anchor before it).
-Zef32s itemByItem(ZefRegExpState* s, const std::string& subject) {
+// The match of `s` at the subject's start with the items' ASCII tables
+// worked out, as on long subjects, however short the subject is.
+Zef32s withTables(ZefRegExpState* s, const std::string& subject) {
     MatchContext c;
-    zef::regexp::initContext(&c, s, bytesOf(subject));
-    Zef32s item = 0;
-    while (item < c.tokenCount && !zef::regexp::characterItemKind(c.tokens[item].kind)) ++item;
+    zef::regexp::initContext(&c, s, bytesOf(subject), true);
     const Zef8u* p = bytesOf(subject);
     const Zef8u* end = p + subject.size();
-    const Zef8u* q = p;
-    while (q < end) {
-        const Zef32s k = zef::regexp::itemLengthAt(&c, item, q, static_cast<Zef32s>(end - q));
-        if (k < 0) break;
-        q += k;
-    }
-    return static_cast<Zef32s>(q - p);
+    if (zef::regexp::scan(p, p, end, &c, zef::regexp::zefScanStartOnly, c.tokenCount) != 0) return -1;
+    return c.captures[0].length;
 }
 
-TEST(Sequence, ShortRunsOfAnItemThatFailsOnOneByteTakeWhatTheItemTakes) {
+TEST(FrequentMatch, ShortRunsOfAnItemThatFailsOnOneByteTakeWhatTheItemTakes) {
     static const char* kItems[][2] = {
         {".", ""},    {".", "s"},    {".", "i"},     {"[^\"]", ""}, {"[^\"]", "i"}, {"[^a]", ""}, {"[^a]", "i"},
         {"[^A]", "i"}, {"[^\\n]", "s"}, {"[^[:^alpha:]]", ""}, {"[^ab]", ""}, {"[^\\x{e9}]", ""}, {"[^\\d]", ""},
@@ -286,7 +229,7 @@ TEST(Sequence, ShortRunsOfAnItemThatFailsOnOneByteTakeWhatTheItemTakes) {
                           zefStatusOk);
                 ASSERT_EQ(count, 1);
                 EXPECT_EQ(m[0].start, bytesOf(subject)) << pattern << " /" << item[1];
-                EXPECT_EQ(m[0].length, itemByItem(re.state, subject))
+                EXPECT_EQ(m[0].length, withTables(re.state, subject))
                     << pattern << " /" << item[1] << " format " << format << " on \"" << subject << "\"";
             }
         }
