@@ -15,7 +15,9 @@
 #include "regexp/memo_matcher.h"
 #include "regexp/regular_subset.h"
 #include "regexp/object.h"
+#include "regexp/single_path.h"
 #include "regexp/stack.h"
+#include "regexp/straight.h"
 #include "strings/ascii.h"
 #include "strings/kernels/pattern_kernels.h"
 #include "strings/kernels/select.h"
@@ -362,6 +364,9 @@ inline Zef32s findString(const Zef8u* src, Zef32s n, const Zef8u* lit, Zef32s k)
     return k > n ? -1 : kernels::search().find_8u(src, n, lit, k);
 }
 
+// Bytes the word-start filter tests one by one before it calls its kernel.
+constexpr std::ptrdiff_t kNearWord = 16;
+
 // The first position from `p` (a character start) up to `last` where a match
 // may start by `f` (not kStartAny), or null. Every match consumes a byte, so
 // `last` is below `end`.
@@ -369,10 +374,18 @@ const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u*
                        const Zef8u* end) {
     if (p > last) return nullptr;
     if (f.kind == kStartWord) {
-        const size_t n = static_cast<size_t>(last - p) + 1;
-        const bool wordBefore = p > c->subjectStart && ascii::isWordByte(p[-1]);
-        const size_t at = sse2::wordStart_8u(p, n, wordBefore, f.set);
-        return at < n ? p + at : nullptr;
+        // Words are short: after an attempt at one word the next begins a
+        // few bytes on, nearer than the kernel's set-up pays for.
+        const Zef8u* const near = last - p >= kNearWord ? p + kNearWord : last + 1;
+        bool wordBefore = p > c->subjectStart && ascii::isWordByte(p[-1]);
+        for (const Zef8u* q = p; q < near; ++q) {
+            if (f.set[*q] && !wordBefore) return q;  // the set holds word bytes only
+            wordBefore = ascii::isWordByte(*q);
+        }
+        if (near > last) return nullptr;
+        const size_t n = static_cast<size_t>(last - near) + 1;
+        const size_t at = sse2::wordStart_8u(near, n, wordBefore, f.set);
+        return at < n ? near + at : nullptr;
     }
     const Zef8u* q = p;
     for (;;) {
@@ -421,6 +434,14 @@ const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u*
     return q;
 }
 
+// Whether the pattern begins with a `^` that must hold (the anchor the
+// plan's line-start mode comes from).
+inline bool leadingCaret(const MatchContext* c) {
+    const ZefRegExpToken* t = c->tokens;
+    return c->tokenCount > 0 && t[0].kind == zefTokAnchor && t[0].arg1 == '^' &&
+           !(c->tokenCount > 1 && isRepeat(t[1].kind) && t[1].arg1 == 0);
+}
+
 // Whether the bytes from `s` to `end` are all ASCII.
 bool allAscii(const Zef8u* s, const Zef8u* end) {
     for (; s < end; ++s)
@@ -442,25 +463,36 @@ inline __attribute__((always_inline)) int scanFrom(const Zef8u* p, const Zef8u* 
     // last start it allows lies before the end.
     const StartFilter* filter = anywhere && starts->filter.kind != kStartAny ? &starts->filter : nullptr;
     const Zef32s lead = anywhere ? starts->run.lead : 0;
+    // A pattern led by `^` fails at once where no line starts (the scan
+    // only meets such a place where it begins, at the end of the last match).
+    const bool lineAnchored = mode == zefScanLineStarts && leadingCaret(c);
     while (p <= lastStart) {
         if (filter != nullptr) {
             if (p >= end) return 1;
             p = nextStart(*filter, c, p, lastStart < end ? lastStart : end - 1, end);
             if (p == nullptr) return 1;
         }
-        if (matchAtStart(p, end, c, a) == 0) return 0;
-        if (mode == zefScanStartOnly || p == end) return 1;
-        // An attempt from inside the leading run would try the rest of the
-        // pattern at places this one tried, at the same depth: go on at the
-        // run's end, a place the walk by characters lands on, since the byte
-        // before it is ASCII (or every byte is a start). After a leading
-        // item, which could reach past the run from a byte above 127, the
-        // run must be ASCII.
-        const Zef8u* r = c->runEnd;
-        if (r != nullptr && c->runStart == p + lead && r > p + 1 &&
-            (c->format == zefRegExpFormatByte || r[-1] < 0x80) && (lead == 0 || allAscii(p + 1, r))) {
-            p = r;
-            continue;
+        if (!lineAnchored || p == c->subjectStart || p[-1] == '\n') {
+            if (matchAtStart(p, end, c, a) == 0) return 0;
+            if (mode == zefScanStartOnly || p == end) return 1;
+            // A walked attempt whose leading run took a word: no word begins
+            // inside it, so the filter would pass over it anyway.
+            if (filter != nullptr && filter->kind == kStartWord && c->wordRunEnd > p + 1) {
+                p = c->wordRunEnd;
+                continue;
+            }
+            // An attempt from inside the leading run would try the rest of
+            // the pattern at places this one tried, at the same depth: go on
+            // at the run's end, a place the walk by characters lands on,
+            // since the byte before it is ASCII (or every byte is a start).
+            // After a leading item, which could reach past the run from a
+            // byte above 127, the run must be ASCII.
+            const Zef8u* r = c->runEnd;
+            if (r != nullptr && c->runStart == p + lead && r > p + 1 &&
+                (c->format == zefRegExpFormatByte || r[-1] < 0x80) && (lead == 0 || allAscii(p + 1, r))) {
+                p = r;
+                continue;
+            }
         }
         if (mode == zefScanLineStarts) {
             // A line feed is never part of a longer UTF-8 sequence, so the
@@ -495,6 +527,17 @@ int scanCandidates(StartPlan* plan, const Zef8u* p) {
                             &plan->starts);
         }
         if (listed == nullptr || listed > plan->lastStart || listed > plan->end) return 1;
+        if (plan->straight) {
+            // The matcher's answer at this start, from the pattern's bytes.
+            if (const Zef8u* e = straightMatch(c, &plan->straightClasses, listed, plan->end)) {
+                c->flags = c->headerFlags;
+                c->runEnd = nullptr;
+                c->captures[0] = {static_cast<Zef32s>(listed - base), static_cast<Zef32s>(e - listed)};
+                return 0;
+            }
+            p = listed + 1;
+            continue;
+        }
         if (matchAtStart(listed, plan->end, c, plan->single) == 0) return 0;
         p = listed + 1;
     }
@@ -650,7 +693,9 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->attempts = 0;
     plan->bounds = false;
     plan->startWalk = false;
+    plan->tryFirst = true;
     plan->literalAlone = false;
+    plan->straight = false;
     plan->first = src;
     plan->lastStart = end;
     plan->mode = zefScanAnywhere;
@@ -716,8 +761,12 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->single.runToken = -1;
 
     // Starts a caller found beforehand (a set's literal pass) stand in for
-    // the scan over every position.
+    // the scan over every position. At each of them a straight pattern is
+    // answered from its bytes, where no path of the matcher could be cut
+    // short by the match limit or the stack.
     if (plan->mode != zefScanAnywhere) plan->candidates = nullptr;
+    plan->straight =
+        plan->candidates != nullptr && isStraight(c, &plan->straightClasses) && boundsMayBeExact(c, plan->first, end);
     // The automaton where backtracking can blow up exponentially, at any
     // length (a short line must not take years either). On long subjects
     // also where repetitions may overlap or nothing else is known, unless
@@ -750,7 +799,15 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         else if (!plan->startWalk) plan->automaton = nullptr;
     }
     plan->literalAlone = literalAlone(plan, s);
+    // Where every start has one path, attempts walk it without nesting; on
+    // a short subject working that out would cost more than it saves.
+    if (!plan->literalAlone && longSubject) planSinglePath(c);
 }
+
+// The calls the matcher may make when it is tried where a forward walk
+// began: so many per byte the walk read, and a few to start with.
+constexpr Zef32u kTryCallsPerByte = 4;
+constexpr Zef32u kTryCalls = 64;
 
 int findFrom(StartPlan* plan, const Zef8u* p) {
     if (plan->lastStart == nullptr || p > plan->lastStart) return 1;
@@ -781,6 +838,17 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
         const Zef8u* q = nullptr;
         DfaResult r = dfaForward(&plan->automaton->ahead, subject, p, last, plan->end, &e);
         if (r == kDfaNone) return 1;
+        // A match begins at p or later: at p itself, the matcher answers
+        // without the walk back, within a few calls per byte walked.
+        const Zef8u* tried = nullptr;
+        if (r == kDfaFound && plan->tryFirst && scanTries(plan->mode, from, p)) {
+            ++plan->attempts;
+            const Zef32u calls = kTryCallsPerByte * static_cast<Zef32u>(e - p) + kTryCalls;
+            const int t = matchAtStartCapped(p, plan->end, c, plan->single, calls);
+            if (t == 0) return 0;
+            if (t == kAttemptGaveUp) plan->tryFirst = false;
+            else tried = p;
+        }
         if (r == kDfaFound && !buildReversed(plan)) r = kDfaGaveUp;
         if (r == kDfaFound) {
             r = dfaReverse(&plan->automaton->back, subject, p, e, plan->end, &q);
@@ -802,7 +870,7 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
             p = q;
             continue;
         }
-        if (tryAt(plan, q) == 0) return 0;
+        if (q != tried && tryAt(plan, q) == 0) return 0;
         if (plan->mode == zefScanStartOnly || q == plan->end) return 1;
         const bool wide = c->format == zefRegExpFormatUtf8 && *q >= 0x80;
         p = q + (wide ? utf8Length(q, static_cast<Zef32s>(plan->end - q)) : 1);

@@ -53,6 +53,7 @@
 #include "regexp/engine.h"
 #include "regexp/nfa.h"
 #include "regexp/start_analysis.h"
+#include "regexp/straight.h"
 #include "zefch.h"
 
 namespace zef::regexp {
@@ -99,9 +100,17 @@ struct StartPlan {
     bool bounds;
     // The automaton is also wanted as a start filter, where it cannot tell.
     bool startWalk;
+    // After a forward walk found a match, the matcher is tried at once where
+    // the walk began, with a cap on its calls, before the walk back: most
+    // often the match begins there. Off once the cap ran out.
+    bool tryFirst;
     // The pattern is one string and the start filter finds exactly its
     // occurrences: a match is the occurrence itself, no matcher run.
     bool literalAlone;
+    // The candidates' pattern is straight (straight.h): its match at each
+    // candidate is found without the matcher.
+    bool straight;
+    StraightClasses straightClasses;
 };
 
 // Plans the search of [c->subjectStart, end) for the object `s` (c as
