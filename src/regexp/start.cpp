@@ -17,6 +17,7 @@
 #include "regexp/object.h"
 #include "regexp/single_path.h"
 #include "regexp/stack.h"
+#include "regexp/straight.h"
 #include "strings/ascii.h"
 #include "strings/kernels/pattern_kernels.h"
 #include "strings/kernels/select.h"
@@ -433,6 +434,14 @@ const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u*
     return q;
 }
 
+// Whether the pattern begins with a `^` that must hold (the anchor the
+// plan's line-start mode comes from).
+inline bool leadingCaret(const MatchContext* c) {
+    const ZefRegExpToken* t = c->tokens;
+    return c->tokenCount > 0 && t[0].kind == zefTokAnchor && t[0].arg1 == '^' &&
+           !(c->tokenCount > 1 && isRepeat(t[1].kind) && t[1].arg1 == 0);
+}
+
 // Whether the bytes from `s` to `end` are all ASCII.
 bool allAscii(const Zef8u* s, const Zef8u* end) {
     for (; s < end; ++s)
@@ -454,31 +463,36 @@ inline __attribute__((always_inline)) int scanFrom(const Zef8u* p, const Zef8u* 
     // last start it allows lies before the end.
     const StartFilter* filter = anywhere && starts->filter.kind != kStartAny ? &starts->filter : nullptr;
     const Zef32s lead = anywhere ? starts->run.lead : 0;
+    // A pattern led by `^` fails at once where no line starts (the scan
+    // only meets such a place where it begins, at the end of the last match).
+    const bool lineAnchored = mode == zefScanLineStarts && leadingCaret(c);
     while (p <= lastStart) {
         if (filter != nullptr) {
             if (p >= end) return 1;
             p = nextStart(*filter, c, p, lastStart < end ? lastStart : end - 1, end);
             if (p == nullptr) return 1;
         }
-        if (matchAtStart(p, end, c, a) == 0) return 0;
-        if (mode == zefScanStartOnly || p == end) return 1;
-        // A walked attempt whose leading run took a word: no word begins
-        // inside it, so the filter would pass over it anyway.
-        if (filter != nullptr && filter->kind == kStartWord && c->wordRunEnd > p + 1) {
-            p = c->wordRunEnd;
-            continue;
-        }
-        // An attempt from inside the leading run would try the rest of the
-        // pattern at places this one tried, at the same depth: go on at the
-        // run's end, a place the walk by characters lands on, since the byte
-        // before it is ASCII (or every byte is a start). After a leading
-        // item, which could reach past the run from a byte above 127, the
-        // run must be ASCII.
-        const Zef8u* r = c->runEnd;
-        if (r != nullptr && c->runStart == p + lead && r > p + 1 &&
-            (c->format == zefRegExpFormatByte || r[-1] < 0x80) && (lead == 0 || allAscii(p + 1, r))) {
-            p = r;
-            continue;
+        if (!lineAnchored || p == c->subjectStart || p[-1] == '\n') {
+            if (matchAtStart(p, end, c, a) == 0) return 0;
+            if (mode == zefScanStartOnly || p == end) return 1;
+            // A walked attempt whose leading run took a word: no word begins
+            // inside it, so the filter would pass over it anyway.
+            if (filter != nullptr && filter->kind == kStartWord && c->wordRunEnd > p + 1) {
+                p = c->wordRunEnd;
+                continue;
+            }
+            // An attempt from inside the leading run would try the rest of
+            // the pattern at places this one tried, at the same depth: go on
+            // at the run's end, a place the walk by characters lands on,
+            // since the byte before it is ASCII (or every byte is a start).
+            // After a leading item, which could reach past the run from a
+            // byte above 127, the run must be ASCII.
+            const Zef8u* r = c->runEnd;
+            if (r != nullptr && c->runStart == p + lead && r > p + 1 &&
+                (c->format == zefRegExpFormatByte || r[-1] < 0x80) && (lead == 0 || allAscii(p + 1, r))) {
+                p = r;
+                continue;
+            }
         }
         if (mode == zefScanLineStarts) {
             // A line feed is never part of a longer UTF-8 sequence, so the
@@ -513,6 +527,17 @@ int scanCandidates(StartPlan* plan, const Zef8u* p) {
                             &plan->starts);
         }
         if (listed == nullptr || listed > plan->lastStart || listed > plan->end) return 1;
+        if (plan->straight) {
+            // The matcher's answer at this start, from the pattern's bytes.
+            if (const Zef8u* e = straightMatch(c, &plan->straightClasses, listed, plan->end)) {
+                c->flags = c->headerFlags;
+                c->runEnd = nullptr;
+                c->captures[0] = {static_cast<Zef32s>(listed - base), static_cast<Zef32s>(e - listed)};
+                return 0;
+            }
+            p = listed + 1;
+            continue;
+        }
         if (matchAtStart(listed, plan->end, c, plan->single) == 0) return 0;
         p = listed + 1;
     }
@@ -670,6 +695,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->startWalk = false;
     plan->tryFirst = true;
     plan->literalAlone = false;
+    plan->straight = false;
     plan->first = src;
     plan->lastStart = end;
     plan->mode = zefScanAnywhere;
@@ -735,8 +761,12 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->single.runToken = -1;
 
     // Starts a caller found beforehand (a set's literal pass) stand in for
-    // the scan over every position.
+    // the scan over every position. At each of them a straight pattern is
+    // answered from its bytes, where no path of the matcher could be cut
+    // short by the match limit or the stack.
     if (plan->mode != zefScanAnywhere) plan->candidates = nullptr;
+    plan->straight =
+        plan->candidates != nullptr && isStraight(c, &plan->straightClasses) && boundsMayBeExact(c, plan->first, end);
     // The automaton where backtracking can blow up exponentially, at any
     // length (a short line must not take years either). On long subjects
     // also where repetitions may overlap or nothing else is known, unless

@@ -53,6 +53,7 @@
 #include "regexp/engine.h"
 #include "regexp/nfa.h"
 #include "regexp/start_analysis.h"
+#include "regexp/straight.h"
 #include "zefch.h"
 
 namespace zef::regexp {
@@ -106,6 +107,10 @@ struct StartPlan {
     // The pattern is one string and the start filter finds exactly its
     // occurrences: a match is the occurrence itself, no matcher run.
     bool literalAlone;
+    // The candidates' pattern is straight (straight.h): its match at each
+    // candidate is found without the matcher.
+    bool straight;
+    StraightClasses straightClasses;
 };
 
 // Plans the search of [c->subjectStart, end) for the object `s` (c as
