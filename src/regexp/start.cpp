@@ -799,10 +799,9 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         else if (!plan->startWalk) plan->automaton = nullptr;
     }
     plan->literalAlone = literalAlone(plan, s);
-    // Where every start has one path, attempts walk it without nesting. Not
-    // worked out on a short subject, nor where the automaton leaves the
-    // matcher few places to try: there it would cost more than it saves.
-    if (!plan->literalAlone && longSubject && plan->automaton == nullptr) planSinglePath(c);
+    // Where every start has one path, attempts walk it without nesting; on
+    // a short subject working that out would cost more than it saves.
+    if (!plan->literalAlone && longSubject) planSinglePath(c);
 }
 
 // The calls the matcher may make when it is tried where a forward walk
