@@ -8,15 +8,24 @@
 // A transition records whether that closure reached a match, which is a
 // match ending before the byte.
 //
-// State layout in the cache, 4-byte aligned:
+// State layout in the cache, 8-byte steps from the start of the states:
 //   Zef32u hash; Zef16u count; Zef8u side; Zef8u seed;
 //   Zef32s next[classCount]   -1 unknown, else the target (see encodeNext)
-//   Zef16u kernel[count]
+//   Zef16u kernel[count]      then zeros up to the next 8-byte step
+//
+// Cache layout: the record that keeps it (KeptHead), a bitmap of state
+// starts (scratch of the check, never trusted), the table, the states. The
+// sum that the record keeps is over the 8-byte words of the states in use,
+// each word weighed by its place, so that any one word changed, moved or
+// taken from another cache changes the sum; every store into a state brings
+// it up to date. The table is not kept: a search that takes the states up
+// again enters them afresh, which costs less than checking it would.
 #include "regexp/dfa.h"
 
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace zef::regexp {
 
@@ -47,6 +56,72 @@ inline Zef32s encodeNext(Zef32s off, Zef32s notes) { return notes == 0 ? off : -
 inline Zef32s targetOf(Zef32s t) { return t >= 0 ? t : (-2 - t) >> 2; }
 inline Zef32s notesOf(Zef32s t) { return t >= 0 ? 0 : (-2 - t) & 3; }
 
+// The record in front of a cache that keeps it for the next search.
+struct KeptHead {
+    Zef32u magic;
+    Zef32u identity;  // the caller's identity mixed with the geometry
+    Zef32s heapUsed;
+    Zef32s stateCount;
+    Zef32u sumLow;
+    Zef32u sumHigh;
+    Zef32u pad[2];
+};
+static_assert(sizeof(KeptHead) == 32, "a whole number of 8-byte steps");
+constexpr Zef32u kKeptCacheMagic = 0x4B636644;  // "DfcK"
+// Bumped when the layout of states changes, so that no cache of another
+// layout is ever taken up.
+constexpr Zef32u kCacheLayout = 2;
+
+constexpr std::uint64_t kSumStep = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t kSumMul = 0xD6E8FEB86659FD93ull;  // odd: a word's weight is one to one
+
+inline std::uint64_t load64(const Zef8u* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline std::uint64_t term(size_t j, std::uint64_t w) { return (w ^ ((j + 1) * kSumStep)) * kSumMul; }
+
+// The sum of the words from byte `from` to byte `to` (8-byte steps) of the
+// region that starts at `r`.
+std::uint64_t sumOf(const Zef8u* r, size_t from, size_t to) {
+    std::uint64_t a = 0, b = 0;
+    size_t j = from / 8;
+    const size_t end = to / 8;
+    for (; j + 2 <= end; j += 2) {
+        a += term(j, load64(r + 8 * j));
+        b += term(j + 1, load64(r + 8 * j + 8));
+    }
+    if (j < end) a += term(j, load64(r + 8 * j));
+    return a + b;
+}
+
+inline Zef8u* region(Dfa* d) { return d->heap; }
+
+void setSum(Dfa* d, std::uint64_t sum) {
+    d->sum = sum;
+    KeptHead* k = static_cast<KeptHead*>(d->keptHead);
+    k->sumLow = static_cast<Zef32u>(sum);
+    k->sumHigh = static_cast<Zef32u>(sum >> 32);
+}
+
+// Stores `v` at `p`, a 4-byte word of a state, and brings the sum up to date.
+inline void store(Dfa* d, Zef32s* p, Zef32s v) {
+    const Zef8u* const r = region(d);
+    const size_t j = static_cast<size_t>(reinterpret_cast<Zef8u*>(p) - r) / 8;
+    const std::uint64_t before = load64(r + 8 * j);
+    *p = v;
+    setSum(d, d->sum - term(j, before) + term(j, load64(r + 8 * j)));
+}
+
+void keepFill(Dfa* d) {
+    KeptHead* k = static_cast<KeptHead*>(d->keptHead);
+    k->heapUsed = d->heapUsed;
+    k->stateCount = d->stateCount;
+}
+
+
 inline Head* head(Dfa* d, Zef32s off) { return reinterpret_cast<Head*>(d->heap + off); }
 inline Zef32s* nextOf(Dfa* d, Zef32s off) { return reinterpret_cast<Zef32s*>(d->heap + off + sizeof(Head)); }
 inline Zef16u* kernelOf(Dfa* d, Zef32s off) {
@@ -54,7 +129,7 @@ inline Zef16u* kernelOf(Dfa* d, Zef32s off) {
 }
 
 inline Zef32s stateBytes(const Dfa* d, Zef32s count) {
-    return static_cast<Zef32s>(sizeof(Head)) + 4 * d->classCount + ((2 * count + 3) & ~3);
+    return (static_cast<Zef32s>(sizeof(Head)) + 4 * d->classCount + 2 * count + 7) & ~7;
 }
 
 Zef32u hashOf(Zef32s side, Zef32s seed, const Zef16u* k, Zef32s count) {
@@ -63,12 +138,19 @@ Zef32u hashOf(Zef32s side, Zef32s seed, const Zef16u* k, Zef32s count) {
     return h ^ (h >> 15);
 }
 
-void flush(Dfa* d) {
-    for (Zef32s i = 0; i <= d->tableMask; ++i) d->table[i] = -1;
-    if (d->stepsSinceFlush < kPoorStepsPerState * d->stateCount) ++d->poorFlushes;
-    if (d->poorFlushes >= kPoorFlushes) d->gaveUp = true;
+// Empties the cache (table and states) and its record's fill and sum.
+void clearCache(Dfa* d) {
+    std::memset(d->table, 0xFF, 4 * static_cast<size_t>(d->tableMask + 1));  // every slot -1
     d->heapUsed = 0;
     d->stateCount = 0;
+    keepFill(d);
+    setSum(d, d->sumSeed);
+}
+
+void flush(Dfa* d) {
+    if (d->stepsSinceFlush < kPoorStepsPerState * d->stateCount) ++d->poorFlushes;
+    if (d->poorFlushes >= kPoorFlushes) d->gaveUp = true;
+    clearCache(d);
     d->stepsSinceFlush = 0;
     ++d->flushes;
 }
@@ -101,8 +183,13 @@ Zef32s intern(Dfa* d, Zef32s side, Zef32s seed, const Zef16u* k, Zef32s count) {
             s->seed = static_cast<Zef8u>(seed);
             Zef32s* next = nextOf(d, off);
             for (Zef32s i = 0; i < d->classCount; ++i) next[i] = -1;
-            if (count > 0) std::memcpy(kernelOf(d, off), k, 2 * static_cast<size_t>(count));
+            Zef8u* const kernel = reinterpret_cast<Zef8u*>(kernelOf(d, off));
+            std::memset(kernel, 0, static_cast<size_t>(d->heap + off + bytes - kernel));
+            if (count > 0) std::memcpy(kernel, k, 2 * static_cast<size_t>(count));
+            const size_t at = static_cast<size_t>(off);
+            setSum(d, d->sum + sumOf(region(d), at, at + static_cast<size_t>(bytes)));
             d->table[slot] = off;
+            keepFill(d);
             return off;
         }
         if (attempt == 1 || d->gaveUp) break;
@@ -202,7 +289,7 @@ Zef32s transition(Dfa* d, Zef32s off, Zef8u b, bool seeding) {
     if (to < 0) return kNextGaveUp;
     const Head* h = head(d, to);
     const Zef32s t = encodeNext(to, (matched ? kNextMatched : 0) | (h->count == 0 && h->seed == 0 ? kNextDead : 0));
-    if (d->flushes == flushesBefore && (seeding || head(d, off)->seed == 0)) nextOf(d, off)[cls] = t;
+    if (d->flushes == flushesBefore && (seeding || head(d, off)->seed == 0)) store(d, &nextOf(d, off)[cls], t);
     return t;
 }
 
@@ -271,8 +358,66 @@ Zef32s dfaScratchBytes(const Nfa* nfa) {
     return 4 + ((2 * (n + 3 * n + 2 + n + n) + 3) & ~3);
 }
 
+namespace {
+
+// Takes up the cache as a search left it when its record names `identity`
+// and everything in it checks out (see the file's header); false leaves
+// the cache for the caller to set up empty.
+bool resume(Dfa* d, const KeptHead* k, Zef32u identity) {
+    if (k->magic != kKeptCacheMagic || k->identity != identity) return false;
+    const Zef32s used = k->heapUsed, states = k->stateCount;
+    if (used < 0 || used > d->heapBytes || used % 8 != 0 || states < 0 || 2 * states > d->tableMask + 1) return false;
+    d->heapUsed = used;
+    d->stateCount = states;
+    const std::uint64_t sum = (static_cast<std::uint64_t>(k->sumHigh) << 32) | k->sumLow;
+    if (d->sumSeed + sumOf(region(d), 0, static_cast<size_t>(used)) != sum) return false;
+    // Every state lies whole in the part in use and names automaton states
+    // only; note where each begins, and enter it in the table.
+    std::memset(d->startBits, 0, 4 * static_cast<size_t>(used / 256 + 1));
+    std::memset(d->table, 0xFF, 4 * static_cast<size_t>(d->tableMask + 1));  // every slot -1
+    const Zef32u nfaCount = static_cast<Zef32u>(d->nfa->count);
+    Zef32s found = 0;
+    for (Zef32s off = 0; off < used; ++found) {
+        const Head* h = head(d, off);
+        if (h->side > kSideOther || h->seed > 1) return false;
+        const Zef32s bytes = stateBytes(d, h->count);
+        if (bytes > used - off) return false;
+        const Zef16u* kernel = kernelOf(d, off);
+        for (Zef32s i = 0; i < h->count; ++i)
+            if (kernel[i] >= nfaCount) return false;
+        d->startBits[off / 256] |= 1u << ((off / 8) & 31);
+        if (found >= states) return false;
+        Zef32s slot = static_cast<Zef32s>(h->hash) & d->tableMask;
+        while (d->table[slot] >= 0) slot = (slot + 1) & d->tableMask;
+        d->table[slot] = off;
+        off += bytes;
+    }
+    if (found != states) return false;
+    // Every transition leads to one of them.
+    const Zef32u* const bits = d->startBits;
+    for (Zef32s off = 0; off < used; off += stateBytes(d, head(d, off)->count)) {
+        const Zef32s* next = nextOf(d, off);
+        Zef32u bad = 0;
+        for (Zef32s i = 0; i < d->classCount; ++i) {
+            const Zef32s t = next[i];
+            if (t == kNextUnknown) continue;
+            // A target as targetOf reads it; kNextGaveUp is never stored.
+            const Zef32u to = t >= 0 ? static_cast<Zef32u>(t)
+                                     : static_cast<Zef32u>((-2 - static_cast<std::int64_t>(t)) >> 2);
+            const Zef32u at = to < static_cast<Zef32u>(used) ? to : 0;
+            bad |= (t == kNextGaveUp) | (to >= static_cast<Zef32u>(used)) | (to & 7) |
+                   (~bits[at / 256] >> ((at / 8) & 31) & 1);
+        }
+        if (bad != 0) return false;
+    }
+    d->sum = sum;
+    return true;
+}
+
+}  // namespace
+
 bool dfaInit(Dfa* d, const Nfa* nfa, const Zef8u* classOf, const Zef8u* classSide, Zef32s classCount,
-             bool leftmostFirst, Zef8u* scratch, Zef8u* cache, Zef32s cacheBytes) {
+             bool leftmostFirst, Zef8u* scratch, Zef8u* cache, Zef32s cacheBytes, Zef32u identity, bool keep) {
     const Zef32s n = nfa->count + 2;
     d->nfa = nfa;
     d->classOf = classOf;
@@ -286,22 +431,43 @@ bool dfaInit(Dfa* d, const Nfa* nfa, const Zef8u* classOf, const Zef8u* classSid
     d->kernel = d->list + n;
     std::memset(d->marks, 0, 2 * static_cast<size_t>(n));
     *d->generation = 1;
-    // About an eighth of the cache for the table (a power of two of slots).
-    Zef32s slots = 16;
-    while (slots * 2 * 4 * 8 <= cacheBytes) slots *= 2;
-    d->table = reinterpret_cast<Zef32s*>(cache);
-    d->tableMask = slots - 1;
-    d->heap = cache + 4 * slots;
-    d->heapBytes = cacheBytes - 4 * slots;
-    d->heapUsed = 0;
-    d->stateCount = 0;
     d->flushes = 0;
     d->poorFlushes = 0;
     d->stepsSinceFlush = 0;
     d->gaveUp = false;
-    for (Zef32s i = 0; i < slots; ++i) d->table[i] = -1;
+    d->resumed = false;
+    // The record, a bit per possible state start, then the table (about an
+    // eighth of the rest, a power of two of slots) and the states.
+    const Zef32s bitBytes = (cacheBytes / 64 + 8) & ~7;
+    const Zef32s rest = cacheBytes - static_cast<Zef32s>(sizeof(KeptHead)) - bitBytes;
+    if (rest < 1024) return false;
+    Zef32s slots = 16;
+    while (slots * 2 * 4 * 8 <= rest) slots *= 2;
+    d->keptHead = cache;
+    d->startBits = reinterpret_cast<Zef32u*>(cache + sizeof(KeptHead));
+    d->table = reinterpret_cast<Zef32s*>(cache + sizeof(KeptHead) + bitBytes);
+    d->tableMask = slots - 1;
+    d->heap = reinterpret_cast<Zef8u*>(d->table) + 4 * slots;
+    d->heapBytes = rest - 4 * slots;
     // A useful cache holds a good number of states of the largest kind.
-    return d->heapBytes >= 16 * stateBytes(d, nfa->count);
+    if (d->heapBytes < 16 * stateBytes(d, nfa->count)) return false;
+    Zef32u id = identity;
+    for (const Zef32u v : {kCacheLayout, static_cast<Zef32u>(cacheBytes), static_cast<Zef32u>(slots),
+                           static_cast<Zef32u>(classCount), static_cast<Zef32u>(nfa->count),
+                           static_cast<Zef32u>(nfa->start), leftmostFirst ? 1u : 0u})
+        id = (id ^ v) * 16777619u;
+    d->sumSeed = ((static_cast<std::uint64_t>(id) << 32) | (id ^ 0x5BD1E995u)) * kSumMul;
+    KeptHead* k = static_cast<KeptHead*>(d->keptHead);
+    if (keep && resume(d, k, id)) {
+        d->resumed = true;
+        return true;
+    }
+    k->magic = 0;
+    clearCache(d);
+    k->identity = id;
+    k->pad[0] = k->pad[1] = 0;
+    k->magic = kKeptCacheMagic;
+    return true;
 }
 
 DfaResult dfaForward(Dfa* d, const Zef8u* subjectStart, const Zef8u* p, const Zef8u* lastStart,

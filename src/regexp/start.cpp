@@ -91,6 +91,13 @@ Zef32u stampOf(const MatchContext* c, Zef32s top) {
     return h;
 }
 
+// The identity a walk's cache is kept under: the check of the automaton it
+// walks (which covers the pattern, the classes and the states) and the
+// direction.
+Zef32u cacheIdentity(const Zef32u check[2], Zef32u direction) {
+    return mix(mix(mix(2166136261u, check[0]), check[1]), direction);
+}
+
 // Two independent 32-bit sums of the record (check left out) and `n` bytes.
 void checkOf(const KeptForward* k, const Zef8u* bytes, Zef32s n, Zef32u out[2]) {
     Zef32u a = 2166136261u, b = 0x9E3779B9u;
@@ -144,6 +151,29 @@ void keepForward(KeptForward* k, Zef32u stamp, Zef32s widen, Zef32s classes, con
     checkOf(k, classOf, 512 + used, k->check);
 }
 
+// Whether every byte's class is one of `classes` and every class's side one
+// of the four. Eight bytes a step while the classes are at most 128: a byte
+// b < 128 is below `classes` when b + (128 - classes) keeps the top bit clear,
+// and no byte carries into the next.
+bool classesSound(const Zef8u* classOf, const Zef8u* classSide, Zef32s classes) {
+    for (Zef32s c = 0; c < classes; ++c)
+        if (classSide[c] > kSideOther) return false;
+    if (classes > 128) {
+        for (Zef32s v = 0; v < 256; ++v)
+            if (classOf[v] >= classes) return false;
+        return true;
+    }
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    const std::uint64_t lift = static_cast<std::uint64_t>(128 - classes) * kOnes;
+    std::uint64_t bad = 0;
+    for (Zef32s v = 0; v < 256; v += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, classOf + v, sizeof w);
+        bad |= w | (w + lift);
+    }
+    return (bad & kTops) == 0;
+}
+
 // Whether every state's targets and byte set lie within the automaton.
 bool statesSound(const NfaState* st, Zef32s count, Zef32s setCount) {
     const Zef32u n = static_cast<Zef32u>(count);
@@ -176,8 +206,7 @@ bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfa
     Zef32u check[2];
     checkOf(k, classOf, 512 + used, check);
     if (check[0] != k->check[0] || check[1] != k->check[1]) return false;
-    for (Zef32s v = 0; v < 256; ++v)
-        if (classOf[v] >= k->classes || classSide[classOf[v]] > kSideOther) return false;
+    if (!classesSound(classOf, classSide, k->classes)) return false;
     if (!statesSound(reinterpret_cast<const NfaState*>(nfaRoom + k->setCount * 32), k->count, k->setCount))
         return false;
     out->sets = nfaRoom;
@@ -247,11 +276,12 @@ bool buildAutomaton(StartPlan* plan, bool priorities) {
     widen = kept->widen;
     classes = kept->classes;
     // Then the walks' records, aligned for the addresses they hold (the
-    // object itself need only be aligned for 32-bit words).
+    // object itself need only be aligned for 32-bit words), in room of a
+    // fixed size, so that what follows them lies at the same place in a copy
+    // of the object at another address.
     Zef8u* room = nfaRoom + used;
     const std::uintptr_t misalign = reinterpret_cast<std::uintptr_t>(room) % alignof(Automaton);
-    const Zef32s skip = static_cast<Zef32s>(misalign ? alignof(Automaton) - misalign : 0) +
-                        static_cast<Zef32s>((sizeof(Automaton) + 7) & ~static_cast<size_t>(7));
+    constexpr Zef32s skip = static_cast<Zef32s>(((sizeof(Automaton) + 7) & ~static_cast<size_t>(7)) + alignof(Automaton));
     Zef32s bytes = areaBytes - static_cast<Zef32s>(room - area);
     if (bytes - skip < kMinRoom / 2) return false;
     Automaton* a = reinterpret_cast<Automaton*>(room + (misalign ? alignof(Automaton) - misalign : 0));
@@ -275,7 +305,10 @@ bool buildAutomaton(StartPlan* plan, bool priorities) {
     bytes -= scratch;
     // Two thirds of the cache forwards, where most of the walking is.
     const Zef32s ahead = (bytes * 2 / 3) & ~3;
-    if (!dfaInit(&a->ahead, &a->forward, classOf, classSide, a->classes, true, a->scratch, room, ahead)) return false;
+    // Its states are kept for the next search of the same automaton.
+    if (!dfaInit(&a->ahead, &a->forward, classOf, classSide, a->classes, true, a->scratch, room, ahead,
+                 cacheIdentity(kept->check, 0x46), true))
+        return false;
     a->backCache = room + ahead;
     a->backCacheBytes = (bytes - ahead) & ~3;
     // The backward cache must hold the reversed build's room as well.
@@ -323,8 +356,10 @@ bool buildReversed(StartPlan* plan) {
     }
     a->reversed.sets = a->reversedRoom;
     a->reversed.states = reinterpret_cast<NfaState*>(a->reversedRoom + a->reversed.setCount * 32);
+    // A reversed automaton built just now was built in the backward cache:
+    // nothing kept there survived.
     if (!dfaInit(&a->back, &a->reversed, a->classOf, a->classSide, a->classes, false, a->scratch, a->backCache,
-                 a->backCacheBytes)) {
+                 a->backCacheBytes, cacheIdentity(kept->reversedCheck, 0x42), reused)) {
         plan->automaton = nullptr;
         return false;
     }
