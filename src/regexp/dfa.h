@@ -19,13 +19,13 @@
 //
 // The cache may be kept for the next search over the same automaton: its
 // states depend on nothing but the automaton, its classes and the byte read.
-// A kept cache carries a record in front of it: the caller's identity of the
-// automaton, the cache's geometry, its fill and a sum over every word of the
-// table and the states, brought up to date with every word a walk writes.
-// dfaInit takes the cache as it is only when that record fits, the sum over
-// the memory agrees, and every state and transition lies within the cache;
-// anything else sets the cache up empty. So a result never depends on what
-// the memory held before, only on the automaton.
+// A kept cache carries a record in front of it (the caller's identity of the
+// automaton, the cache's geometry, its fill), and every state a check of its
+// own, brought up to date with every word a walk writes. dfaInit takes the
+// cache up only when that record fits; a walk then steps into a kept state
+// only once it lies whole within the cache and passes its check, and gives
+// up on a cache where one does not. So a result never depends on what the
+// memory held before, only on the automaton.
 //
 // Used by the start module (start.h). Tested by tests/regexp/automaton_test.cpp.
 #pragma once
@@ -59,12 +59,11 @@ struct Dfa {
     Zef16u* list;
     Zef16u* kernel;
     // The cache: an open-addressing table of state offsets, then the states,
-    // behind the record that keeps them (see above) and a bitmap of state
-    // starts the check of a kept cache fills.
+    // behind the record that keeps them (see above) and a bitmap of the
+    // states this search has tested or made.
     void* keptHead;
-    Zef32u* startBits;
-    std::uint64_t sumSeed;  // the sum of nothing, for this automaton and cache
-    std::uint64_t sum;      // of the words of the table and of the states in use
+    Zef32u* usableBits;
+    std::uint64_t sumSeed;  // where every state's check starts, for this automaton and cache
     Zef32s* table;
     Zef32s tableMask;
     Zef8u* heap;
@@ -76,6 +75,12 @@ struct Dfa {
     Zef32s stepsSinceFlush;
     bool gaveUp;
     bool resumed;  // dfaInit found the cache kept from an earlier search
+    // An automaton kept from an earlier search is checked (nfaSound, nfaSum)
+    // only when a walk first reads it: a short search that meets only kept
+    // states never does. When it fails, *nfaKeptMagic is cleared.
+    bool nfaChecked;
+    std::uint64_t nfaSum;
+    Zef32u* nfaKeptMagic;
 };
 
 // The byte classes of up to two automata (b may be null): bytes that every
@@ -96,6 +101,11 @@ Zef32s dfaScratchBytes(const Nfa* nfa);
 bool dfaInit(Dfa* d, const Nfa* nfa, const Zef8u* classOf, const Zef8u* classSide, Zef32s classCount,
              bool leftmostFirst, Zef8u* scratch, Zef8u* cache, Zef32s cacheBytes, Zef32u identity = 0,
              bool keep = false);
+
+// The automaton of `d` is one kept from an earlier search, with the sum
+// `sum` (nfaSum) when it was built: check it before it is first read, and
+// clear *keptMagic when it fails.
+void dfaCheckNfaLater(Dfa* d, std::uint64_t sum, Zef32u* keptMagic);
 
 // Forward walk from `p` (subject from `subjectStart` to `end`), matches
 // starting at any position from `p` up to `lastStart` (p <= lastStart <= end).

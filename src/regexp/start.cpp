@@ -48,14 +48,17 @@ Zef32s highestGroup(const MatchContext* c) { return zef::regexp::highestGroup(c-
 
 // The forward automaton as a search left it, for the next search of the
 // same object: found again only when the pattern's tokens give the same
-// stamp and the kept bytes the same check, and every state is sound, so a
-// result never depends on what the records held before.
-constexpr Zef32u kKeptMagic = 0x4B666F41;  // "AofK"
+// stamp and this record and the classes the same check. Its states and byte
+// sets are checked against their sum only when a walk first reads them
+// (dfaCheckNfaLater): a short search that meets only kept walk states never
+// does. So a result never depends on what the records held before.
+constexpr Zef32u kKeptMagic = 0x4B666F42;  // "BofK"
 
 struct KeptForward {
     Zef32u magic;
     Zef32u stamp;      // of the tokens, their string bytes, the flags and the room
-    Zef32u check[2];   // of this record and the bytes after it
+    Zef32u check[2];   // of this record (nfaSum included) and the classes after it
+    Zef32u nfaSum[2];  // of the states and byte sets (nfa.h)
     Zef32s widen;
     Zef32s classes;
     Zef32s count;
@@ -65,13 +68,14 @@ struct KeptForward {
     Zef32s exact;       // the build's Nfa::exact
     Zef32s pad;
     // The reversed automaton of the same build, kept after the walks'
-    // records (Automaton::reversedRoom) once a search has built it; checked
-    // apart, since it comes later than the forward one.
+    // records (Automaton::reversedRoom) once a search has built it; its
+    // sum, with the start and this record's check, is checked like the
+    // forward one's.
     Zef32u reversedMagic;
-    Zef32u reversedCheck[2];  // of the reversed bytes, and the forward check
+    Zef32u reversedSum[2];
     Zef32s reversedStart;
 };
-constexpr Zef32u kKeptReversedMagic = 0x4B766552;  // "RevK"
+constexpr Zef32u kKeptReversedMagic = 0x4B766553;  // "SevK"
 static_assert(sizeof(KeptForward) % 8 == 0, "whole 8-byte steps");
 
 inline Zef32u mix(Zef32u h, Zef32u v) { return (h ^ v) * 16777619u; }
@@ -91,6 +95,12 @@ Zef32u stampOf(const MatchContext* c, Zef32s top) {
     return h;
 }
 
+inline void putSum(Zef32u out[2], std::uint64_t sum) {
+    out[0] = static_cast<Zef32u>(sum);
+    out[1] = static_cast<Zef32u>(sum >> 32);
+}
+inline std::uint64_t getSum(const Zef32u in[2]) { return (static_cast<std::uint64_t>(in[1]) << 32) | in[0]; }
+
 // The identity a walk's cache is kept under: the check of the automaton it
 // walks (which covers the pattern, the classes and the states) and the
 // direction.
@@ -108,9 +118,8 @@ void checkOf(const KeptForward* k, const Zef8u* bytes, Zef32s n, Zef32u out[2]) 
     }
     a = mix(a, k->magic);
     a = mix(a, k->stamp);
-    // The kept bytes, a few KiB checked before every search of a short
-    // subject: eight bytes a step in four lanes that do not wait on each
-    // other, so the check costs a fraction of the search.
+    // Eight bytes a step in four lanes that do not wait on each other, so
+    // the check costs a fraction of a short search.
     constexpr std::uint64_t kMul = 0x9FB21C651E98DF25ull;
     std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
                              0x27D4EB2F165667C5ull ^ static_cast<std::uint64_t>(n)};
@@ -134,11 +143,16 @@ void checkOf(const KeptForward* k, const Zef8u* bytes, Zef32s n, Zef32u out[2]) 
     out[1] = b ^ static_cast<Zef32u>(h >> 32) ^ static_cast<Zef32u>(lane[3]);
 }
 
+// The bytes the record's check covers after it: classOf, then the sides of
+// the classes in use.
+inline Zef32s checkedBytes(Zef32s classes) { return 256 + classes; }
+
 // Records the forward automaton just built (its classes and states follow
 // the record: classOf, classSide, then the sets and the states).
 void keepForward(KeptForward* k, Zef32u stamp, Zef32s widen, Zef32s classes, const Zef8u* classOf, const Nfa* n) {
     k->magic = kKeptMagic;
     k->stamp = stamp;
+    putSum(k->nfaSum, nfaSum(*n));
     k->widen = widen;
     k->classes = classes;
     k->count = n->count;
@@ -147,8 +161,7 @@ void keepForward(KeptForward* k, Zef32u stamp, Zef32s widen, Zef32s classes, con
     k->exact = n->exact ? 1 : 0;
     k->pad = 0;
     k->reversedMagic = 0;
-    const Zef32s used = n->setCount * 32 + n->count * static_cast<Zef32s>(sizeof(NfaState));
-    checkOf(k, classOf, 512 + used, k->check);
+    checkOf(k, classOf, checkedBytes(classes), k->check);
 }
 
 // Whether every byte's class is one of `classes` and every class's side one
@@ -174,25 +187,11 @@ bool classesSound(const Zef8u* classOf, const Zef8u* classSide, Zef32s classes) 
     return (bad & kTops) == 0;
 }
 
-// Whether every state's targets and byte set lie within the automaton.
-bool statesSound(const NfaState* st, Zef32s count, Zef32s setCount) {
-    const Zef32u n = static_cast<Zef32u>(count);
-    for (Zef32s i = 0; i < count; ++i) {
-        const NfaState& x = st[i];
-        if (x.kind > kNfaMatch || (x.out != kNfaNone && x.out >= n)) return false;
-        if (x.kind == kNfaSplit && x.out1 != kNfaNone && x.out1 >= n) return false;
-        if (x.kind == kNfaSet && x.out1 >= static_cast<Zef32u>(setCount)) return false;
-    }
-    return true;
-}
-
-// The check of a reversed automaton of `bytes` bytes kept for the forward
-// one that `k` describes.
-void reversedCheckOf(const KeptForward* k, const Zef8u* bytes, Zef32s n, Zef32u out[2]) {
-    KeptForward seed = *k;
-    seed.widen ^= k->reversedStart;
-    seed.pad = static_cast<Zef32s>(k->check[0] ^ k->check[1]);
-    checkOf(&seed, bytes, n, out);
+// The sum a reversed automaton is kept with: its own, its start's and the
+// forward record's check, so that it belongs to that build alone.
+std::uint64_t reversedMask(const KeptForward* k, Zef32s start) {
+    return (static_cast<std::uint64_t>(k->check[0]) << 32 | k->check[1]) ^
+           (static_cast<std::uint64_t>(start) * 0x9E3779B97F4A7C15ull);
 }
 
 bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfaRoomBytes, const Zef8u* classOf,
@@ -204,11 +203,9 @@ bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfa
     const Zef32s used = k->setCount * 32 + k->count * static_cast<Zef32s>(sizeof(NfaState));
     if (k->setCount > nfaRoomBytes / 32 || used > nfaRoomBytes) return false;
     Zef32u check[2];
-    checkOf(k, classOf, 512 + used, check);
+    checkOf(k, classOf, checkedBytes(k->classes), check);
     if (check[0] != k->check[0] || check[1] != k->check[1]) return false;
     if (!classesSound(classOf, classSide, k->classes)) return false;
-    if (!statesSound(reinterpret_cast<const NfaState*>(nfaRoom + k->setCount * 32), k->count, k->setCount))
-        return false;
     out->sets = nfaRoom;
     out->setCount = k->setCount;
     out->setCapacity = k->setCount;
@@ -256,7 +253,8 @@ bool buildAutomaton(StartPlan* plan, bool priorities) {
     memo.next = 0;
     Zef32s used = -1, widen = 0, classes = 0;
     const Zef32u stamp = mix(stampOf(c, top), priorities ? 1u : 0u);
-    if (!reuseForward(kept, stamp, nfaRoom, nfaRoomBytes, classOf, classSide, &forward)) {
+    const bool reused = reuseForward(kept, stamp, nfaRoom, nfaRoomBytes, classOf, classSide, &forward);
+    if (!reused) {
         for (const Zef32s w : kWidenSteps) {
             used = buildNfa(c, false, !priorities, w, nfaRoom, nfaRoomBytes, &forward, &memo);
             widen = w;
@@ -309,6 +307,7 @@ bool buildAutomaton(StartPlan* plan, bool priorities) {
     if (!dfaInit(&a->ahead, &a->forward, classOf, classSide, a->classes, true, a->scratch, room, ahead,
                  cacheIdentity(kept->check, 0x46), true))
         return false;
+    if (reused) dfaCheckNfaLater(&a->ahead, getSum(kept->nfaSum), &kept->magic);
     a->backCache = room + ahead;
     a->backCacheBytes = (bytes - ahead) & ~3;
     // The backward cache must hold the reversed build's room as well.
@@ -323,14 +322,10 @@ bool buildReversed(StartPlan* plan) {
     if (a->reversedBuilt) return true;
     KeptForward* kept = static_cast<KeptForward*>(a->kept);
     const Zef32s forwardBytes = a->forward.setCount * 32 + a->forward.count * static_cast<Zef32s>(sizeof(NfaState));
-    Zef32u check[2];
-    bool reused = false;
-    if (kept->reversedMagic == kKeptReversedMagic && kept->reversedStart >= 0 && kept->reversedStart < a->forward.count) {
-        reversedCheckOf(kept, a->reversedRoom, forwardBytes, check);
-        reused = check[0] == kept->reversedCheck[0] && check[1] == kept->reversedCheck[1] &&
-                 statesSound(reinterpret_cast<const NfaState*>(a->reversedRoom + a->forward.setCount * 32),
-                             a->forward.count, a->forward.setCount);
-    }
+    // A kept reversed automaton is checked when the backward walk first
+    // reads it (dfaCheckNfaLater).
+    const bool reused = kept->reversedMagic == kKeptReversedMagic && kept->reversedStart >= 0 &&
+                        kept->reversedStart < a->forward.count;
     if (reused) {
         a->reversed = a->forward;
         a->reversed.start = static_cast<Zef16u>(kept->reversedStart);
@@ -350,19 +345,24 @@ bool buildReversed(StartPlan* plan) {
         std::memmove(a->reversedRoom, a->reversed.sets, static_cast<size_t>(a->reversed.setCount) * 32);
         std::memmove(a->reversedRoom + a->reversed.setCount * 32, a->reversed.states,
                      static_cast<size_t>(a->reversed.count) * sizeof(NfaState));
-        kept->reversedStart = a->reversed.start;
-        reversedCheckOf(kept, a->reversedRoom, forwardBytes, kept->reversedCheck);
-        kept->reversedMagic = kKeptReversedMagic;
     }
     a->reversed.sets = a->reversedRoom;
     a->reversed.states = reinterpret_cast<NfaState*>(a->reversedRoom + a->reversed.setCount * 32);
+    if (!reused) {
+        kept->reversedStart = a->reversed.start;
+        putSum(kept->reversedSum, nfaSum(a->reversed) ^ reversedMask(kept, a->reversed.start));
+        kept->reversedMagic = kKeptReversedMagic;
+    }
     // A reversed automaton built just now was built in the backward cache:
     // nothing kept there survived.
     if (!dfaInit(&a->back, &a->reversed, a->classOf, a->classSide, a->classes, false, a->scratch, a->backCache,
-                 a->backCacheBytes, cacheIdentity(kept->reversedCheck, 0x42), reused)) {
+                 a->backCacheBytes, cacheIdentity(kept->reversedSum, 0x42), reused)) {
         plan->automaton = nullptr;
         return false;
     }
+    if (reused)
+        dfaCheckNfaLater(&a->back, getSum(kept->reversedSum) ^ reversedMask(kept, kept->reversedStart),
+                         &kept->reversedMagic);
     a->reversedBuilt = true;
     return true;
 }
