@@ -56,7 +56,8 @@ std::uintptr_t matcherRoom(const MatchContext* c) {
 
 }  // namespace
 
-bool boundsMayBeExact(const MatchContext* c, const Zef8u* from, const Zef8u* end) {
+bool boundsMayBeExact(StartPlan* plan, const Zef8u* from, const Zef8u* end) {
+    const MatchContext* c = plan->c;
     const std::uint64_t depth = deepestNesting(c, end - from);
     // The budget refuses the call that finds it at 0: the limit must exceed
     // the deepest nesting.
@@ -64,7 +65,7 @@ bool boundsMayBeExact(const MatchContext* c, const Zef8u* from, const Zef8u* end
     // The classifier is asked only when its frame fits too (a search may
     // run with little stack left).
     if (depth * kCallBytes + kEntryBytes + kClassifierBytes > matcherRoom(c)) return false;
-    return regularSubset(c->tokens, c->tokenCount) == kSubsetRegular;
+    return planSubset(plan) == kSubsetRegular;
 }
 
 BoundsResult findBounds(StartPlan* plan, const Zef8u* p) {

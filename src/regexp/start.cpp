@@ -74,6 +74,11 @@ struct KeptForward {
     Zef32u reversedMagic;
     Zef32u reversedSum[2];
     Zef32s reversedStart;
+    // How dear the matcher has been on short subjects of this object (see
+    // shortWalkWanted): a hint that only picks between two ways to the same
+    // result, so it is never checked, and no build or check touches it.
+    Zef32u shortHint;
+    Zef32u pad2;
 };
 constexpr Zef32u kKeptReversedMagic = 0x4B766553;  // "SevK"
 static_assert(sizeof(KeptForward) % 8 == 0, "whole 8-byte steps");
@@ -219,6 +224,61 @@ bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfa
 
 }  // namespace
 
+SubsetRule planSubset(StartPlan* plan) {
+    if (plan->subset < 0) plan->subset = regularSubset(plan->c->tokens, plan->c->tokenCount);
+    return static_cast<SubsetRule>(plan->subset);
+}
+
+namespace {
+
+// The short-subject hint: a tag, a bit that says the automaton cannot give
+// this pattern's bounds, and a score (0 to 255) that rises with short
+// searches whose matcher calls were many for their length and falls with
+// the others. Anything without the tag reads as score 0.
+constexpr Zef32u kHintTag = 0x53480000u;  // "HS"
+constexpr Zef32u kHintTagMask = 0xFFFF0000u;
+constexpr Zef32u kHintNever = 0x8000u;
+constexpr Zef32u kHintScore = 0xFFu;
+// From this score on, short subjects take the automaton's bounds.
+constexpr Zef32u kHintEnough = 192;
+
+Zef32u* hintOf(const StartPlan* plan) {
+    const Zef32s top = highestGroup(plan->c);
+    if (top >= kGroupRecords - 1) return nullptr;
+    return &reinterpret_cast<KeptForward*>(plan->c->groups + top + 1)->shortHint;
+}
+
+inline Zef32u hintValue(const Zef32u* hint) {
+    return hint != nullptr && (*hint & kHintTagMask) == kHintTag ? *hint : kHintTag;
+}
+
+// Whether a short subject should take the automaton's bounds: the matcher
+// was dear on this object's recent short subjects, and the automaton has
+// not yet turned out unable to give the bounds.
+bool shortWalkWanted(const Zef32u* hint) {
+    const Zef32u h = hintValue(hint);
+    return (h & kHintNever) == 0 && (h & kHintScore) >= kHintEnough;
+}
+
+void hintNever(Zef32u* hint) {
+    if (hint != nullptr) *hint = hintValue(hint) | kHintNever;
+}
+
+}  // namespace
+
+void finishPlan(StartPlan* plan, Zef32s subjectLength) {
+    if (!plan->measure || plan->hint == nullptr) return;
+    // A search of a short subject that makes more than a call of the
+    // matcher per five bytes (and a few) costs more than the walks would.
+    const Zef32u h = hintValue(plan->hint);
+    Zef32u score = h & kHintScore;
+    const bool dear = 5.0 * plan->c->calls > subjectLength + 20.0;
+    // Rising and falling alike: the score stays above kHintEnough only while
+    // most short searches are dear.
+    score = dear ? score + (kHintScore - score + 15) / 16 : score - (score + 15) / 16;
+    *plan->hint = (h & ~kHintScore) | score;
+}
+
 void prepareMemo(MatchContext* c, Zef32s subjectLength) {
     Zef8u* const end = reinterpret_cast<Zef8u*>(c->groups + kGroupRecords);
     memoPrepare(&c->memo, c->tokens, c->tokenCount, subjectLength, reinterpret_cast<const Zef8u*>(c->groups),
@@ -236,7 +296,7 @@ bool buildAutomaton(StartPlan* plan, bool priorities) {
     // when the pattern can use it at all; else the automaton takes them all.
     if (c->memo.room != nullptr) {
         const Zef32s below = static_cast<Zef32s>(c->memo.room - area);
-        if (below >= 4 * kMinRoom && regularSubset(c->tokens, c->tokenCount) == kSubsetRegular) areaBytes = below;
+        if (below >= 4 * kMinRoom && planSubset(plan) == kSubsetRegular) areaBytes = below;
         else memoNone(&c->memo);
     }
     if (areaBytes < kMinRoom) return false;
@@ -286,7 +346,10 @@ bool buildAutomaton(StartPlan* plan, bool priorities) {
     room += skip;
     bytes -= skip;
     a->forward = forward;
-    a->memo = memo;
+    // Only the entries in use: a kept automaton's search has none.
+    a->memo.count = memo.count;
+    a->memo.next = memo.next;
+    for (Zef32s k = 0; k < memo.count; ++k) a->memo.entries[k] = memo.entries[k];
     a->widen = widen;
     a->classes = classes;
     a->classOf = classOf;
@@ -686,6 +749,9 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->bounds = false;
     plan->startWalk = false;
     plan->literalAlone = false;
+    plan->subset = -1;
+    plan->hint = nullptr;
+    plan->measure = false;
     plan->first = src;
     plan->lastStart = end;
     plan->mode = zefScanAnywhere;
@@ -773,8 +839,19 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     // on subjects long enough for the walks to pay for their set-up.
     // Only where the matcher would be tried at many places: a start filter
     // that finds few, or a leading anchor, leaves it little to do.
-    const bool bounds = plan->candidates == nullptr && longSubject && plan->mode == zefScanAnywhere &&
-                        (weakFilter || filter.kind == kStartWord) && boundsMayBeExact(c, plan->first, end);
+    //
+    // On short subjects only where the matcher has been dear on this
+    // object's short subjects so far (shortWalkWanted): set-up and checks of
+    // the kept automaton cost about as much as a cheap matcher run.
+    // A pattern that begins with a literal gives the matcher little to do
+    // at each place, and keeps no hint.
+    const bool leadingLiteral = tokenCount > 0 && isLiteral(tokens[0].kind);
+    plan->hint = longSubject || leadingLiteral || plan->mode != zefScanAnywhere ? nullptr : hintOf(plan);
+    const bool shortWalk = !longSubject && shortWalkWanted(plan->hint);
+    const bool boundsWanted = plan->candidates == nullptr && (longSubject || shortWalk) &&
+                              plan->mode == zefScanAnywhere && (weakFilter || filter.kind == kStartWord);
+    const bool bounds = boundsWanted && boundsMayBeExact(plan, plan->first, end);
+    if (shortWalk && boundsWanted && !bounds && planSubset(plan) != kSubsetRegular) hintNever(plan->hint);
     if (plan->startWalk || bounds) {
         // Its walks add frames between the driver and the matcher: on a
         // thread stack with less room than every caller is told to leave
@@ -783,7 +860,11 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         if (stackRoomOf(c) >= kMinimumStack) buildAutomaton(plan, bounds);
         if (plan->automaton != nullptr && bounds && plan->automaton->forward.exact) plan->bounds = true;
         else if (!plan->startWalk) plan->automaton = nullptr;
+        if (shortWalk && plan->automaton != nullptr && !plan->automaton->forward.exact) hintNever(plan->hint);
     }
+    // The matcher's work on a short subject searched without the automaton
+    // tells the next search whether to take it (finishPlan).
+    plan->measure = plan->hint != nullptr && plan->automaton == nullptr && plan->candidates == nullptr;
     plan->literalAlone = literalAlone(plan, s);
 }
 

@@ -52,6 +52,7 @@
 #include "regexp/dfa.h"
 #include "regexp/engine.h"
 #include "regexp/nfa.h"
+#include "regexp/regular_subset.h"
 #include "regexp/start_analysis.h"
 #include "zefch.h"
 
@@ -102,7 +103,21 @@ struct StartPlan {
     // The pattern is one string and the start filter finds exactly its
     // occurrences: a match is the occurrence itself, no matcher run.
     bool literalAlone;
+    // The pattern's regular-subset rule (regular_subset.h), or -1 while no
+    // one has asked: worked out at most once per search (planSubset).
+    Zef32s subset;
+    // Where this object keeps its short-subject hint (null: nowhere), and
+    // whether this search's matcher work is to be noted there.
+    Zef32u* hint;
+    bool measure;
 };
+
+// Notes at the end of a search how much work the matcher took (the plan's
+// hint for the next short subject).
+void finishPlan(StartPlan* plan, Zef32s subjectLength);
+
+// The pattern's regular-subset rule, worked out on the first question.
+SubsetRule planSubset(StartPlan* plan);
 
 // Plans the search of [c->subjectStart, end) for the object `s` (c as
 // initContext left it, for that subject). `candidates` may be null.

@@ -104,7 +104,7 @@ std::string boundsScan(ZefRegExpState* s, const std::string& subject, size_t fro
     *used = false;
     if (plan.lastStart != nullptr && zef::regexp::buildAutomaton(&plan, true)) {
         plan.bounds = plan.automaton->forward.exact && plan.mode == zef::regexp::zefScanAnywhere &&
-                      zef::regexp::boundsMayBeExact(&c, plan.first, end);
+                      zef::regexp::boundsMayBeExact(&plan, plan.first, end);
         plan.startWalk = true;
         *used = plan.bounds;
     }
