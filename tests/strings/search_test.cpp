@@ -879,6 +879,78 @@ TEST(SearchGuard, SubstringFilterStagesEveryTier) {
     }
 }
 
+// The rare-element filter from its first length on (a kilobyte of
+// candidates), against a guard at either end, the start at every offset a
+// 64-byte vector can have from it: needles up to twice a 64-byte vector and
+// one element more, so that the full compare takes whole vectors and a last
+// piece of every size; texts in which the rarest element never shows, shows
+// now and then (lanes tested one by one, near misses among them), and in
+// which the pair shows everywhere but the needle nowhere (the filter gives
+// way to the next one).
+template <typename E>
+void sweepRareLengths(const Tier& t) {
+    Zef8u byRank[256];
+    for (int b = 0; b < 256; ++b) byRank[zef::kByteRank[b]] = static_cast<Zef8u>(b);
+    const E r0 = byRank[0], r1 = byRank[1];
+    const std::vector<E> letters{E('a'), E('b'), E('c'), E('d'), E('e'), E('f')};
+    struct Text {
+        const char* name;
+        std::vector<E> pool;
+    };
+    std::vector<E> sometimes = letters, pairs{r0, r1, E('a')};
+    sometimes.resize(60, E('e'));
+    sometimes.push_back(r0);
+    const Text texts[] = {{"rarest absent", letters}, {"rarest now and then", sometimes}, {"pair everywhere", pairs}};
+    GuardedBuffer g(4096 * sizeof(E)), gs(4096);
+    for (Zef32s k : {2, 16, 63, 64, 65, 129}) {
+        // Letters, the rarest element a third in, the second halfway.
+        std::vector<E> needle = textOf<E>(k, letters, static_cast<std::uint32_t>(k));
+        needle[static_cast<std::size_t>(k) / 3] = r0;
+        needle[static_cast<std::size_t>(k) / 2] = r1;
+        const E* s = zef::test::place(gs, needle, Edge::Tail, 0);
+        for (const Text& tx : texts)
+            for (Zef32s cand : {1024, 1087, 1088, 1600, 2049}) {
+                const Zef32s n = cand + k - 1;
+                const std::vector<E> text = textOf<E>(n, tx.pool, static_cast<std::uint32_t>(n + k));
+                for (unsigned off : {0u, 1u, 31u, 63u, 64u, 100u}) {
+                    // off from the leading guard, or off before the trailing one.
+                    for (bool atTail : {false, true}) {
+                        E* p = atTail ? g.tail<E>(static_cast<std::size_t>(n) + off) : g.head<E>(0) + off;
+                        std::memcpy(p, text.data(), text.size() * sizeof(E));
+                        auto check = [&](Zef32s where) {
+                            ASSERT_EQ(Ops<E>::find(t, p, n, s, k), zef::ref::find(p, n, s, k))
+                                << t.name << " " << tx.name << " k " << k << " n " << n << " off " << off << " at " << where;
+                            ASSERT_EQ(Ops<E>::findRev(t, p, n, s, k), zef::ref::findRev(p, n, s, k))
+                                << t.name << " " << tx.name << " k " << k << " n " << n << " off " << off << " at " << where;
+                        };
+                        check(-1);
+                        for (Zef32s i : {0, 1, 63, 64, 65, 511, 512, 513, cand / 2, cand - 65, cand - 64, cand - 63, cand - 1}) {
+                            std::memcpy(p + i, needle.data(), needle.size() * sizeof(E));
+                            check(i);
+                            // Near misses next to it: the needle but for its first or
+                            // its last element (the pair matches, the full compare not).
+                            const Zef32s j = i >= k ? i - k : i + k;
+                            for (Zef32s miss : {Zef32s{0}, k - 1}) {
+                                if (j >= cand || miss == k / 3 || miss == k / 2) continue;
+                                std::memcpy(p + j, needle.data(), needle.size() * sizeof(E));
+                                put(p, static_cast<std::size_t>(j + miss), E('z'));
+                                check(i);
+                            }
+                            std::memcpy(p, text.data(), text.size() * sizeof(E));
+                        }
+                    }
+                }
+            }
+    }
+}
+
+TEST(SearchGuard, SubstringRareFilterLengthsEveryTier) {
+    for (const Tier& t : runnableTiers()) {
+        sweepRareLengths<Zef8u>(t);
+        sweepRareLengths<Zef16u>(t);
+    }
+}
+
 // ---- Longer random strings against the references -------------------------
 
 // Small alphabets make partial matches and overlaps common; long strings

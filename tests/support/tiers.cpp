@@ -9,7 +9,8 @@ namespace {
 
 // The AVX-512 search table as the load-time choice makes it.
 const kernels::SearchKernels& avx512Search() {
-    static const kernels::SearchKernels t = kernels::withAvx512Elements(kernels::kAvx2Search);
+    static const kernels::SearchKernels t =
+        kernels::withAvx512Substrings(kernels::withAvx512Elements(kernels::kAvx2Search));
     return t;
 }
 

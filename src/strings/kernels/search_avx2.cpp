@@ -10,14 +10,18 @@
 #include <cstdint>
 #include <cstring>
 
-#include "strings/byte_rank.h"
 #include "strings/kernels/set_kernels.h"
 #include "strings/kernels/search_kernels.h"
+#include "strings/kernels/search_pick.h"
 #include "strings/kernels/search_short.h"
 
 namespace zef::avx2 {
 
+using kernels::kRareFrom;
 using kernels::kSse2Search;
+using kernels::pickWidth;
+using kernels::RarePick;
+using kernels::rarePick;
 using kernels::shortFindC;
 using kernels::shortFindRevC;
 

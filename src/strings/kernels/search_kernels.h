@@ -52,5 +52,8 @@ extern const SearchKernels kAvx2Search;
 // The AVX2 table (passed in) with its 8-bit element searches of up to 256
 // bytes in 64-byte AVX-512 vectors (BW, VL); only where cpu::hasAvx512().
 SearchKernels withAvx512Elements(const SearchKernels& avx2);
+// That table (passed in) with its 8-bit substring searches of a kilobyte of
+// candidates and more in AVX-512 (BW, VL); only where cpu::hasAvx512().
+SearchKernels withAvx512Substrings(const SearchKernels& avx512);
 
 }  // namespace zef::kernels

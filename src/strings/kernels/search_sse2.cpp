@@ -6,14 +6,18 @@
 #include <cstdint>
 #include <cstring>
 
-#include "strings/byte_rank.h"
 #include "strings/kernels/search_kernels.h"
+#include "strings/kernels/search_pick.h"
 #include "strings/kernels/search_short.h"
 #include "strings/kernels/select.h"
 
 namespace zef::sse2 {
 
+using kernels::kRareFrom;
 using kernels::kSse2Search;
+using kernels::pickWidth;
+using kernels::RarePick;
+using kernels::rarePick;
 using kernels::shortFindC;
 using kernels::shortFindRevC;
 

@@ -90,7 +90,7 @@ __attribute__((constructor)) void chooseKernels() {
         }
         return;
     }
-    gSearch = f.avx512 ? withAvx512Elements(kAvx2Search) : kAvx2Search;
+    gSearch = f.avx512 ? withAvx512Substrings(withAvx512Elements(kAvx2Search)) : kAvx2Search;
     gCompare = kAvx2Compare;
     gHash = kAvx2Hash;
     gCase = kAvx2Case;

@@ -16,7 +16,8 @@
 // kernels of a lower tier where that tier has nothing better). The tiers are
 // SSE2 and AVX2; the search and the nibble filter also have SSSE3 tables,
 // taken on processors with SSSE3 but not AVX2, and the search an AVX-512
-// table (the AVX2 one with its short 8-bit element searches replaced):
+// table (the AVX2 one with its short 8-bit element searches and its long
+// 8-bit substring searches replaced):
 //
 //   family   table member                         sse2   avx2
 //   search   findC_8u findRevC_8u                 sse2   avx2 (below 32 bytes: sse2; 32 to 256
@@ -24,7 +25,10 @@
 //                                                        build: avx512, search_avx512.cpp)
 //            findC_16u findRevC_16u               sse2   avx2 (below 32 bytes: sse2)
 //            findCInto_* findRevCInto_*           as findC_* and findRevC_*, the result written
-//            find_8u findRev_8u find_16u ...      sse2   avx2 (below 32 bytes: sse2)
+//            find_8u findRev_8u                   sse2   avx2 (below 32 bytes: sse2; from 1 KiB of
+//                                                        candidates with AVX-512 BW/VL: avx512,
+//                                                        search_substring_avx512.cpp)
+//            find_16u findRev_16u                 sse2   avx2 (below 32 bytes: sse2)
 //            findCAny_8u findRevCAny_8u           sse2   avx2 nibble tables (ssse3: nibble tables)
 //            findCAny_16u findRevCAny_16u         sse2   avx2
 //   compare  mismatch                             sse2   avx2 (below 32 bytes: sse2)
