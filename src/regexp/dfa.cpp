@@ -480,6 +480,7 @@ bool dfaInit(Dfa* d, const Nfa* nfa, const Zef8u* classOf, const Zef8u* classSid
     d->stepsSinceFlush = 0;
     d->gaveUp = false;
     d->resumed = false;
+    d->allUsable = false;
     d->nfaChecked = true;
     d->nfaSum = 0;
     d->nfaKeptMagic = nullptr;
@@ -539,15 +540,26 @@ DfaResult dfaForward(Dfa* d, const Zef8u* subjectStart, const Zef8u* p, const Ze
         // is all it takes to use it. Whether this search may use the target
         // is a test beside that chain.
         size_t at = static_cast<Zef32u>(off);
-        const Zef32u used = static_cast<Zef32u>(d->heapUsed);
-        const Zef32u* const bits = d->usableBits;
-        while (q < fastEnd) {
-            const Zef8u* const column = heap + sizeof(Head) + 4 * static_cast<size_t>(cls[*q]);
-            Zef32u t;
-            std::memcpy(&t, column + at, sizeof t);
-            if (t >= used || !((bits[t >> 8] >> ((t >> 3) & 31)) & 1)) break;  // also any t noting something
-            at = t;
-            ++q;
+        if (d->allUsable) {
+            while (q < fastEnd) {
+                const Zef8u* const column = heap + sizeof(Head) + 4 * static_cast<size_t>(cls[*q]);
+                Zef32u t;
+                std::memcpy(&t, column + at, sizeof t);
+                if (t & 0x80000000u) break;
+                at = t;
+                ++q;
+            }
+        } else {
+            const Zef32u used = static_cast<Zef32u>(d->heapUsed);
+            const Zef32u* const bits = d->usableBits;
+            while (q < fastEnd) {
+                const Zef8u* const column = heap + sizeof(Head) + 4 * static_cast<size_t>(cls[*q]);
+                Zef32u t;
+                std::memcpy(&t, column + at, sizeof t);
+                if (t >= used || !((bits[t >> 8] >> ((t >> 3) & 31)) & 1)) break;  // also any t noting something
+                at = t;
+                ++q;
+            }
         }
         off = static_cast<Zef32s>(at);
         steps += static_cast<Zef32s>(q - from);
@@ -614,6 +626,17 @@ DfaResult dfaReverse(Dfa* d, const Zef8u* subjectStart, const Zef8u* low, const 
     if (!found) return kDfaNone;
     *matchStart = found;
     return kDfaFound;
+}
+
+void dfaCheckAll(Dfa* d) {
+    if (d->allUsable) return;
+    for (Zef32s off = 0; off < d->heapUsed; off += stateBytes(d, head(d, off)->count)) {
+        if (!enter(d, off)) {
+            clearCache(d);
+            break;
+        }
+    }
+    d->allUsable = true;
 }
 
 void dfaCheckNfaLater(Dfa* d, std::uint64_t sum, Zef32u* keptMagic) {

@@ -75,6 +75,9 @@ struct Dfa {
     Zef32s stepsSinceFlush;
     bool gaveUp;
     bool resumed;  // dfaInit found the cache kept from an earlier search
+    // Every state in the cache passed (dfaCheckAll): the walks step without
+    // testing each target, which a long walk saves at every byte.
+    bool allUsable;
     // An automaton kept from an earlier search is checked (nfaSound, nfaSum)
     // only when a walk first reads it: a short search that meets only kept
     // states never does. When it fails, *nfaKeptMagic is cleared.
@@ -101,6 +104,11 @@ Zef32s dfaScratchBytes(const Nfa* nfa);
 bool dfaInit(Dfa* d, const Nfa* nfa, const Zef8u* classOf, const Zef8u* classSide, Zef32s classCount,
              bool leftmostFirst, Zef8u* scratch, Zef8u* cache, Zef32s cacheBytes, Zef32u identity = 0,
              bool keep = false);
+
+// Tests every state of a kept cache at once (an empty cache when one fails),
+// so that the walks no longer test each state they step into: for a long
+// subject, whose walks meet most states anyway.
+void dfaCheckAll(Dfa* d);
 
 // The automaton of `d` is one kept from an earlier search, with the sum
 // `sum` (nfaSum) when it was built: check it before it is first read, and

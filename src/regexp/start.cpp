@@ -371,6 +371,7 @@ bool buildAutomaton(StartPlan* plan, bool priorities) {
                  cacheIdentity(kept->check, 0x46), true))
         return false;
     if (reused) dfaCheckNfaLater(&a->ahead, getSum(kept->nfaSum), &kept->magic);
+    if (plan->end - c->subjectStart >= kTablesFrom) dfaCheckAll(&a->ahead);
     a->backCache = room + ahead;
     a->backCacheBytes = (bytes - ahead) & ~3;
     // The backward cache must hold the reversed build's room as well.
@@ -426,6 +427,7 @@ bool buildReversed(StartPlan* plan) {
     if (reused)
         dfaCheckNfaLater(&a->back, getSum(kept->reversedSum) ^ reversedMask(kept, kept->reversedStart),
                          &kept->reversedMagic);
+    if (plan->end - plan->c->subjectStart >= kTablesFrom) dfaCheckAll(&a->back);
     a->reversedBuilt = true;
     return true;
 }
