@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "report.h"
+#include "strings/kernels/cpu_detect.h"
 
 namespace zefs::grep {
 
@@ -45,6 +46,7 @@ struct Matcher::Compiled {
     bool isLiteral = false;
     bool required = false;  // not a literal, but every match holds `literal`
     bool folded = false;  // -i: `literal` is in lower case and so is what it is looked for in
+    bool grouped = false;  // `literal` is searched for in a LiteralGroup, with others
     std::vector<Zef8u> lowered;  // a line in lower case, for a folded literal
     Zef32s captureCount = 1;
     size_t next = 0;      // the candidate found last in this block
@@ -195,7 +197,46 @@ bool Matcher::compile(const std::vector<PatternText>& patterns, const MatchSetti
         results_.resize(n);
         records_.resize(n);
     }
+    if (blockSearch_) groupLiterals();
+    for (size_t i = 0; i < patterns_.size(); ++i)
+        if (!patterns_[i]->grouped) loose_.push_back(i);
     return true;
+}
+
+void Matcher::groupLiterals() {
+    std::vector<size_t> lits;
+    for (size_t i = 0; i < patterns_.size(); ++i) {
+        const Compiled& c = *patterns_[i];
+        if ((c.isLiteral || c.required) && !c.literal.empty()) lits.push_back(i);
+    }
+    // One literal keeps the substring search, faster still for one.
+    if (lits.size() < 2) return;
+    // Sorted, so that each group, and each bucket inside a group, holds
+    // literals that begin alike: their tables then admit fewer other places.
+    std::stable_sort(lits.begin(), lits.end(),
+                     [&](size_t a, size_t b) { return patterns_[a]->literal < patterns_[b]->literal; });
+    const size_t most = static_cast<size_t>(zef::kernels::kFewLiteralsMax);
+    const size_t groups = (lits.size() + most - 1) / most;
+    const size_t per = (lits.size() + groups - 1) / groups;
+    static const zef::kernels::FewKernels& kernels = zef::kernels::fewKernelsFor(
+        {zef::cpu::detectAvx2(), zef::cpu::detectSsse3(), 0, zef::cpu::detectAvx512(), zef::cpu::detectAvx512Vbmi()});
+    few_ = &kernels;
+    for (size_t start = 0; start < lits.size(); start += per) {
+        auto g = std::make_unique<LiteralGroup>();
+        std::vector<const Zef8u*> bytes;
+        std::vector<Zef32s> lengths;
+        for (size_t j = start; j < lits.size() && j < start + per; ++j) {
+            Compiled& c = *patterns_[lits[j]];
+            bytes.push_back(reinterpret_cast<const Zef8u*>(c.literal.data()));
+            lengths.push_back(static_cast<Zef32s>(c.literal.size()));
+            g->pattern.push_back(lits[j]);
+            g->folded = c.folded;
+            c.grouped = true;
+        }
+        zef::kernels::buildFewLiterals(bytes.data(), lengths.data(), nullptr, static_cast<Zef32s>(bytes.size()),
+                                       &g->tables);
+        groups_.push_back(std::move(g));
+    }
 }
 
 int Matcher::lineMatches(const Zef8u* p, Zef32s n) {
@@ -208,6 +249,7 @@ int Matcher::lineMatches(const Zef8u* p, Zef32s n) {
 
 void Matcher::newBlock(const Zef8u* p, size_t n) {
     for (const auto& c : patterns_) c->known = false;
+    for (const auto& g : groups_) g->known = false;
     if (anyFolded_ && blockSearch_) {
         lowered_.resize(n + 1);
         zefsLowercaseLatin_8u(p, lowered_.data(), static_cast<Zef32s>(n));
@@ -250,9 +292,10 @@ size_t Matcher::nextCandidate(const Zef8u* p, size_t n, size_t from, bool* faile
     // once per literal. The other patterns are searched together through
     // the set (a set search runs each pattern's whole search, which for a
     // literal means a backward scan from the end of the block for its last
-    // occurrence on every call).
+    // occurrence on every call). Literals in groups are searched a group at
+    // a time, in one pass, in the same way.
     bool anyInSet = false;
-    for (size_t i = 0; i < patterns_.size(); ++i) {
+    for (const size_t i : loose_) {
         Compiled& c = *patterns_[i];
         const bool stale = !c.known || (c.next != kNoCandidate && c.next < from);
         if (c.isLiteral || c.required) {
@@ -269,9 +312,12 @@ size_t Matcher::nextCandidate(const Zef8u* p, size_t n, size_t from, bool* faile
             anyInSet = true;
         }
     }
-    for (size_t i = 0; i < results_.size(); ++i) results_[i] = {0, 0, 1, 0, &records_[i]};
-    if (anyInSet) zefsRegExpMultiFind_8u(p + from, rest, results_.data(), set_);
+    if (anyInSet) {
+        for (size_t i = 0; i < results_.size(); ++i) results_[i] = {0, 0, 1, 0, &records_[i]};
+        zefsRegExpMultiFind_8u(p + from, rest, results_.data(), set_);
+    }
     for (const ZefRegExpMultiResult& r : results_) {
+        if (!anyInSet) break;
         if (!r.valid) continue;
         if (r.status < 0) {
             *failed = searchFailed(r.status) < 0;
@@ -281,8 +327,26 @@ size_t Matcher::nextCandidate(const Zef8u* p, size_t n, size_t from, bool* faile
         c.known = true;
         c.next = r.numFind > 0 ? static_cast<size_t>(r.pMatches[0].start - p) : kNoCandidate;
     }
+    for (const auto& g : groups_) {
+        if (g->known && (g->next == kNoCandidate || g->next >= from)) continue;
+        const Zef8u* text = g->folded ? lowered_.data() : p;
+        Zef32s literal = -1;
+        const Zef32s at = few_->first(&g->tables, text, static_cast<Zef32s>(n), static_cast<Zef32s>(from), &literal);
+        g->known = true;
+        g->next = at < 0 ? kNoCandidate : static_cast<size_t>(at);
+        g->certain = at >= 0 && patterns_[g->pattern[static_cast<size_t>(literal)]]->isLiteral;
+    }
     size_t best = kNoCandidate;
-    for (const auto& c : patterns_) {
+    for (const auto& g : groups_) {
+        if (g->next < best) {
+            best = g->next;
+            *certain = g->certain;
+        } else if (g->next == best && best != kNoCandidate) {
+            *certain = *certain || g->certain;
+        }
+    }
+    for (const size_t i : loose_) {
+        const Compiled* c = patterns_[i].get();
         if (c->next < best) {
             best = c->next;
             *certain = c->isLiteral;

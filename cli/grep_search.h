@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "grep_pattern.h"
+#include "strings/kernels/fewlit_kernels.h"
 #include "zefch.h"
 
 namespace zefs::grep {
@@ -69,9 +70,23 @@ public:
 
 private:
     struct Compiled;
+    // Up to kFewLiteralsMax of the literals (plain or required), searched
+    // together in one pass by the few-literal kernel.
+    struct LiteralGroup {
+        zef::kernels::FewLiterals tables;
+        std::vector<size_t> pattern;  // the pattern of each of its literals
+        size_t next = 0;              // the group's candidate found last in this block
+        bool known = false;           // `next` holds for the current block
+        bool certain = false;         // `next` is an occurrence of a plain literal
+        bool folded = false;          // -i: searched for in the block in lower case
+    };
     size_t findLiteral(const Compiled& c, const Zef8u* p, size_t n, size_t from) const;
+    void groupLiterals();
 
     std::vector<std::unique_ptr<Compiled>> patterns_;
+    std::vector<std::unique_ptr<LiteralGroup>> groups_;
+    std::vector<size_t> loose_;  // the patterns in no group
+    const zef::kernels::FewKernels* few_ = nullptr;
     bool anyFolded_ = false;
     std::vector<Zef8u> lowered_;  // the block in lower case, for folded literals
     MatchSettings settings_;

@@ -76,7 +76,18 @@ def with_before(cmds, before):
     return [cmds[0], ("zefs before", [before] + argv[1:])] + cmds[1:]
 
 
-def rows(zefs, big, tree):
+# A list of 100 common English nouns for the -F -f row: most lines of the
+# text hold one of them, so the row weighs what each matching line costs as
+# much as the scan between them.
+WORDS = """time people year way day man thing woman life child world school state family student group country
+problem hand part place case week company system program question work government number night point home
+water room mother area money story fact month lot right study book eye job word business issue side kind head
+house service friend father power hour game line end member law car city community name president team minute
+idea kid body information back parent face others level office door health person art war history party
+result change morning reason research girl guy moment air teacher force education""".split()
+
+
+def rows(zefs, big, tree, words):
     """(title, [(tool, argv)...]); the first command of a row is zefs."""
     names = ["-e", "Holmes", "-e", "Watson", "-e", "Lestrade"]
     return [
@@ -93,6 +104,9 @@ def rows(zefs, big, tree):
          [("zefs", [zefs, "grep", "-j", "1", "-c"] + names + [big]),
           ("GNU grep", ["grep", "-c"] + names + [big]),
           ("ripgrep", ["rg", "-j", "1", "-c"] + names + [big])]),
+        ("`-cF -f` 100 words", [("zefs", [zefs, "grep", "-j", "1", "-cF", "-f", words, big]),
+                                 ("GNU grep", ["grep", "-cF", "-f", words, big]),
+                                 ("ripgrep", ["rg", "-j", "1", "-cF", "-f", words, big])]),
         ("`-c '\\b\\w+ing\\b'`", [("zefs", [zefs, "grep", "-j", "1", "-c", r"\b\w+ing\b", big]),
                                  ("GNU grep", ["grep", "-cP", r"\b\w+ing\b", big]),
                                  ("ripgrep", ["rg", "-j", "1", "-c", r"\b\w+ing\b", big])]),
@@ -124,6 +138,7 @@ def main():
     ap.add_argument("--reps", type=int, default=5)
     ap.add_argument("--corpus", default=os.path.join(os.path.dirname(ROOT), "shared", "bench-corpus"))
     ap.add_argument("--keep", help="build the inputs here and keep them")
+    ap.add_argument("--only", action="append", help="run only the rows whose title holds this text (repeatable)")
     a = ap.parse_args()
     for tool in ("grep", "rg"):
         if not shutil.which(tool):
@@ -132,6 +147,9 @@ def main():
     os.makedirs(work, exist_ok=True)
     try:
         big, tree = build_inputs(a.corpus, work)
+        words = os.path.join(work, "words100.txt")
+        with open(words, "w") as f:
+            f.write("\n".join(WORDS) + "\n")
         outs = os.path.join(work, "out")
         os.makedirs(outs, exist_ok=True)
         print(f"zefs grep against GNU grep and ripgrep, median of {a.reps} interleaved runs, seconds;")
@@ -141,7 +159,9 @@ def main():
         print("| command | zefs | " + "".join(f"{b} | " for b in before) + "GNU grep | ripgrep | zefs / GNU grep | "
               "zefs / ripgrep |" + "".join(" zefs / before |" for _ in before))
         print("|---|" + "---:|" * (5 + 2 * len(before)))
-        for title, cmds in rows(a.zefs, big, tree):
+        for title, cmds in rows(a.zefs, big, tree, words):
+            if a.only and not any(o in title for o in a.only):
+                continue
             cmds = with_before(cmds, a.before)
             for k, (_, argv) in enumerate(cmds):
                 run(argv, os.path.join(outs, f"{k}.out"))  # the warm-up

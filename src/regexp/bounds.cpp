@@ -56,15 +56,18 @@ std::uintptr_t matcherRoom(const MatchContext* c) {
 
 }  // namespace
 
-bool boundsMayBeExact(StartPlan* plan, const Zef8u* from, const Zef8u* end) {
-    const MatchContext* c = plan->c;
-    const std::uint64_t depth = deepestNesting(c, end - from);
+bool nestingFits(const MatchContext* c, std::uint64_t depth, std::uintptr_t extra) {
     // The budget refuses the call that finds it at 0: the limit must exceed
     // the deepest nesting.
     if (c->budget <= 0 || depth >= static_cast<std::uint64_t>(c->budget)) return false;
+    return depth * kCallBytes + kEntryBytes + extra <= matcherRoom(c);
+}
+
+bool boundsMayBeExact(StartPlan* plan, const Zef8u* from, const Zef8u* end) {
+    const MatchContext* c = plan->c;
     // The classifier is asked only when its frame fits too (a search may
     // run with little stack left).
-    if (depth * kCallBytes + kEntryBytes + kClassifierBytes > matcherRoom(c)) return false;
+    if (!nestingFits(c, deepestNesting(c, end - from), kClassifierBytes)) return false;
     return planSubset(plan) == kSubsetRegular;
 }
 

@@ -31,6 +31,11 @@ namespace zef::regexp {
 // exactness is known only once it is built).
 bool boundsMayBeExact(StartPlan* plan, const Zef8u* from, const Zef8u* end);
 
+// Whether matcher calls nested `depth` deep from here on in the search of
+// `c` can be cut short neither by the match limit nor by the stack, with
+// `extra` bytes of stack taken besides.
+bool nestingFits(const MatchContext* c, std::uint64_t depth, std::uintptr_t extra = 0);
+
 enum BoundsResult : Zef32s {
     kBoundsFound = 0,    // the match from p on is in the context's captures
     kBoundsNone = 1,     // no match from p on

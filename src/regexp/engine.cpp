@@ -20,6 +20,7 @@
 #include "regexp/start_analysis.h"
 #include "strings/ascii.h"
 #include "strings/kernels/pattern_kernels.h"
+#include "strings/kernels/word_run.h"
 #include "strings/utf8_decode.h"
 #include "unicode/ucd.h"
 #include "zef_impl.h"
@@ -370,15 +371,19 @@ const AsciiItemSet* asciiSet(MatchContext* c, Zef32s i) {
         }
     }
     if (missing != 1) set.stop = -1;
+    set.word = 1;
+    for (Zef32s b = 0; b < 128; ++b)
+        if ((set.in[b] != 0) != isWordByte(static_cast<Zef8u>(b))) set.word = 0;
     return &set;
 }
 
 // The end of the run of ASCII bytes from `s` that the item admits, at most
 // `most` bytes. An item that admits every ASCII byte but one (a dot, [^"])
-// is searched for that byte sixteen bytes at a time.
+// is searched for that byte sixteen bytes at a time, and so is a run of \w.
 inline const Zef8u* asciiRun(const AsciiItemSet* set, const Zef8u* s, const Zef8u* end, Zef32s most) {
     const Zef8u* stop = end - s > most ? s + most : end;
     if (set->stop >= 0) return s + sse2::stopOrHigh_8u(s, static_cast<size_t>(stop - s), static_cast<Zef8u>(set->stop));
+    if (set->word) return s + sse2::wordRun(s, static_cast<size_t>(stop - s));
     const Zef8u* in = set->in;
     while (s < stop && *s < 0x80 && in[*s]) ++s;
     return s;
@@ -429,6 +434,44 @@ inline const Zef8u* lastByte(const Zef8u* low, const Zef8u* s, Zef8u b) {
     return static_cast<const Zef8u*>(memrchr(low, b, static_cast<size_t>(s - low) + 1));
 }
 
+// The greedy run of the item at `i` from `p`: items one after another while
+// they match, at most `x` (`in` the item's ASCII table, or null). Returns
+// their count; *stop is where the run ends.
+inline Zef32s greedyRun(MatchContext* c, Zef32s i, Zef32s x, const Zef8u* p, const Zef8u* end,
+                        const AsciiItemSet* in, const Zef8u** stop) {
+    Zef32s count = 0;
+    const Zef8u* s = p;
+    const ZefRegExpToken& t = c->tokens[i];
+    if (t.kind == zefTokAnyByte) {
+        const Zef32s left = static_cast<Zef32s>(end - p);
+        count = left < x ? left : x;
+        *stop = p + count;
+        return count;
+    }
+    if (t.kind == zefTokChar && !(c->flags & zefRegExpIgnoreCase)) {
+        // One byte, compared as it stands (a byte above 127 too).
+        const Zef8u b = static_cast<Zef8u>(t.arg1);
+        const Zef8u* const last = end - p > x ? p + x : end;
+        while (s < last && *s == b) ++s;
+        *stop = s;
+        return static_cast<Zef32s>(s - p);
+    }
+    while (count < x) {
+        if (in) {
+            const Zef8u* t = asciiRun(in, s, end, x - count);
+            count += static_cast<Zef32s>(t - s);
+            s = t;
+            if (count >= x || s == end || *s < 0x80) break;  // the item fails on an ASCII byte
+        }
+        const Zef32s k = nextItem(c, i, s, end);
+        if (k < 0) break;
+        s += k;
+        ++count;
+    }
+    *stop = s;
+    return count;
+}
+
 __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef32s left, MatchContext* c) {
     const ZefRegExpToken& rep = c->tokens[q];
     const Zef32s m = rep.arg1;
@@ -456,23 +499,7 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     const AsciiItemSet* in = asciiSet(c, i);
 
     if (rep.kind == zefTokRepeat) {
-        if (kind == zefTokAnyByte) {
-            count = left < x ? left : x;
-            s = p + count;
-        } else {
-            while (count < x) {
-                if (in) {
-                    const Zef8u* t = asciiRun(in, s, end, x - count);
-                    count += static_cast<Zef32s>(t - s);
-                    s = t;
-                    if (count >= x || s == end || *s < 0x80) break;  // the item fails on an ASCII byte
-                }
-                const Zef32s k = nextItem(c, i, s, end);
-                if (k < 0) break;
-                s += k;
-                ++count;
-            }
-        }
+        count = greedyRun(c, i, x, p, end, in, &s);
         if (i == c->runToken) noteRun(c, p, s, count);
         if (count < m) return 1;
         // When every item took one byte, the item before any point of the
@@ -978,6 +1005,140 @@ inline int windowEnd(const Zef8u* p, MatchContext* c) {
     return 0;
 }
 
+// ---- Single-path attempts -----------------------------------------------------------------
+
+// A run followed by back reference `n`, with the item's ASCII table `in`:
+// the reference can begin inside the run only with the capture's first
+// byte (or its other case under ignore-case); when the item cannot begin
+// with either, no count but the longest can lead on. False when that is
+// not known.
+inline bool backrefCannotBeginInRun(const MatchContext* c, const Zef8u* in, Zef32s n) {
+    if (in == nullptr || n < 0 || n >= c->captureCount) return false;
+    const CaptureRecord cap = c->captures[n];
+    if (cap.length < 1) return false;  // an empty or unset capture: what follows decides
+    const Zef8u b = c->subjectStart[cap.offset];
+    if (b >= 0x80 || in[b]) return false;
+    const Zef8u other = static_cast<Zef8u>(b ^ 0x20);
+    return !((c->flags & zefRegExpIgnoreCase) && ascii::isLetter(other) && in[other]);
+}
+
+}  // namespace
+
+const AsciiItemSet* itemAsciiTable(MatchContext* c, Zef32s i) { return asciiSet(c, i); }
+
+// The attempt at p of a pattern with one path per start (single_path.h),
+// walked step by step: what the position matcher would do there, in the
+// same order, with the same captures, the same note of the leading run and
+// the same answer, without nesting a call per token. kSinglePathUnknown
+// when a run followed by a back reference meets a capture that does not
+// settle it: the matcher then answers.
+int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* c, const Attempt& a) {
+    c->flags = c->headerFlags;
+    c->runToken = a.runToken;
+    c->runEnd = nullptr;
+    c->endToken = c->tokenCount;
+    CaptureRecord* const captures = c->captures;
+    const Zef32s captureCount = c->captureCount;
+    for (Zef32s k = 1; k < captureCount; ++k) captures[k] = {-1, -1};
+    captures[0] = {static_cast<Zef32s>(start - c->subjectStart), 0};
+    // The matcher is not even called where a leading literal is missing.
+    if (literalFails(c, 0, start, static_cast<Zef32s>(end - start))) return 1;
+    const bool fold = (c->flags & zefRegExpIgnoreCase) != 0;
+    // Where each group still open was entered (groups nest, so the last
+    // entered is the first left).
+    const Zef8u* entries[kPathSteps / 2];
+    Zef32s open = 0;
+    // A failed path leaves the captures as the matcher's unwinding does.
+    auto fail = [captures, captureCount]() {
+        for (Zef32s k = 1; k < captureCount; ++k) captures[k] = {-1, -1};
+        return 1;
+    };
+    const Zef8u* p = start;
+    const PathStep* step = c->path;
+    const PathStep* const last = step + c->pathSteps;
+    const PathStep* const wordRun = c->pathWordRun >= 0 ? step + c->pathWordRun : nullptr;
+    for (; step < last; ++step) {
+        switch (step->op) {
+            case kPathItem: {
+                if (p == end) return fail();
+                if (step->set != nullptr && *p < 0x80) {
+                    if (!step->set->in[*p]) return fail();
+                    ++p;
+                    break;
+                }
+                const Zef32s k = itemLength(c, step->token, p, static_cast<Zef32s>(end - p));
+                if (k < 0) return fail();
+                p += k;
+                break;
+            }
+            case kPathRun: {
+                const Zef32s m = step->a;
+                const Zef32s x = step->b;
+                if (p == end && m > 0) return fail();
+                const Zef8u* s = p;
+                const Zef32s count = greedyRun(c, step->token, x, p, end, step->set, &s);
+                if (step->token == c->runToken) noteRun(c, p, s, count);
+                if (step == wordRun) c->wordRunEnd = s;
+                if (count < m) return fail();
+                if (count > m && step->guard >= 0 &&
+                    !backrefCannotBeginInRun(c, step->set ? step->set->in : nullptr, step->guard))
+                    return kSinglePathUnknown;
+                p = s;
+                break;
+            }
+            case kPathString: {
+                const Zef32s len = step->a;
+                if (len > end - p) return fail();
+                const Zef8u* b = step->bytes;
+                for (Zef32s k = 0; k < len; ++k)
+                    if (!bytesEqual(p[k], b[k], fold)) return fail();
+                p += len;
+                break;
+            }
+            case kPathBackref: {
+                // Most references fail on their first byte.
+                const Zef32s n = step->a;
+                if (!fold && n > 0 && n < captureCount && captures[n].length > 0 &&
+                    (p == end || *p != c->subjectStart[captures[n].offset]))
+                    return fail();
+                const Zef32s k = backrefLength(c, n, p, static_cast<Zef32s>(end - p));
+                if (k < 0) return fail();
+                p += k;
+                break;
+            }
+            case kPathAnchor: {
+                const Zef32s what = step->a;
+                if (what == 'b' || what == 'B') {
+                    const bool before = p != c->subjectStart && isWordByte(p[-1]);
+                    const bool at = p != end && isWordByte(p[0]);
+                    if ((before != at) != (what == 'b')) return fail();
+                    break;
+                }
+                if (!anchorHolds(what, p, static_cast<Zef32s>(end - p), c)) return fail();
+                break;
+            }
+            case kPathOpen:
+                if (step->a > 0) captures[step->a] = {captureOffset(c, p), 0};
+                entries[open++] = p;
+                break;
+            case kPathClose: {
+                const Zef8u* at = entries[--open];
+                if (step->a > 0) {
+                    const Zef32s len = static_cast<Zef32s>(p - at);
+                    captures[step->a] = {captureOffset(c, p) - len, len};
+                }
+                break;
+            }
+            default:
+                return kSinglePathUnknown;
+        }
+    }
+    if (windowEnd(p, c) != 0) return fail();
+    return 0;
+}
+
+namespace {
+
 // Inlined into both forms of the position matcher below, so that neither
 // adds a frame per nested call: the stack bound counts on the frames it had.
 __attribute__((always_inline)) inline int dispatch(const Zef8u* p, Zef32s left, MatchContext* c) {
@@ -1074,12 +1235,42 @@ __attribute__((noinline)) int memoMatchAt(const Zef8u* p, Zef32s left, MatchCont
     return r;
 }
 
+// A budget no unwinding of the matcher's frames brings back above 0.
+constexpr Zef32s kBudgetEnded = -0x40000000;
+
+// The nearer of two call counts ahead of `now` (0 stands for none).
+inline Zef32u nearerCheck(Zef32u now, Zef32u a, Zef32u b) {
+    if (a == 0) return b;
+    if (b == 0) return a;
+    return a - now <= b - now ? a : b;
+}
+
+// The call count of a capped attempt reached memo.check: the cap, the
+// memo's own check, or both.
+__attribute__((noinline)) void capCheck(MatchContext* c, const Zef8u* p) {
+    if (c->calls == c->capAt) {
+        // Every call from here on fails at once: the attempt unwinds.
+        c->capped = 2;
+        c->budget = kBudgetEnded;
+        c->memo.check = c->memoCheck;
+        return;
+    }
+    if (c->calls == c->memoCheck) {
+        memoConsider(&c->memo, c->calls, static_cast<Zef32s>(p - c->subjectStart));
+        c->memoCheck = c->memo.check;
+    }
+    c->memo.check = nearerCheck(c->calls, c->memoCheck, c->capAt);
+}
+
 // The position matcher: one unit of budget for the duration of the call.
 // The memo serves outside the windows of assertions and atomic groups, and
 // in a retry after an empty match (whose answers depend on where its one
 // attempt began) only under that retry's own number.
 int matchAt(const Zef8u* p, Zef32s left, MatchContext* c) {
-    if (++c->calls == c->memo.check) memoConsider(&c->memo, c->calls, static_cast<Zef32s>(p - c->subjectStart));
+    if (++c->calls == c->memo.check) {
+        if (c->capped) capCheck(c, p);
+        else memoConsider(&c->memo, c->calls, static_cast<Zef32s>(p - c->subjectStart));
+    }
     if (c->budget <= 0) {
         ++c->memo.limitHits;
         return 1;
@@ -1168,6 +1359,11 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject, bool 
     initStackBound(&c->stack);
     c->calls = 0;
     memoNone(&c->memo);
+    c->capped = 0;
+    c->pathSteps = 0;
+    c->pathDepth = 0;
+    c->pathWordRun = -1;
+    c->wordRunEnd = nullptr;
     c->tables = tables ? 1 : 0;
     c->asciiSetCount = 0;
     c->continuationCount = 0;
@@ -1181,5 +1377,25 @@ Attempt attemptFor(const MatchContext* c, Zef32s firstBar, Zef32s runToken) {
 }
 
 int matchTokens(Zef32s start, const Zef8u* p, Zef32s left, MatchContext* c) { return goOn(start, p, left, c); }
+
+int matchAtStartCapped(const Zef8u* p, const Zef8u* end, MatchContext* c, const Attempt& a, Zef32u calls) {
+    if (calls == 0) return kAttemptGaveUp;
+    const Zef32s budget = c->budget;
+    c->capped = 1;
+    c->capAt = c->calls + calls;
+    if (c->capAt == 0) c->capAt = 1;  // 0 names no check
+    c->memoCheck = c->memo.check;
+    c->memo.check = nearerCheck(c->calls, c->memoCheck, c->capAt);
+    const int r = matchAtStart(p, end, c, a);
+    const bool ended = c->capped == 2;
+    c->capped = 0;
+    if (!ended) {
+        c->memo.check = c->memoCheck;
+        return r;
+    }
+    c->budget = budget;
+    memoForget(&c->memo);
+    return kAttemptGaveUp;
+}
 
 }  // namespace zef::regexp

@@ -32,6 +32,7 @@ struct AsciiItemSet {
     Zef32s token;  // the item's token index
     Zef32s flags;  // the ignore-case and dot-all bits it was worked out under
     Zef32s stop;   // the one ASCII byte the item does not match, or -1
+    Zef32s word;   // 1 when the item matches exactly the ASCII word bytes
     Zef8u in[128];
 };
 constexpr Zef32s kAsciiItemSets = 4;
@@ -48,6 +49,33 @@ struct ContinuationSet {
     Zef8u in[256];
 };
 constexpr Zef32s kContinuationSets = 4;
+
+// One step of a single-path walk (single_path.h), worked out from the
+// tokens once per search.
+enum PathOp : Zef32s {
+    kPathItem = 0,  // one character item
+    kPathRun,       // a greedy run of an item: a = minimum, b = maximum
+    kPathString,    // a = length, bytes at `bytes`
+    kPathBackref,   // a = capture number
+    kPathAnchor,    // a = the anchor character
+    kPathOpen,      // a group is entered: a = its capture number, 0 for none
+    kPathClose,     // and left
+};
+struct PathStep {
+    Zef32s op;
+    Zef32s token;  // the token the step stands for
+    Zef32s a;
+    Zef32s b;
+    // For a run followed by a back reference: its capture number, else -1.
+    // The run cannot give back when the item cannot begin with the
+    // capture's first byte; the attempt checks that.
+    Zef32s guard;
+    // A run's or an item's ASCII table or null.
+    const AsciiItemSet* set;
+    // A string's bytes.
+    const Zef8u* bytes;
+};
+constexpr Zef32s kPathSteps = 24;
 
 // One search call's matching state (the fields the matcher and its routines
 // share). Capture records are the object's: offset from subjectStart, length.
@@ -77,6 +105,26 @@ struct MatchContext {
     // The failure memo (memo_matcher.h): off unless the start plan gave it
     // room, and then switched on only once the calls are many.
     MatchMemo memo;
+    // When every start has one path the matcher could take (single_path.h):
+    // that path's steps (pathSteps of them, 0 when off) and the nesting the
+    // matcher takes along it, which the budget must exceed for the walk to
+    // stand in for the matcher.
+    Zef32s pathSteps;
+    Zef32s pathDepth;
+    PathStep path[kPathSteps];
+    // The step of the path's leading run when nothing before it consumes
+    // and its item takes ASCII word bytes only (-1 for none); after a walk
+    // that took that run, where it ended (else null): no word begins inside
+    // it, which a scan for word starts may skip.
+    Zef32s pathWordRun;
+    const Zef8u* wordRunEnd;
+    // 1 while an attempt runs with a cap on its calls (matchAtStartCapped),
+    // 2 once the cap has ended it. Meanwhile memo.check is the nearer of
+    // the memo's own check (memoCheck) and the call count that ends the
+    // attempt (capAt), so the matcher's calls test one count as always.
+    Zef32s capped;
+    Zef32u capAt;
+    Zef32u memoCheck;
     // 1 when the subject is long enough for the per-search tables below (the
     // driver decides); without them the engine works as on short subjects.
     Zef32s tables;
@@ -138,11 +186,23 @@ inline bool literalFails(const MatchContext* c, Zef32s k, const Zef8u* p, Zef32s
     return left == 0 || p[0] != static_cast<Zef8u>(t.arg1);
 }
 
+constexpr int kSinglePathUnknown = 2;
+
+// The attempt at `p` of a pattern with one path per start, walked without
+// nested calls (c->pathSteps set): 0 for a match, 1 for none, exactly as
+// matchAtStart answers; kSinglePathUnknown when the walk cannot tell.
+int singlePathAttempt(const Zef8u* p, const Zef8u* end, MatchContext* c, const Attempt& a);
+
 // Tries the position matcher at exactly `p` with every top-level alternative
 // in turn (the matcher sees the subject up to `end`). Returns 0 when a match
 // was found (captures[0] tells where), 1 when none. Inline, so that the scan
 // over positions calls the matcher itself, as deep in the stack as before.
 inline int matchAtStart(const Zef8u* p, const Zef8u* end, MatchContext* c, const Attempt& a) {
+    c->wordRunEnd = nullptr;
+    if (c->pathSteps > 0 && c->budget > c->pathDepth) {
+        const int r = singlePathAttempt(p, end, c, a);
+        if (r != kSinglePathUnknown) return r;
+    }
     const Zef32s left = static_cast<Zef32s>(end - p);
     Zef32s start = 0;
     c->flags = c->headerFlags;
@@ -163,6 +223,16 @@ inline int matchAtStart(const Zef8u* p, const Zef8u* end, MatchContext* c, const
     return 1;
 }
 
+// matchAtStart with a cap of `calls` calls of the matcher: 0 when a match
+// was found, 1 when none, kAttemptGaveUp when the cap ran out first (then
+// nothing is known about p, and the context is as before the attempt but
+// for its captures and caches). A result found is the attempt's own: the
+// cap only ends attempts, it never cuts one path short and lets another
+// win. The failure memo serves the attempt as any other; an ended attempt
+// leaves it empty, since failures noted while it unwound were the cap's.
+constexpr int kAttemptGaveUp = 2;
+int matchAtStartCapped(const Zef8u* p, const Zef8u* end, MatchContext* c, const Attempt& a, Zef32u calls);
+
 // The token index after the single-character item at `i` (after a class's
 // members).
 Zef32s itemEnd(const MatchContext* c, Zef32s i);
@@ -176,6 +246,11 @@ bool characterItemKind(Zef32u kind);
 // character b matches; for b from 128 whether a character beginning with b
 // may match. Other entries are left as they are.
 void itemByteSet(MatchContext* c, Zef32s i, Zef32s flags, Zef8u* set);
+
+// The ASCII table of the single-character item at `i` under the current
+// flags (which ASCII bytes it matches), or null when it has none or the
+// context's tables are off or full.
+const AsciiItemSet* itemAsciiTable(MatchContext* c, Zef32s i);
 
 // Length of the UTF-8 sequence at `p` (`left` >= 1 bytes remain): 1 for ASCII,
 // for an invalid or overlong sequence and for one cut off by the end.

@@ -82,6 +82,10 @@ bool memoSwitchOn(MatchMemo* m) {
     return true;
 }
 
+void memoForget(MatchMemo* m) {
+    if (m->entries != nullptr) clearRoom(m);
+}
+
 void memoBeginRetry(MatchMemo* m) {
     m->retrying = true;
     if (m->entries == nullptr) return;

@@ -104,6 +104,9 @@ inline Zef32u memoKey(Zef32s token, Zef32s flags) {
     return (static_cast<Zef32u>(token) << 3) | (static_cast<Zef32u>(flags) & 7u);
 }
 
+// Forgets every failure noted so far (the memo stays on when it was).
+void memoForget(MatchMemo* m);
+
 // A retry after an empty match begins, and ends: its failures hold for it
 // alone (the matcher uses the memo in a retry only under its number).
 void memoBeginRetry(MatchMemo* m);

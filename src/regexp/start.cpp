@@ -15,6 +15,7 @@
 #include "regexp/memo_matcher.h"
 #include "regexp/regular_subset.h"
 #include "regexp/object.h"
+#include "regexp/single_path.h"
 #include "regexp/stack.h"
 #include "strings/ascii.h"
 #include "strings/kernels/pattern_kernels.h"
@@ -462,6 +463,9 @@ inline Zef32s findString(const Zef8u* src, Zef32s n, const Zef8u* lit, Zef32s k)
     return k > n ? -1 : kernels::search().find_8u(src, n, lit, k);
 }
 
+// Bytes the word-start filter tests one by one before it calls its kernel.
+constexpr std::ptrdiff_t kNearWord = 16;
+
 // The first position from `p` (a character start) up to `last` where a match
 // may start by `f` (not kStartAny), or null. Every match consumes a byte, so
 // `last` is below `end`.
@@ -469,10 +473,18 @@ const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u*
                        const Zef8u* end) {
     if (p > last) return nullptr;
     if (f.kind == kStartWord) {
-        const size_t n = static_cast<size_t>(last - p) + 1;
-        const bool wordBefore = p > c->subjectStart && ascii::isWordByte(p[-1]);
-        const size_t at = sse2::wordStart_8u(p, n, wordBefore, f.set);
-        return at < n ? p + at : nullptr;
+        // Words are short: after an attempt at one word the next begins a
+        // few bytes on, nearer than the kernel's set-up pays for.
+        const Zef8u* const near = last - p >= kNearWord ? p + kNearWord : last + 1;
+        bool wordBefore = p > c->subjectStart && ascii::isWordByte(p[-1]);
+        for (const Zef8u* q = p; q < near; ++q) {
+            if (f.set[*q] && !wordBefore) return q;  // the set holds word bytes only
+            wordBefore = ascii::isWordByte(*q);
+        }
+        if (near > last) return nullptr;
+        const size_t n = static_cast<size_t>(last - near) + 1;
+        const size_t at = sse2::wordStart_8u(near, n, wordBefore, f.set);
+        return at < n ? near + at : nullptr;
     }
     const Zef8u* q = p;
     for (;;) {
@@ -550,6 +562,12 @@ inline __attribute__((always_inline)) int scanFrom(const Zef8u* p, const Zef8u* 
         }
         if (matchAtStart(p, end, c, a) == 0) return 0;
         if (mode == zefScanStartOnly || p == end) return 1;
+        // A walked attempt whose leading run took a word: no word begins
+        // inside it, so the filter would pass over it anyway.
+        if (filter != nullptr && filter->kind == kStartWord && c->wordRunEnd > p + 1) {
+            p = c->wordRunEnd;
+            continue;
+        }
         // An attempt from inside the leading run would try the rest of the
         // pattern at places this one tried, at the same depth: go on at the
         // run's end, a place the walk by characters lands on, since the byte
@@ -750,6 +768,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->attempts = 0;
     plan->bounds = false;
     plan->startWalk = false;
+    plan->tryFirst = true;
     plan->literalAlone = false;
     plan->subset = -1;
     plan->hint = nullptr;
@@ -868,7 +887,15 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     // tells the next search whether to take it (finishPlan).
     plan->measure = plan->hint != nullptr && plan->automaton == nullptr && plan->candidates == nullptr;
     plan->literalAlone = literalAlone(plan, s);
+    // Where every start has one path, attempts walk it without nesting; on
+    // a short subject working that out would cost more than it saves.
+    if (!plan->literalAlone && longSubject) planSinglePath(c);
 }
+
+// The calls the matcher may make when it is tried where a forward walk
+// began: so many per byte the walk read, and a few to start with.
+constexpr Zef32u kTryCallsPerByte = 4;
+constexpr Zef32u kTryCalls = 64;
 
 int findFrom(StartPlan* plan, const Zef8u* p) {
     if (plan->lastStart == nullptr || p > plan->lastStart) return 1;
@@ -899,6 +926,17 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
         const Zef8u* q = nullptr;
         DfaResult r = dfaForward(&plan->automaton->ahead, subject, p, last, plan->end, &e);
         if (r == kDfaNone) return 1;
+        // A match begins at p or later: at p itself, the matcher answers
+        // without the walk back, within a few calls per byte walked.
+        const Zef8u* tried = nullptr;
+        if (r == kDfaFound && plan->tryFirst && scanTries(plan->mode, from, p)) {
+            ++plan->attempts;
+            const Zef32u calls = kTryCallsPerByte * static_cast<Zef32u>(e - p) + kTryCalls;
+            const int t = matchAtStartCapped(p, plan->end, c, plan->single, calls);
+            if (t == 0) return 0;
+            if (t == kAttemptGaveUp) plan->tryFirst = false;
+            else tried = p;
+        }
         if (r == kDfaFound && !buildReversed(plan)) r = kDfaGaveUp;
         if (r == kDfaFound) {
             r = dfaReverse(&plan->automaton->back, subject, p, e, plan->end, &q);
@@ -920,7 +958,7 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
             p = q;
             continue;
         }
-        if (tryAt(plan, q) == 0) return 0;
+        if (q != tried && tryAt(plan, q) == 0) return 0;
         if (plan->mode == zefScanStartOnly || q == plan->end) return 1;
         const bool wide = c->format == zefRegExpFormatUtf8 && *q >= 0x80;
         p = q + (wide ? utf8Length(q, static_cast<Zef32s>(plan->end - q)) : 1);

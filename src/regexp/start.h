@@ -100,6 +100,10 @@ struct StartPlan {
     bool bounds;
     // The automaton is also wanted as a start filter, where it cannot tell.
     bool startWalk;
+    // After a forward walk found a match, the matcher is tried at once where
+    // the walk began, with a cap on its calls, before the walk back: most
+    // often the match begins there. Off once the cap ran out.
+    bool tryFirst;
     // The pattern is one string and the start filter finds exactly its
     // occurrences: a match is the occurrence itself, no matcher run.
     bool literalAlone;

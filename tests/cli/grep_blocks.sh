@@ -67,6 +67,24 @@ for k in range(300):
         if fast != slow:
             failures += 1
             print(f"FAIL: zefs grep {' '.join(o)} {lit[0]!r}: block search and --per-line differ")
+# Lists of literals, which the block search takes in groups of up to 32,
+# one pass a group: -F lists from a file and -e lists (where a `.` makes a
+# pattern that is no literal, searched beside the groups), short and long
+# lists, words that begin alike, one-byte words, and the options under
+# which a literal only narrows the lines (-w, -x) or folds (-i).
+words = ["ab", "a", "b", "ba", "abc", "cab", "é", "М", "м", "x", "a b", "ab.", "1", "_x", "abab", "c c", "éa",
+         "Мм", "  "]
+list_path = os.path.join(tmp, "list.txt")
+for k in range(150):
+    lits = [rnd.choice(words) + rnd.choice(["", "", "a", "b", "c"]) for _ in range(rnd.choice([2, 3, 5, 8, 9, 17, 33, 40]))]
+    open(list_path, "w", encoding="utf-8").write("\n".join(lits) + "\n")
+    opts = rnd.choice([["-c"], ["-n"], ["-c", "-i"], ["-o", "-n"], ["-c", "-w"], ["-n", "-x"], ["-c", "-v"]])
+    for form in (["-F", "-f", list_path], [a for l in lits for a in ("-e", l)]):
+        fast = run(opts + form + [path])
+        slow = run(["--per-line"] + opts + form + [path])
+        if fast != slow:
+            failures += 1
+            print(f"FAIL: zefs grep {' '.join(opts)} {form[0]} of {lits!r}: block search and --per-line differ")
 print("ok" if failures == 0 else f"{failures} failures")
 sys.exit(1 if failures else 0)
 PY

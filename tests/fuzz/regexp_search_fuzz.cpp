@@ -18,7 +18,9 @@
 // come in order without overlapping and are those the bare scan finds match
 // after match, the start plan with the automaton forced on finds what the
 // bare scan finds, the bare scan with the matcher's failure memo on from the
-// first call finds what it finds without (single and global), and the first
+// first call finds what it finds without (single and global), so does the
+// scan with the single-path walk switched on whatever the subject's length
+// (single and global, with and without the per-search tables), and the first
 // global match is the single search's match. An
 // ASCII subject gives the same results in both formats, and a copy of the
 // object searched again gives the same records.
@@ -30,6 +32,7 @@
 #include "regexp/bounds.h"
 #include "regexp/engine.h"
 #include "regexp/object.h"
+#include "regexp/single_path.h"
 #include "regexp/start.h"
 #include "match_work.h"
 #include "zefch.h"
@@ -183,12 +186,23 @@ void memoFromTheStart(zef::regexp::MatchContext* ctx, Zef32s len) {
     zef::regexp::memoSwitchOn(&ctx->memo);
 }
 
+// How the reference scans run: bare, with the failure memo from the first
+// call, or with the single-path walk wherever the pattern has one path
+// (with the per-search tables, or without: the walk then asks each item).
+enum Reference { kBare, kMemo, kPathTables, kPathPlain };
+
+void prepareReference(zef::regexp::MatchContext* ctx, ZefRegExpState* re, const Zef8u* src, Zef32s len,
+                      Reference how) {
+    zef::regexp::initContext(ctx, re, src, how == kPathTables);
+    if (how == kMemo) memoFromTheStart(ctx, len);
+    if (how == kPathTables || how == kPathPlain) zef::regexp::planSinglePath(ctx);
+}
+
 Result slowSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity,
-                  bool memo = false) {
+                  Reference how = kBare) {
     check(zefsRegExpSetFormat(format, re) == zefStatusOk);
     zef::regexp::MatchContext ctx;
-    zef::regexp::initContext(&ctx, re, src);
-    if (memo) memoFromTheStart(&ctx, len);
+    prepareReference(&ctx, re, src, len, how);
     const bool found = zef::regexp::scan(src, src + len, src + len, &ctx, zef::regexp::zefScanAnywhere, 0) == 0;
     return singleResult(found, src, re, capacity);
 }
@@ -226,11 +240,10 @@ Result automatonSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s 
 // is longer, a later and shorter path may be the one wanted, which this way
 // cannot tell: the result is undecided.
 Result slowGlobalSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s format, Zef32s capacity,
-                        bool memo = false) {
+                        Reference how = kBare) {
     check(zefsRegExpSetFormat(format, re) == zefStatusOk);
     zef::regexp::MatchContext ctx;
-    zef::regexp::initContext(&ctx, re, src);
-    if (memo) memoFromTheStart(&ctx, len);
+    prepareReference(&ctx, re, src, len, how);
     const Zef32s first = re->captureCount > 1 ? 1 : 0;
     const Zef32s perMatch = re->captureCount - first;
     Result r;
@@ -357,18 +370,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(sameResult(planned, slow));
             const Result bounded = automatonSearch(src, len, single, formats[f], capacity, true);
             check(sameResult(bounded, slow));
-            const Result memo = slowSearch(src, len, single, formats[f], capacity, true);
-            check(sameResult(memo, slow));
-            std::free(memo.records);
+            for (const Reference how : {kMemo, kPathTables, kPathPlain}) {
+                const Result other = slowSearch(src, len, single, formats[f], capacity, how);
+                check(sameResult(other, slow));
+                std::free(other.records);
+            }
             std::free(planned.records);
             std::free(bounded.records);
             std::free(slow.records);
         }
         const Result slowGlobal = slowGlobalSearch(src, len, global, formats[f], capacity);
         check(slowGlobal.undecided || sameResult(g, slowGlobal));
-        const Result memoGlobal = slowGlobalSearch(src, len, global, formats[f], capacity, true);
-        check(memoGlobal.undecided == slowGlobal.undecided && sameResult(memoGlobal, slowGlobal));
-        std::free(memoGlobal.records);
+        for (const Reference how : {kMemo, kPathTables, kPathPlain}) {
+            const Result other = slowGlobalSearch(src, len, global, formats[f], capacity, how);
+            check(other.undecided == slowGlobal.undecided && sameResult(other, slowGlobal));
+            std::free(other.records);
+        }
         std::free(slowGlobal.records);
 
         // The first global match is the single search's match (its groups

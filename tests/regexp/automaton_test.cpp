@@ -150,6 +150,69 @@ TEST(Automaton, StartWalkFindsWhatTheBareScanFinds) {
     }
 }
 
+// The matcher tried where a forward walk began runs with a cap on its
+// calls: for every cap, it answers as the attempt without one or gives up,
+// and once it gave up the next attempt answers as in a fresh search (the
+// budget is back, the failure memo holds nothing the cap caused).
+TEST(Automaton, CappedAttemptIsTheAttemptOrNothing) {
+    const unsigned seed = 20261229;
+    zef::test::Generator gen(seed, true);
+    static const char* kOptions[] = {"", "i", "m", "s"};
+    const Zef32u kCaps[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 400, 5000};
+    int failures = 0, gaveUp = 0, answered = 0;
+    for (int round = 0; round < 1500 && failures < 10; ++round) {
+        const std::string pattern = gen.pattern();
+        const char* options = kOptions[gen.pick(0, 3)];
+        Compiled re(pattern, options);
+        if (!re.ok) continue;
+        const std::string subject = shortSubject(gen);
+        const int limits[] = {limitFor(subject), 6, 2, 0};
+        zefsRegExpSetMatchLimit(limits[gen.pick(0, 3)], re.state);
+        const Zef8u* src = bytesOf(subject);
+        const Zef8u* end = src + subject.size();
+        const bool memo = gen.pick(0, 1) == 1;
+        for (size_t p = 0; p <= subject.size() && failures < 10; ++p) {
+            MatchContext plain;
+            zef::regexp::initContext(&plain, re.state, src);
+            const auto attempt = zef::regexp::attemptFor(&plain, 0, -1);
+            const std::string want = zef::regexp::matchAtStart(src + p, end, &plain, attempt) == 0
+                                         ? zef::test::renderCaptureArea(re.state)
+                                         : "none";
+            for (const Zef32u cap : kCaps) {
+                MatchContext c;
+                zef::regexp::initContext(&c, re.state, src);
+                if (memo) {
+                    zef::regexp::prepareMemo(&c, static_cast<Zef32s>(subject.size()));
+                    zef::regexp::memoSwitchOn(&c.memo);
+                }
+                const Zef32s budget = c.budget;
+                const int r = zef::regexp::matchAtStartCapped(src + p, end, &c, attempt, cap);
+                std::string got;
+                if (r == zef::regexp::kAttemptGaveUp) {
+                    ++gaveUp;
+                    EXPECT_EQ(c.budget, budget);
+                    got = zef::regexp::matchAtStart(src + p, end, &c, attempt) == 0
+                              ? zef::test::renderCaptureArea(re.state)
+                              : "none";
+                } else {
+                    ++answered;
+                    got = r == 0 ? zef::test::renderCaptureArea(re.state) : "none";
+                }
+                if (got != want) {
+                    ++failures;
+                    ADD_FAILURE() << "seed " << seed << " round " << round << ": /" << pattern << "/" << options
+                                  << " limit " << re.state->matchLimit << (memo ? " memo" : "") << " on \""
+                                  << subject << "\" at " << p << " cap " << cap << (r == 2 ? " (gave up)" : "")
+                                  << ": " << got << ", without a cap " << want;
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_GT(gaveUp, 1000);
+    EXPECT_GT(answered, 1000);
+}
+
 // Patterns whose backtracking is exponential on a subject they do not match.
 struct HopelessCase {
     const char* pattern;

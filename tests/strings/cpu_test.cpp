@@ -47,9 +47,9 @@ TEST(Cpu, AgreesWithTheCompilersReport) {
     }
     EXPECT_EQ(f.ssse3, __builtin_cpu_supports("ssse3") != 0);
     // The OS's consent (XCR0) is part of the answer and of the compiler's.
-    // 64-bit builds only (cpu_detect.h).
-    EXPECT_EQ(f.avx512, sizeof(void*) == 8 && f.avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+    EXPECT_EQ(f.avx512, f.avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                             __builtin_cpu_supports("avx512vl"));
+    EXPECT_EQ(f.avx512vbmi, f.avx512 && __builtin_cpu_supports("avx512vbmi"));
 }
 
 TEST(Cpu, TheLoadTimeAnswerIsTheQuerysAnswer) {
@@ -59,6 +59,7 @@ TEST(Cpu, TheLoadTimeAnswerIsTheQuerysAnswer) {
     EXPECT_EQ(zef::cpu::hasAvx2(), f.avx2);
     EXPECT_EQ(zef::cpu::hasSsse3(), f.ssse3);
     EXPECT_EQ(zef::cpu::hasAvx512(), f.avx512);
+    EXPECT_EQ(zef::cpu::hasAvx512Vbmi(), f.avx512vbmi);
     // Another query gives the same answer.
     const zef::cpu::Features again = zef::cpu::detect();
     EXPECT_EQ(again.avx2, f.avx2);
@@ -67,7 +68,10 @@ TEST(Cpu, TheLoadTimeAnswerIsTheQuerysAnswer) {
 
 TEST(Cpu, EveryFamilyRunsTheBestRunnableTier) {
     const zef::test::Tier t = zef::test::runnableTiers().back();
-    EXPECT_STREQ(t.name, zef::cpu::hasAvx512() ? "avx512" : zef::cpu::hasAvx2() ? "avx2" : "sse2");
+    EXPECT_STREQ(t.name, zef::cpu::hasAvx512Vbmi() ? "avx512vbmi"
+                         : zef::cpu::hasAvx512()   ? "avx512"
+                         : zef::cpu::hasAvx2()     ? "avx2"
+                                                   : "sse2");
     // The search also has an SSSE3 table, taken without AVX2.
     const zef::kernels::SearchKernels& search = zef::cpu::hasAvx512() ? *t.search
                                                 : zef::cpu::hasAvx2() ? zef::kernels::kAvx2Search

@@ -17,6 +17,7 @@
 
 #include "strings/ascii.h"
 #include "strings/kernels/pattern_kernels.h"
+#include "strings/kernels/word_run.h"
 #include "support/guard.h"
 #include "support/tiers.h"
 
@@ -60,6 +61,12 @@ std::size_t stopOrHighRef(const Zef8u* p, std::size_t n, Zef8u stop) {
     for (std::size_t i = 0; i < n; ++i)
         if (p[i] == stop || p[i] >= 0x80) return i;
     return n;
+}
+
+std::size_t wordRunRef(const Zef8u* p, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n && zef::ascii::isWordByte(p[i])) ++i;
+    return i;
 }
 
 // Every length up to 70 and a few longer ones, at every alignment, at both
@@ -144,6 +151,26 @@ TEST(PatternKernels, StopOrHigh) {
             EXPECT_EQ(zef::sse2::stopOrHigh_8u(p, n, '"'), n == 0 ? 0 : n - 1) << "n " << n;
             EXPECT_EQ(zef::sse2::stopOrHigh_8u(p, n, 'y'), n) << "n " << n;
         }
+}
+
+TEST(PatternKernels, WordRun) {
+    const unsigned seed = 20261229;
+    sweep(seed, [&](std::mt19937&, const Zef8u* p, std::size_t n) {
+        EXPECT_EQ(zef::sse2::wordRun(p, n), wordRunRef(p, n)) << "seed " << seed << " n " << n;
+    });
+    // Long words ending at every place in a block, in each byte next to a
+    // range of word bytes, and in a byte above 127.
+    GuardedBuffer g(4096);
+    const Zef8u kEnds[] = {'/', ':', '@', '[', '^', '`', '{', ' ', 0x80, 0xFF};
+    for (std::size_t n = 0; n <= 70; ++n)
+        for (unsigned align = 0; align < 16; ++align)
+            for (const Zef8u stop : kEnds) {
+                std::vector<Zef8u> bytes(n);
+                for (std::size_t k = 0; k < n; ++k) bytes[k] = static_cast<Zef8u>("azAZ09_q"[k % 8]);
+                if (n > 0) bytes[n - 1] = stop;
+                const Zef8u* p = zef::test::place(g, bytes, Edge::Tail, align);
+                EXPECT_EQ(zef::sse2::wordRun(p, n), n == 0 ? 0 : n - 1) << "n " << n << " stop " << int(stop);
+            }
 }
 
 // Entries of 4 and 8 bytes from a set of three values, so that hits fall at

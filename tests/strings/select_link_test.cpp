@@ -34,13 +34,16 @@ TEST(SelectLink, TheStaticArchiveBringsTheChoice) {
     const Zef8u text[] = "a, b";
     ASSERT_EQ(zefsFindC_8u(text, 4, ',', &at), zefStatusOk);
     EXPECT_EQ(at, 1);
-    // Where AVX-512 runs too (64-bit builds), the AVX2 table with the
-    // AVX-512 element searches.
-    const bool avx512 = sizeof(void*) == 8 && processorRunsAvx2() && __builtin_cpu_supports("avx512f") &&
+    // Where AVX-512 runs too, the AVX2 table with the AVX-512 element and
+    // substring searches.
+    const bool avx512 = processorRunsAvx2() && __builtin_cpu_supports("avx512f") &&
                         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
-    const zef::kernels::SearchKernels want = avx512              ? zef::kernels::withAvx512Elements(zef::kernels::kAvx2Search)
-                                             : processorRunsAvx2() ? zef::kernels::kAvx2Search
-                                                                   : zef::kernels::kSse2Search;
+    zef::kernels::SearchKernels want =
+        avx512                ? zef::kernels::withAvx512Substrings(zef::kernels::withAvx512Elements(zef::kernels::kAvx2Search))
+        : processorRunsAvx2() ? zef::kernels::kAvx2Search
+                              : zef::kernels::kSse2Search;
+    // With VBMI as well, the set searches of that tier.
+    if (avx512 && __builtin_cpu_supports("avx512vbmi")) want = zef::kernels::withAvx512Sets(want);
     EXPECT_EQ(std::memcmp(&zef::kernels::search(), &want, sizeof want), 0);
 }
 

@@ -14,6 +14,12 @@ const kernels::SearchKernels& avx512Search() {
     return t;
 }
 
+// And the AVX-512 VBMI one: that table with its set searches replaced.
+const kernels::SearchKernels& avx512VbmiSearch() {
+    static const kernels::SearchKernels t = kernels::withAvx512Sets(avx512Search());
+    return t;
+}
+
 }  // namespace
 
 const std::vector<Tier>& allTiers() {
@@ -25,6 +31,8 @@ const std::vector<Tier>& allTiers() {
          &kAvx2Pattern},
         {"avx512", &avx512Search(), &kAvx2Compare, &kAvx2Hash, &kAvx2Case, &kAvx2Trim, &kAvx2Edit, &kAvx2Utf,
          &kAvx2Bytes, &kAvx2Pattern},
+        {"avx512vbmi", &avx512VbmiSearch(), &kAvx2Compare, &kAvx2Hash, &kAvx2Case, &kAvx2Trim, &kAvx2Edit, &kAvx2Utf,
+         &kAvx2Bytes, &kAvx2Pattern},
     };
     return tiers;
 }
@@ -34,6 +42,7 @@ std::vector<Tier> runnableTiers() {
     std::vector<Tier> t{all[0]};
     if (cpu::hasAvx2()) t.push_back(all[1]);
     if (cpu::hasAvx512()) t.push_back(all[2]);
+    if (cpu::hasAvx512Vbmi()) t.push_back(all[3]);
     return t;
 }
 
@@ -53,6 +62,7 @@ std::vector<FamilyTier<kernels::SearchKernels>> runnableSearchTiers() {
     std::vector<FamilyTier<kernels::SearchKernels>> t =
         withSsse3(kernels::kSse2Search, kernels::kSsse3Search, kernels::kAvx2Search);
     if (cpu::hasAvx512()) t.push_back({"avx512", &avx512Search()});
+    if (cpu::hasAvx512Vbmi()) t.push_back({"avx512vbmi", &avx512VbmiSearch()});
     return t;
 }
 std::vector<FamilyTier<kernels::TrimKernels>> runnableTrimTiers() {
@@ -60,6 +70,13 @@ std::vector<FamilyTier<kernels::TrimKernels>> runnableTrimTiers() {
 }
 std::vector<FamilyTier<kernels::NibbleKernels>> runnableNibbleTiers() {
     return withSsse3(kernels::kSse2Nibble, kernels::kSsse3Nibble, kernels::kAvx2Nibble);
+}
+
+std::vector<FamilyTier<kernels::FewKernels>> runnableFewTiers() {
+    std::vector<FamilyTier<kernels::FewKernels>> t =
+        withSsse3(kernels::kSse2Few, kernels::kSsse3Few, kernels::kAvx2Few);
+    if (cpu::hasAvx512()) t.push_back({"avx512", &kernels::kAvx512Few});
+    return t;
 }
 
 }  // namespace zef::test

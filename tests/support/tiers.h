@@ -26,11 +26,12 @@ struct Tier {
 };
 
 // Every tier the library has: SSE2 first, then AVX2, then AVX-512 (the
-// AVX2 tables but for the search's, see kernels::withAvx512Elements).
+// AVX2 tables but for the search's, see kernels::withAvx512Elements), then
+// AVX-512 VBMI (the same but for the set searches, kernels::withAvx512Sets).
 const std::vector<Tier>& allTiers();
 
 // The tiers this processor runs: SSE2 always, AVX2 where cpu::hasAvx2(),
-// AVX-512 where cpu::hasAvx512().
+// AVX-512 where cpu::hasAvx512(), AVX-512 VBMI where cpu::hasAvx512Vbmi().
 std::vector<Tier> runnableTiers();
 
 // The search, the trimming and the nibble filter also have SSSE3 tables,
@@ -44,5 +45,7 @@ struct FamilyTier {
 std::vector<FamilyTier<kernels::SearchKernels>> runnableSearchTiers();
 std::vector<FamilyTier<kernels::TrimKernels>> runnableTrimTiers();
 std::vector<FamilyTier<kernels::NibbleKernels>> runnableNibbleTiers();
+// The few-literal search: SSE2, SSSE3, AVX2 and AVX-512, as the processor runs them.
+std::vector<FamilyTier<kernels::FewKernels>> runnableFewTiers();
 
 }  // namespace zef::test

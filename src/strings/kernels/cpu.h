@@ -3,7 +3,7 @@
 // Kernels for newer instruction sets live in files named after the set
 // (*_avx2.cpp, built with -mavx2 -mbmi -mbmi2 -mlzcnt -mpopcnt; *_ssse3.cpp,
 // built with -mssse3; *_avx512.cpp, built with AVX-512 F/BW/VL on top of
-// the AVX2 set). select.cpp
+// the AVX2 set; *_avx512vbmi.cpp, the same and VBMI). select.cpp
 // asks the processor once, while the library is loaded, and picks every
 // family's kernels from the answer (select.h); the entries never ask again.
 // SSE2 is always there and always stays a tested fallback.
@@ -23,6 +23,7 @@ struct Features {
     // result would only evict that cache.
     std::size_t largestCacheBytes;
     bool avx512;  // avx2, plus AVX-512 F/BW/VL with the OS saving opmask and ZMM state
+    bool avx512vbmi;  // avx512, plus VBMI
 };
 
 // Asks the processor (CPUID and XGETBV). Reads no environment, keeps nothing.
@@ -36,5 +37,6 @@ const Features& features();
 inline bool hasAvx2() { return features().avx2; }
 inline bool hasSsse3() { return features().ssse3; }
 inline bool hasAvx512() { return features().avx512; }
+inline bool hasAvx512Vbmi() { return features().avx512vbmi; }
 
 }  // namespace zef::cpu

@@ -38,15 +38,7 @@ inline bool detectAvx2() {
 // The AVX-512 element searches: the AVX2 tier, plus AVX-512 F, BW and VL,
 // with an operating system that saves the opmask registers and the whole
 // ZMM state (XCR0 bits 5, 6 and 7) as well as XMM and YMM.
-//
-// 64-bit builds only: their 64-bit lane masks live in one register. A 32-bit
-// build gave wrong positions for 33- to 64-byte strings in the tier test (its
-// masks are split across register pairs), and is kept to the AVX2 tier until
-// that is understood.
 inline bool detectAvx512() {
-#if !defined(__x86_64__)
-    return false;
-#endif
     if (!detectAvx2()) return false;
     unsigned xlo, xhi;
     __asm__("xgetbv" : "=a"(xlo), "=d"(xhi) : "c"(0));
@@ -54,6 +46,14 @@ inline bool detectAvx512() {
     unsigned a, b, c, d;
     if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
     return (b & (1u << 16)) && (b & (1u << 30)) && (b & (1u << 31));  // F, BW, VL
+}
+
+// The AVX-512 set searches: the element searches' tier, plus VBMI (the byte
+// permutes across a whole vector and across two).
+inline bool detectAvx512Vbmi() {
+    if (!detectAvx512()) return false;
+    unsigned a, b, c, d;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (c & (1u << 1));
 }
 
 }  // namespace zef::cpu

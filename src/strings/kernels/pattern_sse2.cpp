@@ -8,6 +8,7 @@
 #include "strings/ascii.h"
 #include "strings/kernels/pattern_kernels.h"
 #include "strings/kernels/select.h"
+#include "strings/kernels/word_run.h"
 
 namespace zef::sse2 {
 namespace {
@@ -99,19 +100,10 @@ std::size_t findFolded_8u(const Zef8u* p, std::size_t n, const Zef8u* lit, std::
 std::size_t wordStart_8u(const Zef8u* p, std::size_t n, bool wordBefore, const Zef8u* set) {
     unsigned before = wordBefore ? 1 : 0;
     std::size_t i = 0;
-    // The word bytes of a block as a mask; the word starts are those whose
-    // byte before is no word byte.
-    const __m128i zero = splat('0'), nine = splat(9);
-    const __m128i caseBit = splat(0x20), a = splat('a'), z = splat(25);
-    const __m128i under = splat('_');
+    // The word starts of a block are its word bytes whose byte before is no
+    // word byte.
     for (; n - i >= 16; i += 16) {
-        const __m128i x = load16(p + i);
-        const __m128i d = _mm_sub_epi8(x, zero);
-        const __m128i l = _mm_sub_epi8(_mm_or_si128(x, caseBit), a);
-        const __m128i w = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(d, nine), nine),
-                                                    _mm_cmpeq_epi8(_mm_max_epu8(l, z), z)),
-                                       _mm_cmpeq_epi8(x, under));
-        const unsigned words = static_cast<unsigned>(_mm_movemask_epi8(w));
+        const unsigned words = wordMask16(p + i);
         for (unsigned starts = words & ~((words << 1) | before) & 0xFFFF; starts != 0; starts &= starts - 1) {
             const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(starts));
             if (set[p[at]]) return at;

@@ -13,6 +13,12 @@
 // end and overlapping those before it (their lanes held no hit).
 // Tested by tests/strings/search_test.cpp (the tier list of
 // tests/support/tiers.h); timed by bench/strings/search_bench.cpp.
+// GCC 12's AVX-512 headers give the operations that merge into "undefined"
+// lanes (the casts among them) a self-initialised placeholder, which
+// -Wmaybe-uninitialized reports at every use once inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include <cstdint>
@@ -34,21 +40,57 @@ inline std::uint64_t hits64(const Zef8u* q, __m512i v) {
     return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(q), v);
 }
 
-inline std::uint32_t hits32(const Zef8u* q, __m256i v) {
-    return _mm256_cmpeq_epi8_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), v);
+inline std::uint64_t hits64Of(__m512i x, Zef8u c) { return _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(c))); }
+
+// The first and the last 32 bytes of a string of 32 <= n <= 64 as one
+// 64-byte vector, compared at once: bits 0-31 are the first bytes, 32-63 the
+// last ones (overlapping where n < 64). Not two 32-bit masks, one shifted
+// onto the other: GCC 12 widens a 32-bit mask register to 64 bits in a
+// 32-bit build by storing its low half and reading both, which gave such
+// strings wrong positions there; a 64-bit mask from a 64-byte compare comes
+// out whole on both targets.
+inline std::uint64_t headTail(const Zef8u* p, std::size_t n, Zef8u c) {
+    const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 32));
+    return hits64Of(_mm512_inserti64x4(_mm512_castsi256_si512(head), tail, 1), c);
+}
+
+// Position of mask bit `bit` of headTail: the last bytes' bits count from n - 64.
+inline Zef32s headTailAt(std::size_t n, std::size_t bit) {
+    return static_cast<Zef32s>(bit < 32 ? bit : n - 64 + bit);
 }
 
 inline Zef32s low(std::size_t off, std::uint64_t m) { return static_cast<Zef32s>(off + static_cast<std::size_t>(__builtin_ctzll(m))); }
 inline Zef32s high(std::size_t off, std::uint64_t m) { return static_cast<Zef32s>(off + 63u - static_cast<std::size_t>(__builtin_clzll(m))); }
 
-// 32 <= n <= 256. From 32 to 64 bytes two 32-byte vectors, the second's mask
-// shifted to its place, one mask for the lot (overlapping lanes agree);
-// beyond, two 64-byte vectors or four, the second pair ending at the end.
-Zef32s findC8(const Zef8u* p, std::size_t n, Zef8u c) {
+// Four 64-byte vectors of a string of 128 < n <= 256 bytes, the second pair
+// ending at the end. The tests stay in the mask registers (an OR of two
+// pairs, then of the pair that holds the hit) until the one mask that holds
+// the answer: moving all four masks out to join them cost more than the
+// compares.
+struct Four {
+    __mmask64 k0, k1, k2, k3, low, high;
+    Four(const Zef8u* p, std::size_t n, __m512i v)
+        : k0(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), v)),
+          k1(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + 64), v)),
+          k2(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + n - 128), v)),
+          k3(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + n - 64), v)),
+          low(_kor_mask64(k0, k1)),
+          high(_kor_mask64(k2, k3)) {}
+    bool none() const { return _kortestz_mask64_u8(low, high); }
+    bool inLow() const { return !_kortestz_mask64_u8(low, low); }
+    bool inHigh() const { return !_kortestz_mask64_u8(high, high); }
+};
+
+// 32 <= n <= 256. Up to 64 bytes the first and last 32 (headTail); up to
+// 128 the first and last 64; beyond, the four vectors of Four. A vector that
+// overlaps those before it reports nothing new: their lanes held no hit.
+// Inlined into each kernel below: a call of its own, with the frame and the
+// result's return, cost a short search a tenth of its time.
+inline __attribute__((always_inline)) Zef32s findC8(const Zef8u* p, std::size_t n, Zef8u c) {
     if (n <= 64) {
-        const __m256i v = _mm256_set1_epi8(static_cast<char>(c));
-        const std::uint64_t m = hits32(p, v) | static_cast<std::uint64_t>(hits32(p + n - 32, v)) << (n - 32);
-        return m ? low(0, m) : -1;
+        const std::uint64_t m = headTail(p, n, c);
+        return m ? headTailAt(n, static_cast<std::size_t>(__builtin_ctzll(m))) : -1;
     }
     const __m512i v = _mm512_set1_epi8(static_cast<char>(c));
     if (n <= 128) {
@@ -56,20 +98,20 @@ Zef32s findC8(const Zef8u* p, std::size_t n, Zef8u c) {
         if (m0) return low(0, m0);
         return m1 ? low(n - 64, m1) : -1;
     }
-    const std::uint64_t m0 = hits64(p, v), m1 = hits64(p + 64, v);
-    const std::uint64_t m2 = hits64(p + n - 128, v), m3 = hits64(p + n - 64, v);
-    if (!(m0 | m1 | m2 | m3)) return -1;
-    if (m0) return low(0, m0);
-    if (m1) return low(64, m1);
-    if (m2) return low(n - 128, m2);
-    return low(n - 64, m3);
+    const Four f(p, n, v);
+    if (f.none()) return -1;
+    if (f.inLow()) {
+        const std::uint64_t m0 = f.k0;
+        return m0 ? low(0, m0) : low(64, f.k1);
+    }
+    const std::uint64_t m2 = f.k2;
+    return m2 ? low(n - 128, m2) : low(n - 64, f.k3);
 }
 
-Zef32s findRevC8(const Zef8u* p, std::size_t n, Zef8u c) {
+inline __attribute__((always_inline)) Zef32s findRevC8(const Zef8u* p, std::size_t n, Zef8u c) {
     if (n <= 64) {
-        const __m256i v = _mm256_set1_epi8(static_cast<char>(c));
-        const std::uint64_t m = hits32(p, v) | static_cast<std::uint64_t>(hits32(p + n - 32, v)) << (n - 32);
-        return m ? high(0, m) : -1;
+        const std::uint64_t m = headTail(p, n, c);
+        return m ? headTailAt(n, 63u - static_cast<std::size_t>(__builtin_clzll(m))) : -1;
     }
     const __m512i v = _mm512_set1_epi8(static_cast<char>(c));
     if (n <= 128) {
@@ -77,13 +119,14 @@ Zef32s findRevC8(const Zef8u* p, std::size_t n, Zef8u c) {
         if (m1) return high(n - 64, m1);
         return m0 ? high(0, m0) : -1;
     }
-    const std::uint64_t m0 = hits64(p, v), m1 = hits64(p + 64, v);
-    const std::uint64_t m2 = hits64(p + n - 128, v), m3 = hits64(p + n - 64, v);
-    if (!(m0 | m1 | m2 | m3)) return -1;
-    if (m3) return high(n - 64, m3);
-    if (m2) return high(n - 128, m2);
-    if (m1) return high(64, m1);
-    return high(0, m0);
+    const Four f(p, n, v);
+    if (f.none()) return -1;
+    if (f.inHigh()) {
+        const std::uint64_t m3 = f.k3;
+        return m3 ? high(n - 64, m3) : high(n - 128, f.k2);
+    }
+    const std::uint64_t m1 = f.k1;
+    return m1 ? high(64, m1) : high(0, f.k0);
 }
 
 Zef32s findC(const Zef8u* p, Zef32s n, Zef8u c) {

@@ -55,5 +55,9 @@ SearchKernels withAvx512Elements(const SearchKernels& avx2);
 // That table (passed in) with its 8-bit substring searches of a kilobyte of
 // candidates and more in AVX-512 (BW, VL); only where cpu::hasAvx512().
 SearchKernels withAvx512Substrings(const SearchKernels& avx512);
+// The table passed in with its 8-bit set searches of more than four members
+// by 128-entry byte tables and the AVX-512 VBMI two-table permute; only where
+// cpu::hasAvx512Vbmi().
+SearchKernels withAvx512Sets(const SearchKernels& k);
 
 }  // namespace zef::kernels

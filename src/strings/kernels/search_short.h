@@ -92,15 +92,20 @@ inline Zef32s shortFindC(const E* p, std::size_t n, E c) {
     return static_cast<Zef32s>(byte / sizeof(E));
 }
 
+// The index of the highest set bit of m != 0. Written as 31 ^ clz, not
+// 31 - clz: without LZCNT the count is BSR's index XOR 31, and the compiler
+// folds the two XORs into BSR alone, where a subtraction kept both.
+inline unsigned highestBit(std::uint32_t m) { return static_cast<unsigned>(__builtin_clz(m)) ^ 31u; }
+
 template <typename E>
 inline Zef32s shortFindRevC(const E* p, std::size_t n, E c) {
     const std::size_t nb = n * sizeof(E);
     const Zef8u* b = reinterpret_cast<const Zef8u*>(p);
     if (nb >= 16) {
         const std::uint32_t head = shortMask(vector16<E>(b), c), tail = shortMask(vector16<E>(b + nb - 16), c);
-        if (tail) return static_cast<Zef32s>((nb - 16 + 31u - static_cast<unsigned>(__builtin_clz(tail))) / sizeof(E));
+        if (tail) return static_cast<Zef32s>((nb - 16 + highestBit(tail)) / sizeof(E));
         if (!head) return -1;
-        return static_cast<Zef32s>((31u - static_cast<unsigned>(__builtin_clz(head))) / sizeof(E));
+        return static_cast<Zef32s>(highestBit(head) / sizeof(E));
     }
     if (nb < 4) {
         for (std::size_t i = n; i > 0; --i)
@@ -110,7 +115,7 @@ inline Zef32s shortFindRevC(const E* p, std::size_t n, E c) {
     unsigned half;
     const std::uint32_t m = headTailMask(reinterpret_cast<const Zef8u*>(p), nb, c, half);
     if (!m) return -1;
-    const unsigned high = 31u - static_cast<unsigned>(__builtin_clz(m));
+    const unsigned high = highestBit(m);
     const std::size_t byte = high >= half ? nb - half + (high - half) : high;
     return static_cast<Zef32s>(byte / sizeof(E));
 }

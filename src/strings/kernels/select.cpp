@@ -57,7 +57,7 @@ Features gFeatures;
 
 }  // namespace
 
-Features detect() { return {detectAvx2(), detectSsse3(), detectLargestCache(), detectAvx512()}; }
+Features detect() { return {detectAvx2(), detectSsse3(), detectLargestCache(), detectAvx512(), detectAvx512Vbmi()}; }
 
 const Features& features() { return gFeatures; }
 
@@ -72,6 +72,11 @@ namespace zef::kernels {
 // its kernel with one plain load.
 const char kChoiceLink = 0;
 
+// The few-literal search's units are also compiled into the zefs tool, which
+// has no table of the library's: so its chosen table starts as the baseline
+// here rather than beside that kernel.
+FewKernels gFew = {sse2::fewFirst};
+
 namespace {
 
 __attribute__((constructor)) void chooseKernels() {
@@ -82,6 +87,7 @@ __attribute__((constructor)) void chooseKernels() {
         // destination together no longer fit), a fill from the whole cache.
         gStreamAt = {f.largestCacheBytes / 2, f.largestCacheBytes};
     }
+    gFew = fewKernelsFor(f);
     if (!f.avx2) {
         if (f.ssse3) {
             gSearch = kSsse3Search;
@@ -91,6 +97,7 @@ __attribute__((constructor)) void chooseKernels() {
         return;
     }
     gSearch = f.avx512 ? withAvx512Substrings(withAvx512Elements(kAvx2Search)) : kAvx2Search;
+    if (f.avx512vbmi) gSearch = withAvx512Sets(gSearch);
     gCompare = kAvx2Compare;
     gHash = kAvx2Hash;
     gCase = kAvx2Case;

@@ -17,19 +17,23 @@
 // SSE2 and AVX2; the search and the nibble filter also have SSSE3 tables,
 // taken on processors with SSSE3 but not AVX2, and the search an AVX-512
 // table (the AVX2 one with its short 8-bit element searches and its long
-// 8-bit substring searches replaced):
+// 8-bit substring searches replaced) and an AVX-512 VBMI one (that one with
+// its 8-bit set searches replaced too):
 //
 //   family   table member                         sse2   avx2
 //   search   findC_8u findRevC_8u                 sse2   avx2 (below 32 bytes: sse2; 32 to 256
-//                                                        bytes with AVX-512 BW/VL in a 64-bit
-//                                                        build: avx512, search_avx512.cpp)
+//                                                        bytes with AVX-512 BW/VL: avx512,
+//                                                        search_avx512.cpp)
 //            findC_16u findRevC_16u               sse2   avx2 (below 32 bytes: sse2)
 //            findCInto_* findRevCInto_*           as findC_* and findRevC_*, the result written
 //            find_8u findRev_8u                   sse2   avx2 (below 32 bytes: sse2; from 1 KiB of
 //                                                        candidates with AVX-512 BW/VL: avx512,
 //                                                        search_substring_avx512.cpp)
 //            find_16u findRev_16u                 sse2   avx2 (below 32 bytes: sse2)
-//            findCAny_8u findRevCAny_8u           sse2   avx2 nibble tables (ssse3: nibble tables)
+//            findCAny_8u findRevCAny_8u           sse2   avx2 nibble tables (ssse3: nibble tables; sets
+//                                                        of more than four members with AVX-512 VBMI:
+//                                                        avx512vbmi 128-entry byte tables,
+//                                                        search_avx512vbmi.cpp)
 //            findCAny_16u findRevCAny_16u         sse2   avx2
 //   compare  mismatch                             sse2   avx2 (below 32 bytes: sse2)
 //            mismatchLatin_8u mismatchLatin_16u   sse2   avx2
@@ -44,6 +48,9 @@
 //   edit     replaceC_8u replaceC_16u             sse2   sse2
 //   utf      to16 to8                             sse2   avx2
 //   nibble   scan                                 sse2   avx2 (without AVX2 but with SSSE3: ssse3)
+//   few      first                                sse2   avx2 (without AVX2 but with SSSE3: ssse3;
+//                                                        an avx512 form is built and tested, not
+//                                                        chosen), as fewKernelsFor (fewlit_kernels.h)
 //   bytes    copy move zero                       sse2   avx2 (+ gStreamAt from the cache size)
 //   pattern  findFolded_8u                        sse2   avx2 (below 32 starts: sse2)
 //            wordStart_8u stopOrHigh_8u ...       sse2   sse2 (no table: the regexp engine calls
@@ -63,6 +70,7 @@
 #include "strings/kernels/case_kernels.h"
 #include "strings/kernels/compare_kernels.h"
 #include "strings/kernels/edit_kernels.h"
+#include "strings/kernels/fewlit_kernels.h"
 #include "strings/kernels/hash_kernels.h"
 #include "strings/kernels/nibble_kernels.h"
 #include "strings/kernels/pattern_kernels.h"
@@ -82,6 +90,7 @@ extern TrimKernels gTrim;
 extern EditKernels gEdit;
 extern UtfKernels gUtf;
 extern NibbleKernels gNibble;
+extern FewKernels gFew;
 extern PatternKernels gPattern;
 extern ByteKernels gBytes;
 extern StreamSizes gStreamAt;
@@ -102,6 +111,7 @@ inline const TrimKernels& trim() { return gTrim; }
 inline const EditKernels& edit() { return gEdit; }
 inline const UtfKernels& utf() { return gUtf; }
 inline const NibbleKernels& nibble() { return gNibble; }
+inline const FewKernels& few() { return gFew; }
 inline const PatternKernels& pattern() { return gPattern; }
 inline const ByteKernels& bytes() { return gBytes; }
 inline const StreamSizes& streamAt() { return gStreamAt; }

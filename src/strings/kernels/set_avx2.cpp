@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "strings/kernels/set_kernels.h"
+#include "strings/kernels/set_members.h"
 #include "strings/kernels/set_tables.h"
 #include "strings/kernels/shuffle_avx2.h"
 
@@ -18,33 +19,6 @@ using namespace zef::kernels;
 namespace {
 
 #include "strings/kernels/set_scan.inc"
-
-// Every lane a member of set[0, m), 1 <= m <= 16, and every member in some
-// lane: loads that overlap in the middle, read only inside the set. A member
-// in two lanes adds the same bit twice, which changes no table. Below nine
-// members the first eight lanes hold them all and the last eight repeat them.
-inline __m128i membersOf(const Zef8u* s, std::size_t m) {
-    if (m >= 8) {
-        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)),
-                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + m - 8)));
-    }
-    std::uint32_t x;
-    if (m >= 4) {
-        std::uint32_t y;
-        std::memcpy(&x, s, 4);
-        std::memcpy(&y, s + m - 4, 4);
-        return _mm_set_epi32(static_cast<int>(y), static_cast<int>(x), static_cast<int>(y), static_cast<int>(x));
-    }
-    if (m >= 2) {
-        std::uint16_t a, b;
-        std::memcpy(&a, s, 2);
-        std::memcpy(&b, s + m - 2, 2);
-        x = a | static_cast<std::uint32_t>(b) << 16;
-    } else {
-        x = s[0] * 0x01010101u;
-    }
-    return _mm_set1_epi32(static_cast<int>(x));
-}
 
 // The tables of set_tables.h's exact form, made in registers: built in
 // memory, sixteen one-byte updates and then a vector load of the bytes just

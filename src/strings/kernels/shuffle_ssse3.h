@@ -34,6 +34,8 @@ struct V {
     static T eq8(T a, T b) { return _mm_cmpeq_epi8(a, b); }
     static T shuffle(T table, T index) { return _mm_shuffle_epi8(table, index); }
     static std::uint32_t mask(T v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); }
+    // A bit per byte of v that is not zero.
+    static std::uint32_t nonzero(T v) { return ~mask(eq8(v, zero())) & kLanes; }
 };
 
 }  // namespace

@@ -1,0 +1,146 @@
+// src/regexp/single_path.cpp: which patterns have one path per start
+// (single_path.h).
+//
+// Tested by tests/regexp/single_path_test.cpp and the search fuzzer.
+#include "regexp/single_path.h"
+
+#include "regexp/bounds.h"
+#include "regexp/object.h"
+#include "regexp/start_analysis.h"
+#include "strings/ascii.h"
+
+namespace zef::regexp {
+
+namespace {
+
+// Whether the continuation from token `cont` can never begin with a
+// character the item at `i` accepts: it must consume a byte first, and no
+// byte it may begin with begins a character of the item.
+bool cannotBeginInRun(MatchContext* c, Zef32s i, Zef32s cont) {
+    Zef8u next[256] = {};
+    Zef8u item[256] = {};
+    bool edge = false;
+    if (firstBytes(c, cont, c->tokenCount, c->headerFlags, next, &edge) != kFirstConsumes) return false;
+    itemByteSet(c, i, c->headerFlags, item);
+    for (Zef32s b = 0; b < 256; ++b)
+        if (next[b] && item[b]) return false;
+    return true;
+}
+
+}  // namespace
+
+SinglePathShape singlePathShape(MatchContext* c, PathStep* steps) {
+    const ZefRegExpToken* t = c->tokens;
+    const Zef32s n = c->tokenCount;
+    SinglePathShape shape = {kSinglePathYes, 0, 1};
+    auto no = [](SinglePathRule rule) { return SinglePathShape{rule, 0, 0}; };
+    Zef32s opens[kPathSteps / 2];  // the groups entered and not yet left
+    Zef32s depth = 0;
+    for (Zef32s i = 0; i < n; ++i) {
+        if (shape.steps == kPathSteps) return no(kSinglePathLong);
+        PathStep& step = steps[shape.steps];
+        step = {kPathItem, i, 0, 0, -1, nullptr, nullptr};
+        const Zef32u kind = t[i].kind;
+        const bool quantified = i + 1 < n && isRepeat(t[i + 1].kind);
+        if (characterItemKind(kind)) {
+            if (kind == zefTokGrapheme) return no(kSinglePathConstruct);
+            const Zef32s next = itemEnd(c, i);
+            if (next > n) return no(kSinglePathMalformed);
+            for (Zef32s k = i + 1; k < next; ++k)
+                if (t[k].kind == zefTokGrapheme) return no(kSinglePathConstruct);
+            if (kind != zefTokAnyByte) step.set = itemAsciiTable(c, i);
+            if (next < n && isRepeat(t[next].kind)) {
+                if (t[next].kind == zefTokLazyRepeat) return no(kSinglePathLazy);
+                step.op = kPathRun;
+                step.a = t[next].arg1;
+                step.b = t[next].arg2;
+                // A fixed count leaves no choice.
+                if (step.a != step.b && !cannotBeginInRun(c, i, next + 1)) {
+                    if (next + 1 < n && t[next + 1].kind == zefTokBackref) step.guard = t[next + 1].arg1;
+                    else return no(kSinglePathGivesBack);
+                }
+                i = next;
+            } else {
+                i = next - 1;
+            }
+            ++shape.steps;
+            ++shape.depth;
+            continue;
+        }
+        switch (kind) {
+            case zefTokString:
+                if (t[i].arg2 < 0) return no(kSinglePathMalformed);
+                step.op = kPathString;
+                step.a = t[i].arg2;
+                step.bytes = stringBytes(c->object, t[i]);
+                break;
+            case zefTokAnchor:
+            case zefTokBackref:
+                if (quantified) return no(kSinglePathRepeatedAssertion);
+                step.op = kind == zefTokAnchor ? kPathAnchor : kPathBackref;
+                step.a = t[i].arg1;
+                break;
+            case zefTokAlternative: return no(kSinglePathAlternative);
+            case zefTokCapture:
+            case zefTokGroup: {
+                const Zef32s e = i + t[i].arg2 + 1;
+                if (t[i].arg2 < 0 || e >= n || t[e].kind != zefTokGroupEnd || t[e].arg1 != t[i].arg1)
+                    return no(kSinglePathMalformed);
+                if (e + 1 < n && isRepeat(t[e + 1].kind)) return no(kSinglePathRepeatedGroup);
+                if (t[e].arg2 != c->headerFlags) return no(kSinglePathConstruct);
+                if (depth == kPathSteps / 2) return no(kSinglePathLong);
+                step.op = kPathOpen;
+                step.a = kind == zefTokCapture && t[i].arg3 > 0 && t[i].arg3 < c->captureCount ? t[i].arg3 : 0;
+                opens[depth++] = shape.steps;
+                break;
+            }
+            case zefTokGroupEnd:
+                if (depth == 0 || t[steps[opens[depth - 1]].token].arg1 != t[i].arg1) return no(kSinglePathMalformed);
+                step.op = kPathClose;
+                step.a = steps[opens[--depth]].a;
+                break;
+            case zefTokRange:
+            case zefTokRepeat:
+            case zefTokLazyRepeat: return no(kSinglePathMalformed);
+            default: return no(kSinglePathConstruct);
+        }
+        ++shape.steps;
+        ++shape.depth;
+    }
+    if (depth != 0) return no(kSinglePathMalformed);
+    return shape;
+}
+
+namespace {
+
+// The step of the leading run of `steps` when only anchors and group
+// entries come before it and its item takes nothing but ASCII word bytes;
+// -1 otherwise.
+Zef32s leadingWordRun(MatchContext* c, const PathStep* steps, Zef32s count) {
+    for (Zef32s k = 0; k < count; ++k) {
+        if (steps[k].op == kPathAnchor || steps[k].op == kPathOpen) continue;
+        if (steps[k].op != kPathRun) return -1;
+        Zef8u item[256] = {};
+        itemByteSet(c, steps[k].token, c->headerFlags, item);
+        for (Zef32s b = 0; b < 256; ++b)
+            if (item[b] && !ascii::isWordByte(static_cast<Zef8u>(b))) return -1;
+        return k;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void planSinglePath(MatchContext* c) {
+    c->pathSteps = 0;
+    c->pathDepth = 0;
+    c->pathWordRun = -1;
+    const SinglePathShape shape = singlePathShape(c, c->path);
+    if (shape.rule != kSinglePathYes || shape.steps == 0 || !nestingFits(c, static_cast<std::uint64_t>(shape.depth)))
+        return;
+    c->pathSteps = shape.steps;
+    c->pathDepth = shape.depth;
+    c->pathWordRun = leadingWordRun(c, c->path, shape.steps);
+}
+
+}  // namespace zef::regexp
