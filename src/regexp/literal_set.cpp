@@ -14,82 +14,47 @@ constexpr Zef16u kNone = 0xFFFF;
 
 inline Zef8u upper(Zef8u b) { return (b >= 'a' && b <= 'z') ? static_cast<Zef8u>(b - 32) : b; }
 
-// The literal at src + at, under its own case rule (len - at bytes remain).
-bool literalAt(const SetLiteral& l, const Zef8u* src, Zef32s len, Zef32s at) {
-    if (at < 0 || len - at < l.length) return false;
-    const Zef8u* q = src + at;
-    if (!l.fold) return std::memcmp(q, l.bytes, static_cast<size_t>(l.length)) == 0;
-    for (Zef32s k = 0; k < l.length; ++k)
-        if (upper(q[k]) != upper(l.bytes[k])) return false;
-    return true;
-}
-
 // Rounds up to a multiple of 8 so the next array starts aligned.
 inline std::size_t padded(std::size_t n) { return (n + 7) & ~static_cast<std::size_t>(7); }
 
-void buildNibbles(const SetLiteral* lits, Zef32s n, LiteralSet* set) {
-    Zef32s width = 3;
-    for (Zef32s i = 0; i < n; ++i)
-        if (lits[i].length < width) width = lits[i].length;
-    // Literals whose first bytes are alike share a bucket, so that one
-    // bucket's nibbles admit few windows the literals do not begin.
-    std::int16_t order[kNibbleLiterals];
-    for (Zef32s i = 0; i < n; ++i) order[i] = static_cast<std::int16_t>(i);
-    auto key = [&](Zef32s i) {
-        Zef32u k = 0;
-        for (Zef32s j = 0; j < width; ++j) k = (k << 8) | upper(lits[i].bytes[j]);
-        return k;
-    };
-    for (Zef32s i = 1; i < n; ++i)
-        for (Zef32s j = i; j > 0 && key(order[j - 1]) > key(order[j]); --j) {
-            const std::int16_t t = order[j];
-            order[j] = order[j - 1];
-            order[j - 1] = t;
-        }
-    zef::kernels::NibbleTables& t = set->tables;
-    std::memset(&t, 0, sizeof t);
-    t.width = width;
-    for (Zef32s b = 0; b < 8; ++b) set->bucketFirst[b] = -1;
-    for (Zef32s r = n - 1; r >= 0; --r) {
-        const Zef32s i = order[r];
-        const Zef32s bucket = r * 8 / n;
-        set->bucketNext[i] = set->bucketFirst[bucket];
-        set->bucketFirst[bucket] = static_cast<std::int16_t>(i);
-        const Zef8u bit = static_cast<Zef8u>(1u << bucket);
-        for (Zef32s j = 0; j < width; ++j) {
-            const Zef8u b = lits[i].bytes[j];
-            const Zef8u u = upper(b);
-            const bool both = lits[i].fold && u >= 'A' && u <= 'Z';
-            t.lo[j][b & 15] |= bit;
-            t.hi[j][b >> 4] |= bit;
-            if (both) {
-                const Zef8u o = static_cast<Zef8u>(u == b ? b + 32 : u);
-                t.lo[j][o & 15] |= bit;
-                t.hi[j][o >> 4] |= bit;
-            }
-        }
+bool buildNibbles(const SetLiteral* lits, Zef32s n, LiteralSet* set) {
+    const Zef8u* bytes[kNibbleLiterals];
+    Zef32s lengths[kNibbleLiterals];
+    Zef8u folds[kNibbleLiterals];
+    for (Zef32s i = 0; i < n; ++i) {
+        bytes[i] = lits[i].bytes;
+        lengths[i] = lits[i].length;
+        folds[i] = lits[i].fold ? 1 : 0;
     }
+    if (!zef::kernels::buildFewLiterals(bytes, lengths, folds, n, &set->few)) return false;
     set->kind = zefLiteralNibbles;
     set->maxPerPosition = n;
+    return true;
 }
 
+// The nibble filter's windows, in batches, each checked against its
+// buckets' literals. (The few-literal search's first-occurrence kernel, run
+// once per occurrence, measured slower here, where every occurrence of every
+// literal is wanted: a 10-word set's pass over 1 MiB took 0.28 ms instead of
+// 0.21.)
 Zef32s scanNibbles(const LiteralSet* set, const Zef8u* src, Zef32s len, LiteralCursor* cur, LiteralHit* out,
                    Zef32s cap) {
     const zef::kernels::NibbleScan kernel = zef::kernels::nibble().scan;
+    const zef::kernels::FewLiterals& f = set->few;
     zef::kernels::NibbleHit hits[256];
     Zef32s count = 0;
     while (cur->at < len && cap - count >= set->maxPerPosition) {
         Zef32s want = (cap - count) / set->maxPerPosition;
         if (want > 256) want = 256;
         Zef32s next = len;
-        const Zef32s got = kernel(&set->tables, src, len, cur->at, hits, want, &next);
+        const Zef32s got = kernel(&f.tables, src, len, cur->at, hits, want, &next);
         for (Zef32s h = 0; h < got; ++h) {
             Zef32u buckets = hits[h].buckets;
             while (buckets != 0) {
                 const Zef32s b = __builtin_ctz(buckets);
                 buckets &= buckets - 1;
-                for (Zef32s i = set->bucketFirst[b]; i >= 0; i = set->bucketNext[i])
-                    if (literalAt(set->literals[i], src, len, hits[h].at)) out[count++] = {hits[h].at, i};
+                for (Zef32s i = f.bucketFirst[b]; i >= 0; i = f.bucketNext[i])
+                    if (zef::kernels::fewLiteralAt(&f, i, src, len, hits[h].at)) out[count++] = {hits[h].at, i};
             }
         }
         // Every window after n - width is too short for any literal.
@@ -129,10 +94,7 @@ bool buildLiteralSet(const SetLiteral* lits, Zef32s n, void* room, std::size_t r
     set->literals = lits;
     set->count = n;
     if (n <= 0 || n > kSetLiteralsMax) return false;
-    if (n <= kNibbleLiterals) {
-        buildNibbles(lits, n, set);
-        return true;
-    }
+    if (n <= kNibbleLiterals) return buildNibbles(lits, n, set);
     // Byte classes: every upper-cased byte a literal holds gets its own, all
     // other bytes share class 0, which no path of the automaton takes.
     std::int16_t classOfUpper[256];

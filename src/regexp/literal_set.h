@@ -3,7 +3,9 @@
 //
 // Up to kNibbleLiterals literals go into a vector nibble filter over the first
 // bytes of every window (strings/kernels/nibble_kernels.h) whose candidates
-// are checked against the literals of their buckets; more literals go into an
+// are checked against the literals of their buckets (the tables and buckets
+// of the few-literal search, strings/kernels/fewlit_kernels.h); more
+// literals go into an
 // Aho-Corasick automaton with one row of 16-bit transitions per state and
 // byte classes, built per call in memory the caller lends (no allocation).
 // The automaton reads the subject folded to ASCII upper case, so one path
@@ -22,7 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "strings/kernels/nibble_kernels.h"
+#include "strings/kernels/fewlit_kernels.h"
 #include "zefch.h"
 
 namespace zef::regexp {
@@ -39,7 +41,7 @@ struct LiteralHit {
 };
 
 // Up to this many literals the nibble filter is used, beyond it the automaton.
-constexpr Zef32s kNibbleLiterals = 32;
+constexpr Zef32s kNibbleLiterals = zef::kernels::kFewLiteralsMax;
 // Literals in one set: indices and automaton states are 16-bit.
 constexpr Zef32s kSetLiteralsMax = 4096;
 
@@ -50,10 +52,8 @@ struct LiteralSet {
     Zef32s count;
     Zef32s kind;
     Zef32s maxPerPosition;  // the most hits one subject position can give
-    // Nibble filter.
-    zef::kernels::NibbleTables tables;
-    std::int16_t bucketFirst[8];          // first literal of each bucket, -1 none
-    std::int16_t bucketNext[kNibbleLiterals];
+    // Nibble filter: the few-literal search's tables and buckets.
+    zef::kernels::FewLiterals few;
     // Automaton, in the lent memory. States are numbered so that those with
     // literals to report come last; a transition holds the row offset
     // (state x classes) of its target.

@@ -17,6 +17,7 @@
 #include "regexp/object.h"
 #include "regexp/single_path.h"
 #include "regexp/stack.h"
+#include "regexp/straight.h"
 #include "strings/ascii.h"
 #include "strings/kernels/pattern_kernels.h"
 #include "strings/kernels/select.h"
@@ -613,6 +614,17 @@ int scanCandidates(StartPlan* plan, const Zef8u* p) {
                             &plan->starts);
         }
         if (listed == nullptr || listed > plan->lastStart || listed > plan->end) return 1;
+        if (plan->straight) {
+            // The matcher's answer at this start, from the pattern's bytes.
+            if (const Zef8u* e = straightMatch(c, &plan->straightClasses, listed, plan->end)) {
+                c->flags = c->headerFlags;
+                c->runEnd = nullptr;
+                c->captures[0] = {static_cast<Zef32s>(listed - base), static_cast<Zef32s>(e - listed)};
+                return 0;
+            }
+            p = listed + 1;
+            continue;
+        }
         if (matchAtStart(listed, plan->end, c, plan->single) == 0) return 0;
         p = listed + 1;
     }
@@ -773,6 +785,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->subset = -1;
     plan->hint = nullptr;
     plan->measure = false;
+    plan->straight = false;
     plan->first = src;
     plan->lastStart = end;
     plan->mode = zefScanAnywhere;
@@ -838,8 +851,12 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->single.runToken = -1;
 
     // Starts a caller found beforehand (a set's literal pass) stand in for
-    // the scan over every position.
+    // the scan over every position. At each of them a straight pattern is
+    // answered from its bytes, where no path of the matcher could be cut
+    // short by the match limit or the stack.
     if (plan->mode != zefScanAnywhere) plan->candidates = nullptr;
+    plan->straight =
+        plan->candidates != nullptr && isStraight(c, &plan->straightClasses) && boundsMayBeExact(plan, plan->first, end);
     // The automaton where backtracking can blow up exponentially, at any
     // length (a short line must not take years either). On long subjects
     // also where repetitions may overlap or nothing else is known, unless

@@ -54,6 +54,7 @@
 #include "regexp/nfa.h"
 #include "regexp/regular_subset.h"
 #include "regexp/start_analysis.h"
+#include "regexp/straight.h"
 #include "zefch.h"
 
 namespace zef::regexp {
@@ -114,6 +115,10 @@ struct StartPlan {
     // whether this search's matcher work is to be noted there.
     Zef32u* hint;
     bool measure;
+    // The candidates' pattern is straight (straight.h): its match at each
+    // candidate is found without the matcher.
+    bool straight;
+    StraightClasses straightClasses;
 };
 
 // Notes at the end of a search how much work the matcher took (the plan's

@@ -20,6 +20,7 @@
 #include "regexp/multi.h"
 #include "frame/memory.h"
 #include "regexp/object.h"
+#include "regexp/straight.h"
 #include "support/regexp_harness.h"
 #include "zef_impl.h"
 
@@ -468,6 +469,72 @@ TEST(MultiFind, SetsOfOneTwoTenAndTwoHundredAsTheirOwnSearches) {
                 expectOwnSearches(members, subjectOf(rng, len),
                                   "set of " + std::to_string(size) + " round " + std::to_string(round));
         }
+}
+
+// Which patterns count as straight: one that is, and one kept out by each
+// rule.
+TEST(MultiFind, WhichPatternsAreStraight) {
+    struct Case {
+        const char* re;
+        const char* options;
+        bool straight;
+    };
+    const Case cases[] = {
+        {"\\bwords?\\b", "g", true},  {"\\Bab*?c+d{2,5}", "", true}, {"abc", "i", true},
+        {"a(b)c", "", false},          // a group (and a capture)
+        {"(?:ab)c", "", true},         // a plain group the compiler drops
+        {"(?:ab)+c", "", false},       // a repeated group
+        {"ab|cd", "", false},          // an alternative
+        {"\\b[Ww]ords?\\b", "", true}, {"a[b-d]+\\d*?\\w", "", true}, {"a[\\d_]\\w", "i", false},
+        {"a[bc]", "i", false},         // a class under case folding
+        {"a[^b]", "", false},          // a class that matches bytes from 128 on
+        {"a\\Wb", "", false},
+        {"a[\\x{e9}b]", "", false},
+        {"[ab][bc][cd][de][ef]", "", false},  // more classes than their room
+        {"a.b", "", false},            // any character
+        {"^ab", "", false},            // an anchor other than \b and \B
+        {"ab$", "", false},
+        {"a\\b?b", "", false},         // a repeated boundary
+        {"a(?i)b", "", false},         // an option change
+        {"a(?=b)", "", false},         // a lookaround
+        {"\\x{e9}a", "", false},       // a character beyond one byte (UTF-8 format)
+    };
+    for (const Case& k : cases) {
+        Compiled re(k.re, k.options);
+        ASSERT_EQ(re.status, zefStatusOk) << k.re;
+        const std::string subject = "x";
+        zef::regexp::MatchContext c;
+        zef::regexp::initContext(&c, re.get(), reinterpret_cast<const Zef8u*>(subject.data()));
+        zef::regexp::StraightClasses classes;
+        EXPECT_EQ(zef::regexp::isStraight(&c, &classes), k.straight) << k.re;
+    }
+}
+
+// Straight patterns (literal bytes, \b, \B, ASCII classes, repeated
+// single-byte items, one option setting) are answered at each listed start
+// without the matcher, unless a match limit too small for the pattern keeps
+// the matcher in charge. Each rule of their matching is met: a greedy run
+// that must give bytes back, a lazy one that must take more, counted runs,
+// boundaries on both sides and at the subject's ends, case folding of
+// literals and classes; patterns with a group or a class of wider
+// characters beside them take the matcher. Long subjects with many starts and near
+// misses among them.
+TEST(MultiFind, StraightPatternsAtTheListedStartsAsTheirOwnSearches) {
+    const char* const kStraight[] = {
+        "\\bab?c\\b", "\\bcab*\\b",  "\\bab*b\\b", "\\bab*?b",   "ab+?c",      "\\bcab{2,3}c", "ba{0,2}?b\\B",
+        "\\bcc?\\B",  "\\Bab+",      "aba*",       "\\bba\\b",  "ab\\b\\Bc", "\\bAB?C",     "\\bcab{2}",
+        "ab[bc]{1,3}", "\\b[ab]c\\d?", "ca[^\\x80-\\xff]", "\\bc[a-c]*?b", "ab\\w+\\b", "[Bb]a\\s*c",
+        "(a)(b)?c", "ab[^c]", "\\b(?:ab|ba)c?\\b", "ba(a|c)*b"};
+    std::mt19937 rng(2718);
+    for (const Zef32s limit : {10000, 0, 1, 2, 3, 4, 6})
+        for (const char* options : {"", "g", "gi", "gm", "i"})
+            for (Zef32s format : {zefRegExpFormatByte, zefRegExpFormatUtf8}) {
+                std::vector<Member> members;
+                for (const char* re : kStraight) members.push_back({re, options, format, limit, 64});
+                for (size_t len : {300u, 5000u})
+                    expectOwnSearches(members, subjectOf(rng, len),
+                                      std::string("limit ") + std::to_string(limit) + " options " + options);
+            }
 }
 
 // Many distinct literals: the automaton, and groups of patterns when the

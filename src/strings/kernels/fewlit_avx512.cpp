@@ -25,6 +25,7 @@ struct V {
     }
     static T splat8(int b) { return _mm512_set1_epi8(static_cast<char>(b)); }
     static T andv(T a, T b) { return _mm512_and_si512(a, b); }
+    static T orv(T a, T b) { return _mm512_or_si512(a, b); }
     static T srli16(T a) { return _mm512_srli_epi16(a, 4); }
     static T shuffle(T table, T index) { return _mm512_shuffle_epi8(table, index); }  // within 128-bit lanes
     static std::uint64_t nonzero(T v) { return _mm512_test_epi8_mask(v, v); }

@@ -44,6 +44,9 @@ struct FewLiterals {
     NibbleTables tables;     // bucket bits by nibble for window byte j < tables.width
     Zef8u window[3][256];    // the same bits by whole byte: lo[j][b & 15] & hi[j][b >> 4]
     Zef32s count;
+    // Three-byte windows are first looked at by their first two bytes (see
+    // fewlit_scan.inc): chosen for up to 8 literals, one to a bucket.
+    Zef32s pairFirst;
     std::int8_t bucketFirst[8];  // first literal of each bucket (lowest index), -1 none
     std::int8_t bucketNext[kFewLiteralsMax];
     const Zef8u* bytes[kFewLiteralsMax];  // the caller's bytes; they must outlive the tables
@@ -71,6 +74,7 @@ inline bool buildFewLiterals(const Zef8u* const* bytes, const Zef32s* length, co
     std::memset(f, 0, sizeof *f);
     f->count = n;
     f->tables.width = width;
+    f->pairFirst = width == 3 && n <= 8;
     for (Zef32s i = 0; i < n; ++i) {
         f->bytes[i] = bytes[i];
         f->length[i] = length[i];

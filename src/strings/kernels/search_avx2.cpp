@@ -19,7 +19,6 @@ namespace zef::avx2 {
 
 using kernels::kRareFrom;
 using kernels::kSse2Search;
-using kernels::pickWidth;
 using kernels::RarePick;
 using kernels::rarePick;
 using kernels::shortFindC;

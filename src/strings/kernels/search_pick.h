@@ -25,11 +25,13 @@ namespace {
 // three-element filter alone).
 constexpr std::size_t kRareFrom = 1024;
 
-// Elements of the needle the pick looks at for `cand` candidates: about one
-// per 256 candidates, at least 16.
-inline std::size_t pickWidth(std::size_t k, std::size_t cand) {
-    const std::size_t w = cand / 256 > 16 ? cand / 256 : 16;
-    return w < k ? w : k;
+// Elements of the needle the pick looks at for `cand` candidates, as a power
+// of two: about one per 256 to 512 candidates, at least 16. A power of two
+// makes the stride over a longer needle a shift; a division there took
+// about a tenth of a 4 KiB search.
+inline unsigned pickWidthLog2(std::size_t cand) {
+    const unsigned long long per = cand / 256;
+    return per > 16 ? 63u - static_cast<unsigned>(__builtin_clzll(per)) : 4u;
 }
 
 // Element offsets in the needle of the rarest element and of the second.
@@ -37,15 +39,18 @@ struct RarePick {
     std::size_t i1, i2;
 };
 
-// One pass over `w` of the needle's k elements (2 <= w <= k), spread evenly
-// over it: a few cycles per element, which a short text would feel on a long
-// needle, so the caller looks at more of the needle the more text there is
-// to search. Spread rather than the first w: a needle's rarest element may
-// sit anywhere in it, and a prefix of text is mostly common letters.
+// One pass over the needle's k elements (k >= 2), or over as many as
+// pickWidthLog2 gives for `cand` candidates, spread evenly over it: a few
+// cycles per element, which a short text would feel on a long needle, so
+// the pick looks at more of the needle the more text there is to search.
+// Spread rather than the first ones: a needle's rarest element may sit
+// anywhere in it, and a prefix of text is mostly common letters.
 template <typename E>
-RarePick rarePick(const E* s, std::size_t k, std::size_t w) {
-    const std::size_t step = w == k ? 1 : k / w;  // w <= k: at least 1 (and no division for a short needle)
-    const std::size_t end = w * step;
+RarePick rarePick(const E* s, std::size_t k, std::size_t cand) {
+    const unsigned wl = pickWidthLog2(cand);
+    const bool all = k <= (std::size_t{1} << wl);
+    const std::size_t step = all ? 1 : k >> wl;
+    const std::size_t end = all ? k : step << wl;
     std::size_t i1 = 0, i2 = k;
     E e1 = shortUnit(s, 0);
     unsigned r1 = kByteRank[static_cast<Zef8u>(e1)], r2 = 256;

@@ -15,7 +15,6 @@ namespace zef::sse2 {
 
 using kernels::kRareFrom;
 using kernels::kSse2Search;
-using kernels::pickWidth;
 using kernels::RarePick;
 using kernels::rarePick;
 using kernels::shortFindC;

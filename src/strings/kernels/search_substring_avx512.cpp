@@ -5,13 +5,14 @@
 // texts, one-byte needles and the 16-bit searches are the AVX2 tier's.
 //
 // Why a tier of its own: the first stage runs at the pace of a byte scan,
-// and there the instructions per byte decide. A 64-byte compare gives its
-// mask directly, eight of them are or-ed in mask registers and tested once,
-// so a step of 512 bytes takes about as many instructions as the AVX2 step
-// of 256. A step that shows the rarest byte turns into candidates in one
-// more compare, masked by the first (the pair, lane for lane), and a
-// candidate is compared in full 64 bytes at a time, the last piece through a
-// masked load, which reads nothing of the lanes it leaves out.
+// and there the instructions per byte decide. Eight 64-byte vectors xor-ed
+// with the rarest byte, reduced by their unsigned minimum and tested once
+// into a mask register, make a step of 512 bytes in about as many
+// instructions as the AVX2 step of 256. A step that shows the rarest byte
+// turns into candidates in one more compare, masked by the first (the pair,
+// lane for lane), and a candidate is compared in full 64 bytes at a time,
+// the last piece through a masked load, which reads nothing of the lanes it
+// leaves out.
 //
 // The stages are those of the AVX2 form: the rarest byte alone while it is
 // rare in the text; both bytes on every vector once it shows in many steps;
@@ -37,7 +38,6 @@ namespace zef::avx512 {
 
 using kernels::kAvx2Search;
 using kernels::kRareFrom;
-using kernels::pickWidth;
 using kernels::RarePick;
 using kernels::rarePick;
 
@@ -83,9 +83,8 @@ struct Scan {
     // Does the rarest byte show in the 512 bytes from q? Each vector xor-ed
     // with it is 0 where it shows; the unsigned minimum of the eight is 0 in
     // some lane exactly when one of them is, and one test reads that out.
-    // (Compares into mask registers, or-ed there, take twice the time on
-    // processors that split 64-byte operations in two halves: the compare
-    // into a mask is the slow part there, the minimum is not.)
+    // (Eight compares into mask registers, or-ed there, measured at half
+    // this speed: a compare into a mask costs more than a minimum.)
     bool any8(const Zef8u* q) const {
         const auto x = [&](std::size_t j) { return _mm512_xor_si512(load(q + j * kW), v1); };
         const __m512i a = _mm512_min_epu8(x(0), x(1)), b = _mm512_min_epu8(x(2), x(3));
@@ -122,16 +121,25 @@ struct Scan {
     bool denseFalses(std::size_t scanned) const { return falses * kFalseShare > scanned + kFalseSlack * kFalseShare; }
 };
 
-Scan scanOf(const Zef8u* p, const Zef8u* s, std::size_t k, std::size_t cand) {
-    const RarePick r = rarePick(s, k, pickWidth(k, cand));
+// The pick out of line, returned in two registers; the scan built in line,
+// its vectors in registers: a scan returned from a call would come back
+// through memory, and the set-up of a search of a few kilobytes shows it.
+[[gnu::noinline]] RarePick pickOf(const Zef8u* s, std::size_t k, std::size_t cand) {
+    return rarePick(s, k, cand);
+}
+
+inline __attribute__((always_inline)) Scan scanOf(const Zef8u* p, const Zef8u* s, std::size_t k, std::size_t cand) {
+    const RarePick r = pickOf(s, k, cand);
     return {p, s, k, r.i1, static_cast<std::ptrdiff_t>(r.i2) - static_cast<std::ptrdiff_t>(r.i1),
             _mm512_set1_epi8(static_cast<char>(s[r.i1])), _mm512_set1_epi8(static_cast<char>(s[r.i2]))};
 }
 
-Zef32s find8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
+// cand >= kRareFrom, k >= 2. Out of line from the entries below, which
+// send the shorter searches on to the AVX2 kernel without the frame this
+// one sets up for its vectors.
+[[gnu::noinline]] Zef32s rareFind8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
     const std::size_t k = static_cast<std::size_t>(kk);
     const std::size_t cand = static_cast<std::size_t>(n) - k + 1;
-    if (k == 1 || cand < kRareFrom) return kAvx2Search.find_8u(p, n, s, kk);
     Scan x = scanOf(p, s, k, cand);
     const Zef8u* const base = p + x.o1;    // candidate 0's rarest byte
     const Zef8u* const end = base + cand;  // one past the last candidate's
@@ -186,10 +194,9 @@ Zef32s find8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
 }
 
 // The mirror image: candidates from q on are done.
-Zef32s findRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
+[[gnu::noinline]] Zef32s rareFindRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
     const std::size_t k = static_cast<std::size_t>(kk);
     const std::size_t cand = static_cast<std::size_t>(n) - k + 1;
-    if (k == 1 || cand < kRareFrom) return kAvx2Search.findRev_8u(p, n, s, kk);
     Scan x = scanOf(p, s, k, cand);
     const Zef8u* const base = p + x.o1;
     const Zef8u* q = base + cand - kW;
@@ -233,6 +240,19 @@ Zef32s findRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
         if ((hit = x.last(q - kW, x.pairAt(q - kW))) >= 0) return hit;
     if (q > base) return x.last(base, x.pairAt(base) & below(static_cast<std::size_t>(q - base)));
     return -1;
+}
+
+// Shorter texts and one-byte needles: the AVX2 kernel.
+inline bool rareFilterPays(Zef32s n, Zef32s k) {
+    return k > 1 && static_cast<std::size_t>(n) - static_cast<std::size_t>(k) + 1 >= kRareFrom;
+}
+
+Zef32s find8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) {
+    return rareFilterPays(n, k) ? rareFind8(p, n, s, k) : kAvx2Search.find_8u(p, n, s, k);
+}
+
+Zef32s findRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) {
+    return rareFilterPays(n, k) ? rareFindRev8(p, n, s, k) : kAvx2Search.findRev_8u(p, n, s, k);
 }
 
 }  // namespace
