@@ -27,10 +27,14 @@
 // string may not begin (inside a UTF-8 character).
 //
 // The automaton lives in the records of the object's groupArea above the
-// pattern's highest group identifier; its forward and reversed forms are
-// kept there across searches of the same object and checked before each
-// use, its walks' states are not. When that room is too small, or its cache
-// thrashes, the search runs as without it.
+// pattern's highest group identifier; its forward and reversed forms and
+// the states their walks built are kept there across searches of the same
+// object, each checked before a search first uses it (dfa.h), so that a
+// short search pays for the few states it meets, not for a build. Short
+// subjects take the automaton's bounds once the matcher has been dear on
+// most of the object's recent short subjects (a hint kept beside the
+// automaton, which picks between two ways to the same result). When the
+// room is too small, or its cache thrashes, the search runs as without it.
 //
 // Candidates from outside: a multi-pattern set that found, in one shared
 // literal pass, the only places a pattern's match can begin hands them to
