@@ -163,6 +163,25 @@ bool literalOf(const std::string& text, std::string* literal) {
     return true;
 }
 
+bool alternativesOf(const std::string& text, std::vector<std::string>* literals) {
+    literals->clear();
+    size_t from = 0;
+    for (size_t k = 0; k <= text.size(); ++k) {
+        if (k < text.size() && text[k] == '\\') {
+            if (k + 1 == text.size()) break;
+            ++k;  // a quoted byte, '|' among them, stays inside its run
+            continue;
+        }
+        if (k < text.size() && text[k] != '|') continue;
+        std::string literal;
+        if (!literalOf(text.substr(from, k - from), &literal) || literal.empty()) break;
+        literals->push_back(literal);
+        from = k + 1;
+    }
+    if (from <= text.size() || literals->size() < 2) literals->clear();
+    return !literals->empty();
+}
+
 PatternText rewrite(const std::string& typed, const Rewrite& how) {
     PatternText p;
     p.typed = typed;

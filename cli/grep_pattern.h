@@ -43,6 +43,11 @@ PatternText rewrite(const std::string& typed, const Rewrite& how);
 // escape. The bytes go to *literal.
 bool literalOf(const std::string& text, std::string* literal);
 
+// Whether the pattern is two or more such runs joined by `|` at its top
+// level (`Pierre|Natasha|Andrew`): a line matches it exactly when it holds
+// one of them. The runs go to *literals.
+bool alternativesOf(const std::string& text, std::vector<std::string>* literals);
+
 // A run of bytes that every match of the pattern holds (the longest such
 // run that is easy to prove: a literal stretch of the pattern's top level,
 // with no alternation anywhere), or "" when there is none.

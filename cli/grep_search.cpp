@@ -47,6 +47,9 @@ struct Matcher::Compiled {
     bool required = false;  // not a literal, but every match holds `literal`
     bool folded = false;  // -i: `literal` is in lower case and so is what it is looked for in
     bool grouped = false;  // `literal` is searched for in a LiteralGroup, with others
+    // The runs of a pattern that is nothing but literals joined by `|`,
+    // searched for in the groups: a line that holds one matches.
+    std::vector<std::string> alternatives;
     std::vector<Zef8u> lowered;  // a line in lower case, for a folded literal
     Zef32s captureCount = 1;
     size_t next = 0;      // the candidate found last in this block
@@ -177,6 +180,18 @@ bool Matcher::compile(const std::vector<PatternText>& patterns, const MatchSetti
             literal = requiredLiteral(t.core);
             if (literal.size() >= 2) c->required = true;
         }
+        if (!c->isLiteral && settings.matchLimit < 0 && !settings.perLine && t.text == t.core &&
+            alternativesOf(t.text, &c->alternatives)) {
+            for (std::string& a : c->alternatives) {
+                const unsigned char first = static_cast<unsigned char>(a[0]);
+                if (!settings.byteFormat && first >= 0x80 && first < 0xC0) c->alternatives.clear();
+                if (c->alternatives.empty()) break;
+                if (settings.ignoreCase) {
+                    zefsLowercaseLatin_8u_I(reinterpret_cast<Zef8u*>(&a[0]), static_cast<Zef32s>(a.size()));
+                    anyFolded_ = true;
+                }
+            }
+        }
         if (c->isLiteral || c->required) {
             c->literal = literal;
             c->folded = settings.ignoreCase;
@@ -204,17 +219,21 @@ bool Matcher::compile(const std::vector<PatternText>& patterns, const MatchSetti
 }
 
 void Matcher::groupLiterals() {
-    std::vector<size_t> lits;
+    struct Entry {
+        const std::string* literal;
+        size_t pattern;
+    };
+    std::vector<Entry> lits;
     for (size_t i = 0; i < patterns_.size(); ++i) {
         const Compiled& c = *patterns_[i];
-        if ((c.isLiteral || c.required) && !c.literal.empty()) lits.push_back(i);
+        if ((c.isLiteral || c.required) && !c.literal.empty()) lits.push_back({&c.literal, i});
+        for (const std::string& a : c.alternatives) lits.push_back({&a, i});
     }
     // One literal keeps the substring search, faster still for one.
     if (lits.size() < 2) return;
     // Sorted, so that each group, and each bucket inside a group, holds
     // literals that begin alike: their tables then admit fewer other places.
-    std::stable_sort(lits.begin(), lits.end(),
-                     [&](size_t a, size_t b) { return patterns_[a]->literal < patterns_[b]->literal; });
+    std::stable_sort(lits.begin(), lits.end(), [](const Entry& a, const Entry& b) { return *a.literal < *b.literal; });
     const size_t most = static_cast<size_t>(zef::kernels::kFewLiteralsMax);
     const size_t groups = (lits.size() + most - 1) / most;
     const size_t per = (lits.size() + groups - 1) / groups;
@@ -226,11 +245,11 @@ void Matcher::groupLiterals() {
         std::vector<const Zef8u*> bytes;
         std::vector<Zef32s> lengths;
         for (size_t j = start; j < lits.size() && j < start + per; ++j) {
-            Compiled& c = *patterns_[lits[j]];
-            bytes.push_back(reinterpret_cast<const Zef8u*>(c.literal.data()));
-            lengths.push_back(static_cast<Zef32s>(c.literal.size()));
-            g->pattern.push_back(lits[j]);
-            g->folded = c.folded;
+            Compiled& c = *patterns_[lits[j].pattern];
+            bytes.push_back(reinterpret_cast<const Zef8u*>(lits[j].literal->data()));
+            lengths.push_back(static_cast<Zef32s>(lits[j].literal->size()));
+            g->pattern.push_back(lits[j].pattern);
+            g->folded = settings_.ignoreCase;
             c.grouped = true;
         }
         zef::kernels::buildFewLiterals(bytes.data(), lengths.data(), nullptr, static_cast<Zef32s>(bytes.size()),
@@ -269,7 +288,7 @@ size_t Matcher::nextCandidate(const Zef8u* p, size_t n, size_t from, bool* faile
     *certain = false;
     if (patterns_.empty() || from >= n) return kNoCandidate;
     const Zef32s rest = static_cast<Zef32s>(n - from);
-    if (patterns_.size() == 1) {
+    if (patterns_.size() == 1 && groups_.empty()) {
         Compiled& c = *patterns_[0];
         if (c.isLiteral || c.required) {
             *certain = c.isLiteral;
@@ -334,7 +353,11 @@ size_t Matcher::nextCandidate(const Zef8u* p, size_t n, size_t from, bool* faile
         const Zef32s at = few_->first(&g->tables, text, static_cast<Zef32s>(n), static_cast<Zef32s>(from), &literal);
         g->known = true;
         g->next = at < 0 ? kNoCandidate : static_cast<size_t>(at);
-        g->certain = at >= 0 && patterns_[g->pattern[static_cast<size_t>(literal)]]->isLiteral;
+        g->certain = false;
+        if (at >= 0) {
+            const Compiled& c = *patterns_[g->pattern[static_cast<size_t>(literal)]];
+            g->certain = c.isLiteral || !c.alternatives.empty();
+        }
     }
     size_t best = kNoCandidate;
     for (const auto& g : groups_) {

@@ -380,9 +380,14 @@ const AsciiItemSet* asciiSet(MatchContext* c, Zef32s i) {
 // The end of the run of ASCII bytes from `s` that the item admits, at most
 // `most` bytes. An item that admits every ASCII byte but one (a dot, [^"])
 // is searched for that byte sixteen bytes at a time, and so is a run of \w.
-inline const Zef8u* asciiRun(const AsciiItemSet* set, const Zef8u* s, const Zef8u* end, Zef32s most) {
+inline const Zef8u* stopRun(Zef8u stopByte, const Zef8u* s, const Zef8u* end, Zef32s most) {
     const Zef8u* stop = end - s > most ? s + most : end;
-    if (set->stop >= 0) return s + sse2::stopOrHigh_8u(s, static_cast<size_t>(stop - s), static_cast<Zef8u>(set->stop));
+    return s + sse2::stopOrHigh_8u(s, static_cast<size_t>(stop - s), stopByte);
+}
+
+inline const Zef8u* asciiRun(const AsciiItemSet* set, const Zef8u* s, const Zef8u* end, Zef32s most) {
+    if (set->stop >= 0) return stopRun(static_cast<Zef8u>(set->stop), s, end, most);
+    const Zef8u* stop = end - s > most ? s + most : end;
     if (set->word) return s + sse2::wordRun(s, static_cast<size_t>(stop - s));
     const Zef8u* in = set->in;
     while (s < stop && *s < 0x80 && in[*s]) ++s;
@@ -434,6 +439,20 @@ inline const Zef8u* lastByte(const Zef8u* low, const Zef8u* s, Zef8u b) {
     return static_cast<const Zef8u*>(memrchr(low, b, static_cast<size_t>(s - low) + 1));
 }
 
+// The one ASCII byte the item at `i` fails on, when its token alone tells
+// (a dot without s, a negated class of one character that no folding
+// doubles), or -1: what asciiSet would find, without asking the item about
+// every byte, for the searches too short for the tables.
+inline Zef32s tokenStopByte(const MatchContext* c, Zef32s i) {
+    const ZefRegExpToken& t = c->tokens[i];
+    if (t.kind == zefTokClassEscape) return t.arg1 == '.' && !(c->flags & zefRegExpDotAll) ? '\n' : -1;
+    if (t.kind != zefTokClass || t.arg1 != -1 || t.arg2 != 1) return -1;
+    const ZefRegExpToken& m = c->tokens[i + 1];
+    if (m.kind != zefTokChar || m.arg3 == -1 || m.arg1 < 0 || m.arg1 >= 0x80) return -1;
+    if ((c->flags & zefRegExpIgnoreCase) && ascii::isLetter(static_cast<Zef8u>(m.arg1))) return -1;
+    return m.arg1;
+}
+
 // The greedy run of the item at `i` from `p`: items one after another while
 // they match, at most `x` (`in` the item's ASCII table, or null). Returns
 // their count; *stop is where the run ends.
@@ -456,9 +475,11 @@ inline Zef32s greedyRun(MatchContext* c, Zef32s i, Zef32s x, const Zef8u* p, con
         *stop = s;
         return static_cast<Zef32s>(s - p);
     }
+    const Zef32s stopByte = in ? -1 : tokenStopByte(c, i);
     while (count < x) {
-        if (in) {
-            const Zef8u* t = asciiRun(in, s, end, x - count);
+        if (in || stopByte >= 0) {
+            const Zef8u* t = in ? asciiRun(in, s, end, x - count)
+                                : stopRun(static_cast<Zef8u>(stopByte), s, end, x - count);
             count += static_cast<Zef32s>(t - s);
             s = t;
             if (count >= x || s == end || *s < 0x80) break;  // the item fails on an ASCII byte

@@ -13,7 +13,9 @@
 // tokens, the literals of many patterns are searched for in one pass over the
 // subject (literal_set.h), equal literals sharing one list of places, and
 // each of those patterns' searches then tries the matcher only where its
-// literals occur (candidates.h), through the same search driver. A word
+// literals occur (candidates.h), through the same search driver (a
+// straight pattern such as \bwords?\b is answered there from its bytes,
+// without the matcher: straight.h). A word
 // boundary assertion in front of a literal decides by the byte before each
 // place already, so places it rules out are not listed (in prose most
 // occurrences of a short word lie inside longer words). Patterns

@@ -15,13 +15,21 @@ namespace {
 
 // Whether the continuation from token `cont` can never begin with a
 // character the item at `i` accepts: it must consume a byte first, and no
-// byte it may begin with begins a character of the item.
+// byte it may begin with begins a character of the item. Or it is an end
+// anchor that cannot hold before one of the item's characters: the end of
+// the subject never does, the end of a line not when the item never takes
+// a line feed (`.*$`, `\w+$`).
 bool cannotBeginInRun(MatchContext* c, Zef32s i, Zef32s cont) {
     Zef8u next[256] = {};
     Zef8u item[256] = {};
+    itemByteSet(c, i, c->headerFlags, item);
+    const ZefRegExpToken* t = c->tokens;
+    if (cont < c->tokenCount && t[cont].kind == zefTokAnchor) {
+        const Zef32s what = t[cont].arg1;
+        return what == 'z' || ((what == '$' || what == 'Z') && !item[static_cast<Zef8u>('\n')]);
+    }
     bool edge = false;
     if (firstBytes(c, cont, c->tokenCount, c->headerFlags, next, &edge) != kFirstConsumes) return false;
-    itemByteSet(c, i, c->headerFlags, item);
     for (Zef32s b = 0; b < 256; ++b)
         if (next[b] && item[b]) return false;
     return true;

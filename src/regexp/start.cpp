@@ -534,6 +534,14 @@ const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u*
     return q;
 }
 
+// Whether the pattern begins with a `^` that must hold (the anchor the
+// plan's line-start mode comes from).
+inline bool leadingCaret(const MatchContext* c) {
+    const ZefRegExpToken* t = c->tokens;
+    return c->tokenCount > 0 && t[0].kind == zefTokAnchor && t[0].arg1 == '^' &&
+           !(c->tokenCount > 1 && isRepeat(t[1].kind) && t[1].arg1 == 0);
+}
+
 // Whether the bytes from `s` to `end` are all ASCII.
 bool allAscii(const Zef8u* s, const Zef8u* end) {
     for (; s < end; ++s)
@@ -555,31 +563,36 @@ inline __attribute__((always_inline)) int scanFrom(const Zef8u* p, const Zef8u* 
     // last start it allows lies before the end.
     const StartFilter* filter = anywhere && starts->filter.kind != kStartAny ? &starts->filter : nullptr;
     const Zef32s lead = anywhere ? starts->run.lead : 0;
+    // A pattern led by `^` fails at once where no line starts (the scan
+    // only meets such a place where it begins, at the end of the last match).
+    const bool lineAnchored = mode == zefScanLineStarts && leadingCaret(c);
     while (p <= lastStart) {
         if (filter != nullptr) {
             if (p >= end) return 1;
             p = nextStart(*filter, c, p, lastStart < end ? lastStart : end - 1, end);
             if (p == nullptr) return 1;
         }
-        if (matchAtStart(p, end, c, a) == 0) return 0;
-        if (mode == zefScanStartOnly || p == end) return 1;
-        // A walked attempt whose leading run took a word: no word begins
-        // inside it, so the filter would pass over it anyway.
-        if (filter != nullptr && filter->kind == kStartWord && c->wordRunEnd > p + 1) {
-            p = c->wordRunEnd;
-            continue;
-        }
-        // An attempt from inside the leading run would try the rest of the
-        // pattern at places this one tried, at the same depth: go on at the
-        // run's end, a place the walk by characters lands on, since the byte
-        // before it is ASCII (or every byte is a start). After a leading
-        // item, which could reach past the run from a byte above 127, the
-        // run must be ASCII.
-        const Zef8u* r = c->runEnd;
-        if (r != nullptr && c->runStart == p + lead && r > p + 1 &&
-            (c->format == zefRegExpFormatByte || r[-1] < 0x80) && (lead == 0 || allAscii(p + 1, r))) {
-            p = r;
-            continue;
+        if (!lineAnchored || p == c->subjectStart || p[-1] == '\n') {
+            if (matchAtStart(p, end, c, a) == 0) return 0;
+            if (mode == zefScanStartOnly || p == end) return 1;
+            // A walked attempt whose leading run took a word: no word begins
+            // inside it, so the filter would pass over it anyway.
+            if (filter != nullptr && filter->kind == kStartWord && c->wordRunEnd > p + 1) {
+                p = c->wordRunEnd;
+                continue;
+            }
+            // An attempt from inside the leading run would try the rest of
+            // the pattern at places this one tried, at the same depth: go on
+            // at the run's end, a place the walk by characters lands on,
+            // since the byte before it is ASCII (or every byte is a start).
+            // After a leading item, which could reach past the run from a
+            // byte above 127, the run must be ASCII.
+            const Zef8u* r = c->runEnd;
+            if (r != nullptr && c->runStart == p + lead && r > p + 1 &&
+                (c->format == zefRegExpFormatByte || r[-1] < 0x80) && (lead == 0 || allAscii(p + 1, r))) {
+                p = r;
+                continue;
+            }
         }
         if (mode == zefScanLineStarts) {
             // A line feed is never part of a longer UTF-8 sequence, so the

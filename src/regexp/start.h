@@ -39,7 +39,8 @@
 // Candidates from outside: a multi-pattern set that found, in one shared
 // literal pass, the only places a pattern's match can begin hands them to
 // the driver (candidates.h); the plan then tries the matcher only there,
-// wherever the scan would try every position. The literal analysis such a
+// wherever the scan would try every position, and a straight pattern
+// (straight.h) is matched there without the matcher. The literal analysis such a
 // caller needs is requiredLiteral below; the bytes a match can begin with
 // are what analyseStarts (start_analysis.h) works out.
 //

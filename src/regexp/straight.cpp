@@ -55,11 +55,32 @@ Item itemAt(const Walk& w, Zef32s k, Zef32s* after) {
     return {w.classes->bits[j], 0, false};
 }
 
-// The end of the match of tokens k.. from p, or null. Recursion only at a
-// repeated byte, to try the rest after each length of its run.
+// The end of the match of tokens k.. from p, or null. Recursion only where
+// the matcher has a choice: after each length of a repeated item's run, and
+// at each alternative of a group, the rest of the pattern is tried in the
+// matcher's order, the walk going on past the group's end.
 const Zef8u* walkFrom(const Walk& w, Zef32s k, const Zef8u* p) {
     while (k < w.n) {
         const ZefRegExpToken& tok = w.t[k];
+        if (tok.kind == zefTokGroup) {
+            const Zef32s end = k + tok.arg2 + 1;
+            if (const Zef8u* e = walkFrom(w, k + 1, p)) return e;
+            for (Zef32s j = k + 1; j < end; ++j)
+                if (w.t[j].kind == zefTokAlternative && w.t[j].arg1 == tok.arg1)
+                    if (const Zef8u* e = walkFrom(w, j + 1, p)) return e;
+            return nullptr;
+        }
+        if (tok.kind == zefTokAlternative) {
+            // This alternative of its group is done: on after the group.
+            Zef32s j = k + 1;
+            while (!(w.t[j].kind == zefTokGroupEnd && w.t[j].arg1 == tok.arg1)) ++j;
+            k = j + 1;
+            continue;
+        }
+        if (tok.kind == zefTokGroupEnd) {
+            ++k;
+            continue;
+        }
         if (tok.kind == zefTokAnchor) {
             if (!boundaryHolds(tok.arg1, w.start, p, w.end)) return nullptr;
             ++k;
@@ -111,6 +132,24 @@ bool isStraight(MatchContext* c, StraightClasses* classes) {
     for (Zef32s k = 0; k < n;) {
         const Zef32u kind = t[k].kind;
         Zef32s next = k + 1;
+        if (kind == zefTokGroup) {
+            // A group of alternatives taken once, under the same options.
+            const Zef32s end = k + t[k].arg2 + 1;
+            if (t[k].arg1 <= 0 || end >= n || t[end].kind != zefTokGroupEnd || t[end].arg1 != t[k].arg1 ||
+                t[end].arg2 != c->headerFlags || (end + 1 < n && isRepeat(t[end + 1].kind)))
+                return false;
+            k = next;
+            continue;
+        }
+        if (kind == zefTokAlternative) {
+            if (t[k].arg1 <= 0 || t[k].arg2 != c->headerFlags) return false;  // a top-level bar
+            k = next;
+            continue;
+        }
+        if (kind == zefTokGroupEnd) {
+            k = next;
+            continue;
+        }
         if (kind == zefTokAnchor || kind == zefTokString) {
             if (next < n && isRepeat(t[next].kind)) return false;
             if (kind == zefTokAnchor ? t[k].arg1 != 'b' && t[k].arg1 != 'B' : t[k].arg2 < 1) return false;

@@ -3,10 +3,12 @@
 //
 // A straight pattern is a line of single items under one option setting:
 // literal bytes and strings, \b and \B, classes and class escapes that
-// match ASCII bytes only, and any of those single-byte items repeated
-// (greedy or lazy). No groups, alternatives or option changes, so at one
-// start the matcher's whole search is a few byte tests and, for each
-// repeated item, a run it may give back. The same tests, in the matcher's
+// match ASCII bytes only, any of those single-byte items repeated (greedy
+// or lazy), and groups without captures or repetition whose alternatives
+// are such lines. No captures, top-level alternatives, repeated groups or
+// option changes, so at one start the matcher's whole search is a few byte
+// tests and, for each repeated item or group, the choices it may go back
+// on. The same tests, in the matcher's
 // order (a greedy run longest first, a lazy one shortest first), find the
 // match the matcher finds there. That holds as long as neither the match
 // limit nor the stack can cut one of the matcher's paths short, which the

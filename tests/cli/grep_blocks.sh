@@ -79,7 +79,9 @@ for k in range(150):
     lits = [rnd.choice(words) + rnd.choice(["", "", "a", "b", "c"]) for _ in range(rnd.choice([2, 3, 5, 8, 9, 17, 33, 40]))]
     open(list_path, "w", encoding="utf-8").write("\n".join(lits) + "\n")
     opts = rnd.choice([["-c"], ["-n"], ["-c", "-i"], ["-o", "-n"], ["-c", "-w"], ["-n", "-x"], ["-c", "-v"]])
-    for form in (["-F", "-f", list_path], [a for l in lits for a in ("-e", l)]):
+    # ...and the same words as one pattern of alternatives (a|b|c), whose
+    # runs the block search also takes into its groups.
+    for form in (["-F", "-f", list_path], [a for l in lits for a in ("-e", l)], ["-e", "|".join(lits)]):
         fast = run(opts + form + [path])
         slow = run(["--per-line"] + opts + form + [path])
         if fast != slow:

@@ -484,6 +484,9 @@ TEST(MultiFind, WhichPatternsAreStraight) {
         {"a(b)c", "", false},          // a group (and a capture)
         {"(?:ab)c", "", true},         // a plain group the compiler drops
         {"(?:ab)+c", "", false},       // a repeated group
+        {"\\b(?:word|Word)s?\\b", "", true}, {"(?:a|b(?:c|))d", "", true},
+        {"(?:ab|cd)?e", "", false},    // nor one taken zero times
+        {"(?i:ab|cd)", "", false},     // a group with options of its own
         {"ab|cd", "", false},          // an alternative
         {"\\b[Ww]ords?\\b", "", true}, {"a[b-d]+\\d*?\\w", "", true}, {"a[\\d_]\\w", "i", false},
         {"a[bc]", "i", false},         // a class under case folding
@@ -516,15 +519,17 @@ TEST(MultiFind, WhichPatternsAreStraight) {
 // the matcher in charge. Each rule of their matching is met: a greedy run
 // that must give bytes back, a lazy one that must take more, counted runs,
 // boundaries on both sides and at the subject's ends, case folding of
-// literals and classes; patterns with a group or a class of wider
-// characters beside them take the matcher. Long subjects with many starts and near
+// literals and classes, groups whose later alternatives must be taken when
+// the rest fails after an earlier one; patterns with a capture, a repeated
+// group or a class of wider characters beside them take the matcher. Long subjects with many starts and near
 // misses among them.
 TEST(MultiFind, StraightPatternsAtTheListedStartsAsTheirOwnSearches) {
     const char* const kStraight[] = {
         "\\bab?c\\b", "\\bcab*\\b",  "\\bab*b\\b", "\\bab*?b",   "ab+?c",      "\\bcab{2,3}c", "ba{0,2}?b\\B",
         "\\bcc?\\B",  "\\Bab+",      "aba*",       "\\bba\\b",  "ab\\b\\Bc", "\\bAB?C",     "\\bcab{2}",
         "ab[bc]{1,3}", "\\b[ab]c\\d?", "ca[^\\x80-\\xff]", "\\bc[a-c]*?b", "ab\\w+\\b", "[Bb]a\\s*c",
-        "(a)(b)?c", "ab[^c]", "\\b(?:ab|ba)c?\\b", "ba(a|c)*b"};
+        "\\b(?:ab|ba)c?\\b", "(?:a|ab)(?:c|bcb)", "\\b(?:ab|a)b?c", "(?:ab|b(?:a|c))a\\b", "(?:|a)b+c",
+        "(a)(b)?c", "ab[^c]", "ba(a|c)*b", "(?:ab|c)+a"};
     std::mt19937 rng(2718);
     for (const Zef32s limit : {10000, 0, 1, 2, 3, 4, 6})
         for (const char* options : {"", "g", "gi", "gm", "i"})

@@ -991,4 +991,36 @@ TEST(SearchRandom, EveryTierAgainstTheReferences) {
     }
 }
 
+// Byte sets of every size class the tiers tell apart (up to four members,
+// up to eight, up to sixteen, more), drawn from the whole byte range or from
+// its low half only, in texts where members are rare, common or nearly
+// everywhere: the multi-vector steps must report the first (last) of many
+// hits, not just the one planted.
+TEST(SearchRandom, SetsOfEveryShapeAgainstTheReference) {
+    for (const Tier& t : runnableTiers()) {
+        Lcg r{777};
+        for (int round = 0; round < 400; ++round) {
+            const std::size_t m = 1 + r.next() % 40;
+            const bool low = r.next() % 2;
+            std::vector<Zef8u> set(m);
+            for (Zef8u& b : set) b = static_cast<Zef8u>(r.next() % (low ? 128 : 256));
+            bool member[256] = {};
+            for (Zef8u b : set) member[b] = true;
+            std::vector<Zef8u> in, out;
+            for (int b = 0; b < 256; ++b) (member[b] ? in : out).push_back(static_cast<Zef8u>(b));
+            const unsigned share = 1u << (r.next() % 9);  // one member in `share` bytes
+            const Zef32s n = static_cast<Zef32s>(r.next() % 600);
+            std::vector<Zef8u> text(static_cast<std::size_t>(n) + 1);
+            for (Zef8u& b : text) b = r.next() % share == 0 ? in[r.next() % in.size()] : out[r.next() % out.size()];
+            const Zef8u* p = text.data() + (n > 0 ? r.next() % 2 : 0);
+            const Zef32s len = n > 0 ? n - 1 : 0;
+            const Zef32s mm = static_cast<Zef32s>(m);
+            ASSERT_EQ(t.k->findCAny_8u(p, len, set.data(), mm), zef::ref::findCAny(p, len, set.data(), mm))
+                << t.name << " round " << round << " m " << m << " n " << len;
+            ASSERT_EQ(t.k->findRevCAny_8u(p, len, set.data(), mm), zef::ref::findRevCAny(p, len, set.data(), mm))
+                << t.name << " round " << round << " m " << m << " n " << len;
+        }
+    }
+}
+
 }  // namespace

@@ -49,6 +49,7 @@ struct FewLiterals {
     Zef32s pairFirst;
     std::int8_t bucketFirst[8];  // first literal of each bucket (lowest index), -1 none
     std::int8_t bucketNext[kFewLiteralsMax];
+    Zef32u bucketLiterals[8];  // bit k: literal k is in the bucket
     const Zef8u* bytes[kFewLiteralsMax];  // the caller's bytes; they must outlive the tables
     Zef32s length[kFewLiteralsMax];
     Zef8u fold[kFewLiteralsMax];
@@ -108,6 +109,7 @@ inline bool buildFewLiterals(const Zef8u* const* bytes, const Zef32s* length, co
         const Zef32s b = bucketOf[i];
         f->bucketNext[i] = f->bucketFirst[b];
         f->bucketFirst[b] = static_cast<std::int8_t>(i);
+        f->bucketLiterals[b] |= 1u << i;
         const Zef8u bit = static_cast<Zef8u>(1u << b);
         for (Zef32s j = 0; j < width; ++j) {
             const Zef8u c = bytes[i][j];
@@ -146,18 +148,30 @@ inline bool fewLiteralAt(const FewLiterals* f, Zef32s k, const Zef8u* p, Zef32s 
     return true;
 }
 
-// The lowest literal of `buckets` that lies whole at p[at, n), or -1.
+// The lowest literal of `buckets` that lies whole at p[at, n), or -1. Where
+// 8 bytes remain, one load serves the first 8 bytes of every literal.
 inline Zef32s fewCheck(const FewLiterals* f, const Zef8u* p, Zef32s n, Zef32s at, Zef32u buckets) {
-    Zef32s best = -1;
-    for (; buckets != 0; buckets &= buckets - 1) {
-        const Zef32s b = __builtin_ctz(buckets);
-        for (Zef32s k = f->bucketFirst[b]; k >= 0 && (best < 0 || k < best); k = f->bucketNext[k])
-            if (fewLiteralAt(f, k, p, n, at)) {
-                best = k;
-                break;
+    Zef32u lits = 0;
+    for (; buckets != 0; buckets &= buckets - 1) lits |= f->bucketLiterals[__builtin_ctz(buckets)];
+    if (n - at >= 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p + at, 8);
+        for (; lits != 0; lits &= lits - 1) {
+            const Zef32s k = __builtin_ctz(lits);
+            if (f->fold[k]) {
+                if (fewLiteralAt(f, k, p, n, at)) return k;
+            } else if ((x & f->headMask[k]) == f->head[k] &&
+                       (f->length[k] <= 8 || fewLiteralAt(f, k, p, n, at))) {
+                return k;
             }
+        }
+        return -1;
     }
-    return best;
+    for (; lits != 0; lits &= lits - 1) {
+        const Zef32s k = __builtin_ctz(lits);
+        if (fewLiteralAt(f, k, p, n, at)) return k;
+    }
+    return -1;
 }
 
 // Windows from `i` to `last` one by one: the first that holds a literal.
