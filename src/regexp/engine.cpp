@@ -475,11 +475,13 @@ inline Zef32s greedyRun(MatchContext* c, Zef32s i, Zef32s x, const Zef8u* p, con
         *stop = s;
         return static_cast<Zef32s>(s - p);
     }
-    const Zef32s stopByte = in ? -1 : tokenStopByte(c, i);
+    // The one ASCII byte the item fails on, from its table or, without one,
+    // from its token; -1 when it fails on more, or none is known.
+    const Zef32s stopByte = in ? in->stop : tokenStopByte(c, i);
     while (count < x) {
-        if (in || stopByte >= 0) {
-            const Zef8u* t = in ? asciiRun(in, s, end, x - count)
-                                : stopRun(static_cast<Zef8u>(stopByte), s, end, x - count);
+        if (stopByte >= 0 || in) {
+            const Zef8u* t = stopByte >= 0 ? stopRun(static_cast<Zef8u>(stopByte), s, end, x - count)
+                                           : asciiRun(in, s, end, x - count);
             count += static_cast<Zef32s>(t - s);
             s = t;
             if (count >= x || s == end || *s < 0x80) break;  // the item fails on an ASCII byte

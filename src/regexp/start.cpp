@@ -542,6 +542,18 @@ inline bool leadingCaret(const MatchContext* c) {
            !(c->tokenCount > 1 && isRepeat(t[1].kind) && t[1].arg1 == 0);
 }
 
+// The position after the next line feed from `p` (below `end`), or null
+// when no line feed follows or it ends the subject. A line feed is never
+// part of a longer UTF-8 sequence, so the character walk lands on the next
+// one: go straight there.
+inline const Zef8u* nextLineStart(const Zef8u* p, const Zef8u* end) {
+    const Zef8u* nl = p;
+    for (Zef32s k = 0; k < 16 && nl < end && *nl != '\n'; ++k) ++nl;  // most lines are short
+    if (nl < end && *nl != '\n') nl = static_cast<const Zef8u*>(std::memchr(nl, '\n', static_cast<size_t>(end - nl)));
+    if (nl == nullptr || nl == end) return nullptr;
+    return nl + 1;
+}
+
 // Whether the bytes from `s` to `end` are all ASCII.
 bool allAscii(const Zef8u* s, const Zef8u* end) {
     for (; s < end; ++s)
@@ -563,46 +575,42 @@ inline __attribute__((always_inline)) int scanFrom(const Zef8u* p, const Zef8u* 
     // last start it allows lies before the end.
     const StartFilter* filter = anywhere && starts->filter.kind != kStartAny ? &starts->filter : nullptr;
     const Zef32s lead = anywhere ? starts->run.lead : 0;
-    // A pattern led by `^` fails at once where no line starts (the scan
-    // only meets such a place where it begins, at the end of the last match).
-    const bool lineAnchored = mode == zefScanLineStarts && leadingCaret(c);
+    // A pattern led by `^` fails at once where no line starts, a place the
+    // scan meets only where it begins (the end of the last match, most
+    // often): go on at the next line start.
+    if (mode == zefScanLineStarts && p <= lastStart && p != c->subjectStart && p[-1] != '\n' && leadingCaret(c)) {
+        p = nextLineStart(p, end);
+        if (p == nullptr) return 1;
+    }
     while (p <= lastStart) {
         if (filter != nullptr) {
             if (p >= end) return 1;
             p = nextStart(*filter, c, p, lastStart < end ? lastStart : end - 1, end);
             if (p == nullptr) return 1;
         }
-        if (!lineAnchored || p == c->subjectStart || p[-1] == '\n') {
-            if (matchAtStart(p, end, c, a) == 0) return 0;
-            if (mode == zefScanStartOnly || p == end) return 1;
-            // A walked attempt whose leading run took a word: no word begins
-            // inside it, so the filter would pass over it anyway.
-            if (filter != nullptr && filter->kind == kStartWord && c->wordRunEnd > p + 1) {
-                p = c->wordRunEnd;
-                continue;
-            }
-            // An attempt from inside the leading run would try the rest of
-            // the pattern at places this one tried, at the same depth: go on
-            // at the run's end, a place the walk by characters lands on,
-            // since the byte before it is ASCII (or every byte is a start).
-            // After a leading item, which could reach past the run from a
-            // byte above 127, the run must be ASCII.
-            const Zef8u* r = c->runEnd;
-            if (r != nullptr && c->runStart == p + lead && r > p + 1 &&
-                (c->format == zefRegExpFormatByte || r[-1] < 0x80) && (lead == 0 || allAscii(p + 1, r))) {
-                p = r;
-                continue;
-            }
+        if (matchAtStart(p, end, c, a) == 0) return 0;
+        if (mode == zefScanStartOnly || p == end) return 1;
+        // A walked attempt whose leading run took a word: no word begins
+        // inside it, so the filter would pass over it anyway.
+        if (filter != nullptr && filter->kind == kStartWord && c->wordRunEnd > p + 1) {
+            p = c->wordRunEnd;
+            continue;
+        }
+        // An attempt from inside the leading run would try the rest of the
+        // pattern at places this one tried, at the same depth: go on at the
+        // run's end, a place the walk by characters lands on, since the byte
+        // before it is ASCII (or every byte is a start). After a leading
+        // item, which could reach past the run from a byte above 127, the
+        // run must be ASCII.
+        const Zef8u* r = c->runEnd;
+        if (r != nullptr && c->runStart == p + lead && r > p + 1 &&
+            (c->format == zefRegExpFormatByte || r[-1] < 0x80) && (lead == 0 || allAscii(p + 1, r))) {
+            p = r;
+            continue;
         }
         if (mode == zefScanLineStarts) {
-            // A line feed is never part of a longer UTF-8 sequence, so the
-            // character walk lands on the next one: go straight there.
-            const Zef8u* nl = p;
-            for (Zef32s k = 0; k < 16 && nl < end && *nl != '\n'; ++k) ++nl;  // most lines are short
-            if (nl < end && *nl != '\n')
-                nl = static_cast<const Zef8u*>(std::memchr(nl, '\n', static_cast<size_t>(end - nl)));
-            if (nl == nullptr || nl == end) return 1;
-            p = nl + 1;
+            p = nextLineStart(p, end);
+            if (p == nullptr) return 1;
         } else {
             p += c->format == zefRegExpFormatUtf8 && *p >= 0x80 ? utf8Length(p, static_cast<Zef32s>(end - p)) : 1;
         }
@@ -855,7 +863,11 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     // Start positions the first byte rules out are passed over; for a short
     // subject working that out would cost more than it saves.
     const bool longSubject = end - plan->first >= kTablesFrom;
-    if (plan->mode == zefScanAnywhere) {
+    // Lists that hold every start a set's pass found leave the scan nothing
+    // to filter: only an open end, where every start is tried again, needs
+    // the filter and the leading run.
+    const bool listedOnly = candidates != nullptr && candidates->openFrom < 0;
+    if (plan->mode == zefScanAnywhere && !listedOnly) {
         if (longSubject) analyseStarts(c, &plan->starts);
         else plan->starts.run = leadingRun(c);
     }
@@ -918,8 +930,10 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->measure = plan->hint != nullptr && plan->automaton == nullptr && plan->candidates == nullptr;
     plan->literalAlone = literalAlone(plan, s);
     // Where every start has one path, attempts walk it without nesting; on
-    // a short subject working that out would cost more than it saves.
-    if (!plan->literalAlone && longSubject) planSinglePath(c);
+    // a short subject working that out would cost more than it saves, and
+    // a straight pattern at a set's lists that hold every start never
+    // tries the matcher.
+    if (!plan->literalAlone && longSubject && !(plan->straight && listedOnly)) planSinglePath(c);
 }
 
 // The calls the matcher may make when it is tried where a forward walk

@@ -62,38 +62,40 @@ Item itemAt(const Walk& w, Zef32s k, Zef32s* after) {
 const Zef8u* walkFrom(const Walk& w, Zef32s k, const Zef8u* p) {
     while (k < w.n) {
         const ZefRegExpToken& tok = w.t[k];
-        if (tok.kind == zefTokGroup) {
-            const Zef32s end = k + tok.arg2 + 1;
-            if (const Zef8u* e = walkFrom(w, k + 1, p)) return e;
-            for (Zef32s j = k + 1; j < end; ++j)
-                if (w.t[j].kind == zefTokAlternative && w.t[j].arg1 == tok.arg1)
-                    if (const Zef8u* e = walkFrom(w, j + 1, p)) return e;
-            return nullptr;
-        }
-        if (tok.kind == zefTokAlternative) {
-            // This alternative of its group is done: on after the group.
-            Zef32s j = k + 1;
-            while (!(w.t[j].kind == zefTokGroupEnd && w.t[j].arg1 == tok.arg1)) ++j;
-            k = j + 1;
-            continue;
-        }
-        if (tok.kind == zefTokGroupEnd) {
-            ++k;
-            continue;
-        }
-        if (tok.kind == zefTokAnchor) {
-            if (!boundaryHolds(tok.arg1, w.start, p, w.end)) return nullptr;
-            ++k;
-            continue;
-        }
-        if (tok.kind == zefTokString) {
-            const Zef8u* s = stringBytes(w.object, tok);
-            if (w.end - p < tok.arg2) return nullptr;
-            for (Zef32s j = 0; j < tok.arg2; ++j)
-                if (!sameByte(p[j], s[j], w.fold)) return nullptr;
-            p += tok.arg2;
-            ++k;
-            continue;
+        switch (tok.kind) {
+            case zefTokAnchor:
+                if (!boundaryHolds(tok.arg1, w.start, p, w.end)) return nullptr;
+                ++k;
+                continue;
+            case zefTokString: {
+                const Zef8u* s = stringBytes(w.object, tok);
+                if (w.end - p < tok.arg2) return nullptr;
+                for (Zef32s j = 0; j < tok.arg2; ++j)
+                    if (!sameByte(p[j], s[j], w.fold)) return nullptr;
+                p += tok.arg2;
+                ++k;
+                continue;
+            }
+            case zefTokGroup: {
+                const Zef32s end = k + tok.arg2 + 1;
+                if (const Zef8u* e = walkFrom(w, k + 1, p)) return e;
+                for (Zef32s j = k + 1; j < end; ++j)
+                    if (w.t[j].kind == zefTokAlternative && w.t[j].arg1 == tok.arg1)
+                        if (const Zef8u* e = walkFrom(w, j + 1, p)) return e;
+                return nullptr;
+            }
+            case zefTokAlternative: {
+                // This alternative of its group is done: on after the group.
+                Zef32s j = k + 1;
+                while (!(w.t[j].kind == zefTokGroupEnd && w.t[j].arg1 == tok.arg1)) ++j;
+                k = j + 1;
+                continue;
+            }
+            case zefTokGroupEnd:
+                ++k;
+                continue;
+            default:
+                break;
         }
         // A single-byte item, alone or repeated.
         Zef32s next = k;
