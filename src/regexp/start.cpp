@@ -938,8 +938,8 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
 
 // The calls the matcher may make when it is tried where a forward walk
 // began: so many per byte the walk read, and a few to start with.
-constexpr Zef32u kTryCallsPerByte = 4;
-constexpr Zef32u kTryCalls = 64;
+constexpr Zef32u kTryCallsPerByte = 2;
+constexpr Zef32u kTryCalls = 32;
 
 int findFrom(StartPlan* plan, const Zef8u* p) {
     if (plan->lastStart == nullptr || p > plan->lastStart) return 1;
