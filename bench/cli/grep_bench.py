@@ -104,7 +104,7 @@ def rows(zefs, big, tree, words):
          [("zefs", [zefs, "grep", "-j", "1", "-c"] + names + [big]),
           ("GNU grep", ["grep", "-c"] + names + [big]),
           ("ripgrep", ["rg", "-j", "1", "-c"] + names + [big])]),
-        ("`-c 'Pierre|Natasha|Andrew'`",
+        ("`-c 'Pierre\\|Natasha\\|Andrew'`",  # \| keeps the table's columns
          [("zefs", [zefs, "grep", "-j", "1", "-c", "Pierre|Natasha|Andrew", big]),
           ("GNU grep", ["grep", "-cE", "Pierre|Natasha|Andrew", big]),
           ("ripgrep", ["rg", "-j", "1", "-c", "Pierre|Natasha|Andrew", big])]),

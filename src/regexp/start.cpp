@@ -760,7 +760,11 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     // Start positions the first byte rules out are passed over; for a short
     // subject working that out would cost more than it saves.
     const bool longSubject = end - plan->first >= kTablesFrom;
-    if (plan->mode == zefScanAnywhere) {
+    // Lists that hold every start a set's pass found leave the scan nothing
+    // to filter: only an open end, where every start is tried again, needs
+    // the filter and the leading run.
+    const bool listedOnly = candidates != nullptr && candidates->openFrom < 0;
+    if (plan->mode == zefScanAnywhere && !listedOnly) {
         if (longSubject) analyseStarts(c, &plan->starts);
         else plan->starts.run = leadingRun(c);
     }
@@ -808,8 +812,10 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     }
     plan->literalAlone = literalAlone(plan, s);
     // Where every start has one path, attempts walk it without nesting; on
-    // a short subject working that out would cost more than it saves.
-    if (!plan->literalAlone && longSubject) planSinglePath(c);
+    // a short subject working that out would cost more than it saves, and
+    // a straight pattern at a set's lists that hold every start never
+    // tries the matcher.
+    if (!plan->literalAlone && longSubject && !(plan->straight && listedOnly)) planSinglePath(c);
 }
 
 // The calls the matcher may make when it is tried where a forward walk

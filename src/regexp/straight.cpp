@@ -62,38 +62,40 @@ Item itemAt(const Walk& w, Zef32s k, Zef32s* after) {
 const Zef8u* walkFrom(const Walk& w, Zef32s k, const Zef8u* p) {
     while (k < w.n) {
         const ZefRegExpToken& tok = w.t[k];
-        if (tok.kind == zefTokGroup) {
-            const Zef32s end = k + tok.arg2 + 1;
-            if (const Zef8u* e = walkFrom(w, k + 1, p)) return e;
-            for (Zef32s j = k + 1; j < end; ++j)
-                if (w.t[j].kind == zefTokAlternative && w.t[j].arg1 == tok.arg1)
-                    if (const Zef8u* e = walkFrom(w, j + 1, p)) return e;
-            return nullptr;
-        }
-        if (tok.kind == zefTokAlternative) {
-            // This alternative of its group is done: on after the group.
-            Zef32s j = k + 1;
-            while (!(w.t[j].kind == zefTokGroupEnd && w.t[j].arg1 == tok.arg1)) ++j;
-            k = j + 1;
-            continue;
-        }
-        if (tok.kind == zefTokGroupEnd) {
-            ++k;
-            continue;
-        }
-        if (tok.kind == zefTokAnchor) {
-            if (!boundaryHolds(tok.arg1, w.start, p, w.end)) return nullptr;
-            ++k;
-            continue;
-        }
-        if (tok.kind == zefTokString) {
-            const Zef8u* s = stringBytes(w.object, tok);
-            if (w.end - p < tok.arg2) return nullptr;
-            for (Zef32s j = 0; j < tok.arg2; ++j)
-                if (!sameByte(p[j], s[j], w.fold)) return nullptr;
-            p += tok.arg2;
-            ++k;
-            continue;
+        switch (tok.kind) {
+            case zefTokAnchor:
+                if (!boundaryHolds(tok.arg1, w.start, p, w.end)) return nullptr;
+                ++k;
+                continue;
+            case zefTokString: {
+                const Zef8u* s = stringBytes(w.object, tok);
+                if (w.end - p < tok.arg2) return nullptr;
+                for (Zef32s j = 0; j < tok.arg2; ++j)
+                    if (!sameByte(p[j], s[j], w.fold)) return nullptr;
+                p += tok.arg2;
+                ++k;
+                continue;
+            }
+            case zefTokGroup: {
+                const Zef32s end = k + tok.arg2 + 1;
+                if (const Zef8u* e = walkFrom(w, k + 1, p)) return e;
+                for (Zef32s j = k + 1; j < end; ++j)
+                    if (w.t[j].kind == zefTokAlternative && w.t[j].arg1 == tok.arg1)
+                        if (const Zef8u* e = walkFrom(w, j + 1, p)) return e;
+                return nullptr;
+            }
+            case zefTokAlternative: {
+                // This alternative of its group is done: on after the group.
+                Zef32s j = k + 1;
+                while (!(w.t[j].kind == zefTokGroupEnd && w.t[j].arg1 == tok.arg1)) ++j;
+                k = j + 1;
+                continue;
+            }
+            case zefTokGroupEnd:
+                ++k;
+                continue;
+            default:
+                break;
         }
         // A single-byte item, alone or repeated.
         Zef32s next = k;
@@ -167,20 +169,26 @@ bool isStraight(MatchContext* c, StraightClasses* classes) {
                 if (t[k].arg1 != 0 || (c->headerFlags & zefRegExpIgnoreCase) || k + t[k].arg2 >= n) return false;
                 for (Zef32s j = k + 1; j <= k + t[k].arg2; ++j) {
                     const ZefRegExpToken& m = t[j];
-                    const bool ascii = (m.kind == zefTokChar && m.arg1 >= 0 && m.arg1 < 0x80 && m.arg3 == 0) ||
-                                       (m.kind == zefTokRange && m.arg1 >= 0 && m.arg2 < 0x80 && m.arg3 == 0) ||
+                    const bool ascii = (m.kind == zefTokChar && m.arg1 >= 0 && m.arg1 < 0x80) ||
+                                       (m.kind == zefTokRange && m.arg1 >= 0 && m.arg2 < 0x80) ||
                                        m.kind == zefTokClassEscape;
-                    if (!ascii) return false;
+                    if (!ascii || m.arg3 != 0) return false;  // a negated POSIX member reaches them too
                 }
             }
+            // The ASCII bytes from the matcher's own test of the item; a
+            // byte from 128 on, for a class, from its escapes, which judge a
+            // character by its first byte (its characters and ranges are
+            // all ASCII).
             Zef8u set[256] = {};
-            for (Zef32s j = kind == zefTokClass ? k + 1 : k; j <= (kind == zefTokClass ? k + t[k].arg2 : k); ++j)
-                if (t[j].kind == zefTokClassEscape) itemByteSet(c, j, c->headerFlags, set);
+            itemByteSet(c, k, c->headerFlags, set);
             if (kind == zefTokClass) {
-                // The ASCII bytes, from the matcher's own test of the class.
-                Zef8u ascii[256] = {};
-                itemByteSet(c, k, c->headerFlags, ascii);
-                for (Zef32s b = 0; b < 0x80; ++b) set[b] = set[b] | ascii[b];
+                for (Zef32s b = 0x80; b < 256; ++b) set[b] = 0;
+                for (Zef32s j = k + 1; j <= k + t[k].arg2; ++j) {
+                    if (t[j].kind != zefTokClassEscape) continue;
+                    Zef8u member[256] = {};
+                    itemByteSet(c, j, c->headerFlags, member);
+                    for (Zef32s b = 0x80; b < 256; ++b) set[b] = set[b] | member[b];
+                }
             }
             std::uint64_t* bits = classes->bits[classes->count];
             bits[0] = bits[1] = 0;
