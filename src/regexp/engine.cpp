@@ -522,7 +522,9 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     Zef32s count = 0;
     const Zef8u* s = p;
     // Runs of ASCII text are matched by the item's table, a byte per item.
-    const AsciiItemSet* in = asciiSet(c, i);
+    // A short subject has no tables: asked here, where every run of a
+    // short search passes, and not in a call.
+    const AsciiItemSet* in = c->tables ? asciiSet(c, i) : nullptr;
 
     if (rep.kind == zefTokRepeat) {
         // Without the table (a short subject), an item whose token tells its

@@ -198,10 +198,14 @@ int singlePathAttempt(const Zef8u* p, const Zef8u* end, MatchContext* c, const A
 // was found (captures[0] tells where), 1 when none. Inline, so that the scan
 // over positions calls the matcher itself, as deep in the stack as before.
 inline int matchAtStart(const Zef8u* p, const Zef8u* end, MatchContext* c, const Attempt& a) {
-    c->wordRunEnd = nullptr;
-    if (c->pathSteps > 0 && c->budget > c->pathDepth) {
-        const int r = singlePathAttempt(p, end, c, a);
-        if (r != kSinglePathUnknown) return r;
+    // Only a walk sets wordRunEnd, and without a path it stays null (see
+    // planSinglePath): a short search, which has none, pays one test.
+    if (c->pathSteps > 0) {
+        c->wordRunEnd = nullptr;
+        if (c->budget > c->pathDepth) {
+            const int r = singlePathAttempt(p, end, c, a);
+            if (r != kSinglePathUnknown) return r;
+        }
     }
     const Zef32s left = static_cast<Zef32s>(end - p);
     Zef32s start = 0;

@@ -158,6 +158,8 @@ void planSinglePath(MatchContext* c) {
     c->pathSteps = 0;
     c->pathDepth = 0;
     c->pathWordRun = -1;
+    // No walk, no word run: the scan reads wordRunEnd without asking.
+    c->wordRunEnd = nullptr;
     const SinglePathShape shape = singlePathShape(c, c->path);
     if (shape.rule != kSinglePathYes || shape.steps == 0 || !nestingFits(c, static_cast<std::uint64_t>(shape.depth)))
         return;

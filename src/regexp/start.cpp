@@ -76,11 +76,6 @@ struct KeptForward {
     Zef32u reversedMagic;
     Zef32u reversedSum[2];
     Zef32s reversedStart;
-    // How dear the matcher has been on short subjects of this object (see
-    // shortWalkWanted): a hint that only picks between two ways to the same
-    // result, so it is never checked, and no build or check touches it.
-    Zef32u shortHint;
-    Zef32u pad2;
 };
 constexpr Zef32u kKeptReversedMagic = 0x4B766553;  // "SevK"
 static_assert(sizeof(KeptForward) % 8 == 0, "whole 8-byte steps");
@@ -234,24 +229,46 @@ SubsetRule planSubset(StartPlan* plan) {
 namespace {
 
 // The short-subject hint: a tag, a bit that says the automaton cannot give
-// this pattern's bounds, and a score (0 to 255) that rises with short
-// searches whose matcher calls were many for their length and falls with
-// the others. Anything without the tag reads as score 0.
+// this pattern's bounds, a bit that says whether the pattern's structure
+// has been looked at for that, and a score (0 to 255) that rises with
+// short searches whose matcher calls were many for their length and falls
+// with the others. Anything without the tag reads as score 0, nothing
+// known. It only picks between two ways to the same result, so it is never
+// checked. It lives in group record 0, which the matcher never uses
+// (group identifiers begin at 1) and the automaton never takes (its records
+// begin above the highest group): finding it costs no walk of the tokens,
+// which a cheap short search would feel.
 constexpr Zef32u kHintTag = 0x53480000u;  // "HS"
 constexpr Zef32u kHintTagMask = 0xFFFF0000u;
 constexpr Zef32u kHintNever = 0x8000u;
+constexpr Zef32u kHintJudged = 0x4000u;
 constexpr Zef32u kHintScore = 0xFFu;
 // From this score on, short subjects take the automaton's bounds.
 constexpr Zef32u kHintEnough = 192;
 
-Zef32u* hintOf(const StartPlan* plan) {
-    const Zef32s top = highestGroup(plan->c);
-    if (top >= kGroupRecords - 1) return nullptr;
-    return &reinterpret_cast<KeptForward*>(plan->c->groups + top + 1)->shortHint;
-}
+inline Zef32u* hintOf(const StartPlan* plan) { return reinterpret_cast<Zef32u*>(plan->c->groups); }
 
 inline Zef32u hintValue(const Zef32u* hint) {
     return hint != nullptr && (*hint & kHintTagMask) == kHintTag ? *hint : kHintTag;
+}
+
+void hintNever(Zef32u* hint) {
+    if (hint != nullptr) *hint = hintValue(hint) | kHintNever;
+}
+
+// The hint of this search, or null where it can serve nothing: a pattern
+// outside the regular subset never takes the automaton's bounds, and says
+// so in the hint the first time it is asked, so that its later searches
+// neither walk its tokens nor note their work.
+Zef32u* usefulHint(StartPlan* plan) {
+    Zef32u* const hint = hintOf(plan);
+    Zef32u h = hintValue(hint);
+    if ((h & kHintJudged) == 0) {
+        h |= kHintJudged;
+        if (planSubset(plan) != kSubsetRegular) h |= kHintNever;
+        *hint = h;
+    }
+    return (h & kHintNever) != 0 ? nullptr : hint;
 }
 
 // Whether a short subject should take the automaton's bounds: the matcher
@@ -262,19 +279,15 @@ bool shortWalkWanted(const Zef32u* hint) {
     return (h & kHintNever) == 0 && (h & kHintScore) >= kHintEnough;
 }
 
-void hintNever(Zef32u* hint) {
-    if (hint != nullptr) *hint = hintValue(hint) | kHintNever;
-}
-
 }  // namespace
 
 void finishPlan(StartPlan* plan, Zef32s subjectLength) {
-    if (!plan->measure || plan->hint == nullptr) return;
+    if (!plan->measure) return;
     // A search of a short subject that makes more than a call of the
     // matcher per five bytes (and a few) costs more than the walks would.
     const Zef32u h = hintValue(plan->hint);
     Zef32u score = h & kHintScore;
-    const bool dear = 5.0 * plan->c->calls > subjectLength + 20.0;
+    const bool dear = 5 * static_cast<std::uint64_t>(plan->c->calls) > static_cast<std::uint64_t>(subjectLength) + 20;
     // Rising and falling alike: the score stays above kHintEnough only while
     // most short searches are dear.
     score = dear ? score + (kHintScore - score + 15) / 16 : score - (score + 15) / 16;
@@ -909,7 +922,9 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     // A pattern that begins with a literal gives the matcher little to do
     // at each place, and keeps no hint.
     const bool leadingLiteral = tokenCount > 0 && isLiteral(tokens[0].kind);
-    plan->hint = longSubject || leadingLiteral || plan->mode != zefScanAnywhere ? nullptr : hintOf(plan);
+    plan->hint = longSubject || leadingLiteral || plan->mode != zefScanAnywhere || plan->candidates != nullptr
+                     ? nullptr
+                     : usefulHint(plan);
     const bool shortWalk = !longSubject && shortWalkWanted(plan->hint);
     const bool boundsWanted = plan->candidates == nullptr && (longSubject || shortWalk) &&
                               plan->mode == zefScanAnywhere && (weakFilter || filter.kind == kStartWord);

@@ -32,9 +32,10 @@
 // object, each checked before a search first uses it (dfa.h), so that a
 // short search pays for the few states it meets, not for a build. Short
 // subjects take the automaton's bounds once the matcher has been dear on
-// most of the object's recent short subjects (a hint kept beside the
-// automaton, which picks between two ways to the same result). When the
-// room is too small, or its cache thrashes, the search runs as without it.
+// most of the object's recent short subjects (a hint kept in the object's
+// group record 0, which the matcher never uses; it picks between two ways
+// to the same result). When the room is too small, or its cache thrashes,
+// the search runs as without it.
 //
 // Candidates from outside: a multi-pattern set that found, in one shared
 // literal pass, the only places a pattern's match can begin hands them to
