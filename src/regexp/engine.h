@@ -197,10 +197,14 @@ int singlePathAttempt(const Zef8u* p, const Zef8u* end, MatchContext* c, const A
 // in turn (the matcher sees the subject up to `end`). Returns 0 when a match
 // was found (captures[0] tells where), 1 when none. Inline, so that the scan
 // over positions calls the matcher itself, as deep in the stack as before.
+//
+// kNoPath: the caller knows the search has no single path (c->pathSteps 0),
+// and spares each attempt the question.
+template <bool kNoPath = false>
 inline int matchAtStart(const Zef8u* p, const Zef8u* end, MatchContext* c, const Attempt& a) {
     // Only a walk sets wordRunEnd, and without a path it stays null (see
-    // planSinglePath): a short search, which has none, pays one test.
-    if (c->pathSteps > 0) {
+    // planSinglePath).
+    if (!kNoPath && c->pathSteps > 0) {
         c->wordRunEnd = nullptr;
         if (c->budget > c->pathDepth) {
             const int r = singlePathAttempt(p, end, c, a);

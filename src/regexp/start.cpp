@@ -579,33 +579,24 @@ bool allAscii(const Zef8u* s, const Zef8u* end) {
 // itself (a search on a small thread stack has no frame to spare). `a`
 // notes the leading run of `starts` in zefScanAnywhere mode, no run
 // otherwise.
-inline __attribute__((always_inline)) int scanFrom(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end,
+//
+// kPlain: no start filter and no single path (a short subject has
+// neither), so that each place tried is spared the questions.
+template <bool kPlain>
+inline __attribute__((always_inline)) int scanLoop(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end,
                                                    MatchContext* c, ScanMode mode, const Attempt& a,
-                                                   const ScanStarts* starts) {
-    if (lastStart > end) lastStart = end;
-    const bool anywhere = mode == zefScanAnywhere && starts != nullptr;
-    // Every match consumes a byte when the start filter is known, so the
-    // last start it allows lies before the end.
-    const StartFilter* filter = anywhere && starts->filter.kind != kStartAny ? &starts->filter : nullptr;
-    const Zef32s lead = anywhere ? starts->run.lead : 0;
-    // A pattern led by `^` fails at once where no line starts, a place the
-    // scan meets only where it begins (the end of the last match, most
-    // often): go on at the next line start.
-    if (mode == zefScanLineStarts && p <= lastStart && p != c->subjectStart && p[-1] != '\n' && leadingCaret(c)) {
-        p = nextLineStart(p, end);
-        if (p == nullptr) return 1;
-    }
+                                                   const StartFilter* filter, Zef32s lead) {
     while (p <= lastStart) {
-        if (filter != nullptr) {
+        if (!kPlain && filter != nullptr) {
             if (p >= end) return 1;
             p = nextStart(*filter, c, p, lastStart < end ? lastStart : end - 1, end);
             if (p == nullptr) return 1;
         }
-        if (matchAtStart(p, end, c, a) == 0) return 0;
+        if (matchAtStart<kPlain>(p, end, c, a) == 0) return 0;
         if (mode == zefScanStartOnly || p == end) return 1;
         // A walked attempt whose leading run took a word: no word begins
         // inside it, so the filter would pass over it anyway.
-        if (filter != nullptr && filter->kind == kStartWord && c->wordRunEnd > p + 1) {
+        if (!kPlain && filter != nullptr && filter->kind == kStartWord && c->wordRunEnd > p + 1) {
             p = c->wordRunEnd;
             continue;
         }
@@ -629,6 +620,26 @@ inline __attribute__((always_inline)) int scanFrom(const Zef8u* p, const Zef8u* 
         }
     }
     return 1;
+}
+
+inline __attribute__((always_inline)) int scanFrom(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end,
+                                                   MatchContext* c, ScanMode mode, const Attempt& a,
+                                                   const ScanStarts* starts) {
+    if (lastStart > end) lastStart = end;
+    const bool anywhere = mode == zefScanAnywhere && starts != nullptr;
+    // Every match consumes a byte when the start filter is known, so the
+    // last start it allows lies before the end.
+    const StartFilter* filter = anywhere && starts->filter.kind != kStartAny ? &starts->filter : nullptr;
+    const Zef32s lead = anywhere ? starts->run.lead : 0;
+    // A pattern led by `^` fails at once where no line starts, a place the
+    // scan meets only where it begins (the end of the last match, most
+    // often): go on at the next line start.
+    if (mode == zefScanLineStarts && p <= lastStart && p != c->subjectStart && p[-1] != '\n' && leadingCaret(c)) {
+        p = nextLineStart(p, end);
+        if (p == nullptr) return 1;
+    }
+    if (filter == nullptr && c->pathSteps == 0) return scanLoop<true>(p, lastStart, end, c, mode, a, nullptr, lead);
+    return scanLoop<false>(p, lastStart, end, c, mode, a, filter, lead);
 }
 
 // The scan over the starts a caller listed (zefScanAnywhere mode): the
