@@ -8,8 +8,12 @@
 // and an operating system that saves the YMM registers (the compiler's
 // feature test checks that before it reports AVX2); without it, the search
 // and the nibble filter take their SSSE3 tables where the processor has
-// SSSE3; else SSE2. The families below are those of the library's kernel
-// tables, each with the tiers it has. Tested by tests/cli/version.sh.
+// SSSE3; else SSE2. On top of the AVX2 tier, where the processor has AVX-512
+// F, BW and VL and the system saves the opmask and ZMM state, the search
+// family takes AVX-512 kernels for some lengths, and with VBMI for byte sets
+// too; a second line says which. The families below are those of the
+// library's kernel tables, each with the tiers it has. Tested by
+// tests/cli/version.sh.
 #include <cstdio>
 
 #include "commands.h"
@@ -23,20 +27,25 @@ const char kVersionHelp[] =
     "the kernels chosen on this machine for each family of string operations:\n"
     "AVX2 where the processor has AVX2, BMI1, BMI2, LZCNT, POPCNT and SSE4.2 and\n"
     "the system saves the YMM registers (the library's rule); else SSSE3 for the\n"
-    "families that have such kernels, where the processor has SSSE3; else SSE2.\n";
+    "families that have such kernels, where the processor has SSSE3; else SSE2.\n"
+    "Where the processor also has AVX-512 (F, BW, VL; VBMI for the byte sets) and\n"
+    "the system saves its registers, a second line names the searches that use it.\n";
 
 namespace {
 
 struct Processor {
     bool avx2;   // the AVX2 tier: AVX2, BMI1, BMI2, LZCNT, POPCNT, SSE4.2, YMM saved
     bool ssse3;  // the SSSE3 tables of the search and the nibble filter, without AVX2
+    bool avx512;      // AVX-512 F, BW, VL on top of the AVX2 tier, ZMM and opmask saved
+    bool avx512vbmi;  // and VBMI
 };
 
 Processor processor() {
 #if defined(__x86_64__) || defined(__i386__)
-    return {zef::cpu::detectAvx2(), zef::cpu::detectSsse3()};
+    return {zef::cpu::detectAvx2(), zef::cpu::detectSsse3(), zef::cpu::detectAvx512(),
+            zef::cpu::detectAvx512Vbmi()};
 #else
-    return {false, false};
+    return {false, false, false, false};
 #endif
 }
 
@@ -47,10 +56,14 @@ struct Family {
     const char* name;
     Tiers tiers;
     const char* what;
+    const char* avx512 = nullptr;      // what takes AVX-512 kernels, if anything
+    const char* avx512vbmi = nullptr;  // the same, where VBMI runs too
 };
 
 const Family kFamilies[] = {
-    {"search", kAvx2OrSsse3, "substring, code unit and set search (SSSE3: the set search only)"},
+    {"search", kAvx2OrSsse3, "substring, code unit and set search (SSSE3: the set search only)",
+     "AVX-512: code unit searches of 32-256 bytes, substrings from 1 KiB",
+     "AVX-512: code unit searches of 32-256 bytes, substrings from 1 KiB, byte sets"},
     {"compare", kAvx2, "exact and Latin-folded comparison"},
     {"hash", kAvx2, "the multiply-by-31 hash (the other two are serial)"},
     {"case", kAvx2, "Latin case conversion (the full mapping is one unit per step)"},
@@ -75,6 +88,10 @@ int cmdVersion(int argc, char**) {
     std::printf("%s %s, built %s (target %s)\n", v->name, v->versionText, v->buildDate, v->cpuTarget);
     const Processor p = processor();
     std::printf("kernels on this machine:\n");
-    for (const Family& f : kFamilies) std::printf("  %-8s %-5s %s\n", f.name, tierOf(f, p), f.what);
+    for (const Family& f : kFamilies) {
+        std::printf("  %-8s %-5s %s\n", f.name, tierOf(f, p), f.what);
+        if (f.avx512 && p.avx512)
+            std::printf("  %-8s %-5s %s\n", "", "+", p.avx512vbmi ? f.avx512vbmi : f.avx512);
+    }
     return 0;
 }

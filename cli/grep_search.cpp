@@ -231,15 +231,19 @@ void Matcher::groupLiterals() {
     }
     // One literal keeps the substring search, faster still for one.
     if (lits.size() < 2) return;
+    // Without a byte shuffle the kernel looks at one window at a time,
+    // slower than a vector substring pass per literal: the literals keep
+    // their own searches there.
+    static const zef::kernels::FewKernels& kernels = zef::kernels::fewKernelsFor(
+        {zef::cpu::detectAvx2(), zef::cpu::detectSsse3(), 0, zef::cpu::detectAvx512(), zef::cpu::detectAvx512Vbmi()});
+    if (&kernels == &zef::kernels::kSse2Few) return;
+    few_ = &kernels;
     // Sorted, so that each group, and each bucket inside a group, holds
     // literals that begin alike: their tables then admit fewer other places.
     std::stable_sort(lits.begin(), lits.end(), [](const Entry& a, const Entry& b) { return *a.literal < *b.literal; });
     const size_t most = static_cast<size_t>(zef::kernels::kFewLiteralsMax);
     const size_t groups = (lits.size() + most - 1) / most;
     const size_t per = (lits.size() + groups - 1) / groups;
-    static const zef::kernels::FewKernels& kernels = zef::kernels::fewKernelsFor(
-        {zef::cpu::detectAvx2(), zef::cpu::detectSsse3(), 0, zef::cpu::detectAvx512(), zef::cpu::detectAvx512Vbmi()});
-    few_ = &kernels;
     for (size_t start = 0; start < lits.size(); start += per) {
         auto g = std::make_unique<LiteralGroup>();
         std::vector<const Zef8u*> bytes;

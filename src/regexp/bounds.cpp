@@ -63,11 +63,12 @@ bool nestingFits(const MatchContext* c, std::uint64_t depth, std::uintptr_t extr
     return depth * kCallBytes + kEntryBytes + extra <= matcherRoom(c);
 }
 
-bool boundsMayBeExact(const MatchContext* c, const Zef8u* from, const Zef8u* end) {
+bool boundsMayBeExact(StartPlan* plan, const Zef8u* from, const Zef8u* end) {
+    const MatchContext* c = plan->c;
     // The classifier is asked only when its frame fits too (a search may
     // run with little stack left).
     if (!nestingFits(c, deepestNesting(c, end - from), kClassifierBytes)) return false;
-    return regularSubset(c->tokens, c->tokenCount) == kSubsetRegular;
+    return planSubset(plan) == kSubsetRegular;
 }
 
 BoundsResult findBounds(StartPlan* plan, const Zef8u* p) {

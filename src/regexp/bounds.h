@@ -29,7 +29,7 @@ namespace zef::regexp {
 // subject up to `end` from `from` on: the pattern's structure and the
 // deepest nesting its paths could take there (the automaton's own
 // exactness is known only once it is built).
-bool boundsMayBeExact(const MatchContext* c, const Zef8u* from, const Zef8u* end);
+bool boundsMayBeExact(StartPlan* plan, const Zef8u* from, const Zef8u* end);
 
 // Whether matcher calls nested `depth` deep from here on in the search of
 // `c` can be cut short neither by the match limit nor by the stack, with

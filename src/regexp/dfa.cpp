@@ -8,15 +8,30 @@
 // A transition records whether that closure reached a match, which is a
 // match ending before the byte.
 //
-// State layout in the cache, 4-byte aligned:
-//   Zef32u hash; Zef16u count; Zef8u side; Zef8u seed;
+// State layout in the cache, 8-byte steps from the start of the states:
+//   Zef32u hash; Zef16u count; Zef8u side; Zef8u seed; Zef32u check[2];
 //   Zef32s next[classCount]   -1 unknown, else the target (see encodeNext)
-//   Zef16u kernel[count]
+//   Zef32u ends               for each side after the end (kSide*): bit
+//                             2 * side known, bit 2 * side + 1 a match there
+//   Zef16u kernel[count]      then zeros up to the next 8-byte step
+//
+// Cache layout: the record that keeps it (KeptHead), a bitmap of the states
+// this search may use, the table, the states. A state's check is a sum over
+// its 8-byte words (the check's own left out), each word weighed by its
+// place in the cache and the sum seeded by the automaton's identity, so
+// that any one word changed, moved or taken from another cache changes it;
+// every store into a state brings its check up to date. A kept state is
+// used by a search only once it passed: whole within the part in use,
+// automaton states only in its kernel, and its check. The walks test that
+// bit before they step into a state, so a short search checks just the few
+// states it meets. The table only leads to states, each of which is tested
+// in turn, so it needs no check of its own.
 #include "regexp/dfa.h"
 
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace zef::regexp {
 
@@ -32,7 +47,10 @@ struct Head {
     Zef16u count;
     Zef8u side;
     Zef8u seed;
+    Zef32u checkLow;
+    Zef32u checkHigh;
 };
+static_assert(sizeof(Head) == 16, "two 8-byte words");
 
 // What a transition notes besides its target: the closure before the byte
 // reached a match; the state after it is dead (no thread, no seed).
@@ -44,17 +62,122 @@ constexpr Zef32s kNextDead = 2;
 constexpr Zef32s kNextUnknown = -1;
 constexpr Zef32s kNextGaveUp = INT32_MIN;
 inline Zef32s encodeNext(Zef32s off, Zef32s notes) { return notes == 0 ? off : -2 - ((off << 2) | notes); }
-inline Zef32s targetOf(Zef32s t) { return t >= 0 ? t : (-2 - t) >> 2; }
-inline Zef32s notesOf(Zef32s t) { return t >= 0 ? 0 : (-2 - t) & 3; }
+// Read in 64 bits, so that any value read from a kept cache decodes.
+inline Zef32s targetOf(Zef32s t) {
+    return t >= 0 ? t : static_cast<Zef32s>((-2 - static_cast<std::int64_t>(t)) >> 2);
+}
+inline Zef32s notesOf(Zef32s t) { return t >= 0 ? 0 : static_cast<Zef32s>((-2 - static_cast<std::int64_t>(t)) & 3); }
+
+// The record in front of a cache that keeps it for the next search.
+struct KeptHead {
+    Zef32u magic;
+    Zef32u identity;  // the caller's identity mixed with the geometry
+    Zef32s heapUsed;
+    Zef32s stateCount;
+    Zef32u pad[4];
+};
+static_assert(sizeof(KeptHead) == 32, "a whole number of 8-byte steps");
+constexpr Zef32u kKeptCacheMagic = 0x4B636644;  // "DfcK"
+// Bumped when the layout of states changes, so that no cache of another
+// layout is ever taken up.
+constexpr Zef32u kCacheLayout = 3;
+
+constexpr std::uint64_t kSumStep = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t kSumMul = 0xD6E8FEB86659FD93ull;  // odd: a word's weight is one to one
+
+inline std::uint64_t load64(const Zef8u* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline std::uint64_t term(size_t j, std::uint64_t w) { return (w ^ ((j + 1) * kSumStep)) * kSumMul; }
+
+// The sum of the words from byte `from` to byte `to` (8-byte steps) of the
+// region that starts at `r`.
+std::uint64_t sumOf(const Zef8u* r, size_t from, size_t to) {
+    std::uint64_t a = 0, b = 0;
+    size_t j = from / 8;
+    const size_t end = to / 8;
+    for (; j + 2 <= end; j += 2) {
+        a += term(j, load64(r + 8 * j));
+        b += term(j + 1, load64(r + 8 * j + 8));
+    }
+    if (j < end) a += term(j, load64(r + 8 * j));
+    return a + b;
+}
+
+void keepFill(Dfa* d) {
+    KeptHead* k = static_cast<KeptHead*>(d->keptHead);
+    k->heapUsed = d->heapUsed;
+    k->stateCount = d->stateCount;
+}
+
 
 inline Head* head(Dfa* d, Zef32s off) { return reinterpret_cast<Head*>(d->heap + off); }
 inline Zef32s* nextOf(Dfa* d, Zef32s off) { return reinterpret_cast<Zef32s*>(d->heap + off + sizeof(Head)); }
 inline Zef16u* kernelOf(Dfa* d, Zef32s off) {
-    return reinterpret_cast<Zef16u*>(d->heap + off + sizeof(Head) + 4 * d->classCount);
+    return reinterpret_cast<Zef16u*>(d->heap + off + sizeof(Head) + 4 * (d->classCount + 1));
 }
 
 inline Zef32s stateBytes(const Dfa* d, Zef32s count) {
-    return static_cast<Zef32s>(sizeof(Head)) + 4 * d->classCount + ((2 * count + 3) & ~3);
+    return (static_cast<Zef32s>(sizeof(Head)) + 4 * (d->classCount + 1) + 2 * count + 7) & ~7;
+}
+
+// The check of the state of `bytes` bytes at `off`, from its words.
+std::uint64_t checkOf(Dfa* d, Zef32s off, Zef32s bytes) {
+    const size_t at = static_cast<size_t>(off);
+    return d->sumSeed + term(at / 8, load64(d->heap + at)) + sumOf(d->heap, at + 16, at + static_cast<size_t>(bytes));
+}
+
+inline std::uint64_t storedCheck(const Head* h) { return (static_cast<std::uint64_t>(h->checkHigh) << 32) | h->checkLow; }
+
+inline void setCheck(Head* h, std::uint64_t check) {
+    h->checkLow = static_cast<Zef32u>(check);
+    h->checkHigh = static_cast<Zef32u>(check >> 32);
+}
+
+// Stores `v` at `p`, a word of next[] of the state at `off`, and brings the
+// state's check up to date.
+inline void store(Dfa* d, Zef32s off, Zef32s* p, Zef32s v) {
+    const size_t j = static_cast<size_t>(reinterpret_cast<Zef8u*>(p) - d->heap) / 8;
+    const std::uint64_t before = load64(d->heap + 8 * j);
+    *p = v;
+    Head* h = head(d, off);
+    setCheck(h, storedCheck(h) - term(j, before) + term(j, load64(d->heap + 8 * j)));
+}
+
+inline bool usable(const Dfa* d, Zef32s off) {
+    return (d->usableBits[static_cast<Zef32u>(off) >> 8] >> ((static_cast<Zef32u>(off) >> 3) & 31)) & 1;
+}
+inline void markUsable(Dfa* d, Zef32s off) {
+    d->usableBits[static_cast<Zef32u>(off) >> 8] |= 1u << ((static_cast<Zef32u>(off) >> 3) & 31);
+}
+
+// The cache is not to be trusted: this walk gives up, and the next search
+// sets the cache up empty.
+void distrust(Dfa* d) {
+    d->gaveUp = true;
+    static_cast<KeptHead*>(d->keptHead)->magic = 0;
+}
+
+// Whether the state at `off`, a target read from the cache, may be used by
+// this search: tested once (see the file's header).
+bool enter(Dfa* d, Zef32s off) {
+    if (off < 0 || off >= d->heapUsed || (off & 7) != 0) return false;
+    if (usable(d, off)) return true;
+    if (d->heapUsed - off < static_cast<Zef32s>(sizeof(Head))) return false;
+    const Head* h = head(d, off);
+    if (h->side > kSideOther || h->seed > 1) return false;
+    const Zef32s bytes = stateBytes(d, h->count);
+    if (bytes > d->heapUsed - off) return false;
+    const Zef16u* kernel = kernelOf(d, off);
+    const Zef32u nfaCount = static_cast<Zef32u>(d->nfa->count);
+    for (Zef32s i = 0; i < h->count; ++i)
+        if (kernel[i] >= nfaCount) return false;
+    if (checkOf(d, off, bytes) != storedCheck(h)) return false;
+    markUsable(d, off);
+    return true;
 }
 
 Zef32u hashOf(Zef32s side, Zef32s seed, const Zef16u* k, Zef32s count) {
@@ -63,12 +186,19 @@ Zef32u hashOf(Zef32s side, Zef32s seed, const Zef16u* k, Zef32s count) {
     return h ^ (h >> 15);
 }
 
-void flush(Dfa* d) {
-    for (Zef32s i = 0; i <= d->tableMask; ++i) d->table[i] = -1;
-    if (d->stepsSinceFlush < kPoorStepsPerState * d->stateCount) ++d->poorFlushes;
-    if (d->poorFlushes >= kPoorFlushes) d->gaveUp = true;
+// Empties the cache (table, states and what this search may use).
+void clearCache(Dfa* d) {
+    std::memset(d->table, 0xFF, 4 * static_cast<size_t>(d->tableMask + 1));  // every slot -1
+    std::memset(d->usableBits, 0, 4 * (static_cast<size_t>(d->heapUsed) / 256 + 1));
     d->heapUsed = 0;
     d->stateCount = 0;
+    keepFill(d);
+}
+
+void flush(Dfa* d) {
+    if (d->stepsSinceFlush < kPoorStepsPerState * d->stateCount) ++d->poorFlushes;
+    if (d->poorFlushes >= kPoorFlushes) d->gaveUp = true;
+    clearCache(d);
     d->stepsSinceFlush = 0;
     ++d->flushes;
 }
@@ -79,18 +209,29 @@ Zef32s intern(Dfa* d, Zef32s side, Zef32s seed, const Zef16u* k, Zef32s count) {
     const Zef32u h = hashOf(side, seed, k, count);
     for (int attempt = 0; attempt < 2; ++attempt) {
         Zef32s slot = static_cast<Zef32s>(h) & d->tableMask;
-        for (;;) {
+        bool open = false;
+        const Zef32s bytes = stateBytes(d, count);
+        // A kept table may lead anywhere: only a state within the part in
+        // use is compared, and one that matches is tested before use.
+        for (Zef32s probes = 0; probes <= d->tableMask; ++probes) {
             const Zef32s off = d->table[slot];
-            if (off < 0) break;
-            Head* s = head(d, off);
-            if (s->hash == h && s->count == count && s->side == side && s->seed == seed &&
-                (count == 0 || std::memcmp(kernelOf(d, off), k, 2 * static_cast<size_t>(count)) == 0))
-                return off;
+            if (off < 0) {
+                open = true;
+                break;
+            }
+            if (off < d->heapUsed && (off & 7) == 0 && d->heapUsed - off >= bytes) {
+                const Head* s = head(d, off);
+                if (s->hash == h && s->count == count && s->side == side && s->seed == seed &&
+                    (count == 0 || std::memcmp(kernelOf(d, off), k, 2 * static_cast<size_t>(count)) == 0)) {
+                    if (enter(d, off)) return off;
+                    distrust(d);
+                    return -1;
+                }
+            }
             slot = (slot + 1) & d->tableMask;
         }
-        const Zef32s bytes = stateBytes(d, count);
         // Keep the table at most half full, so probes stay short and end.
-        if (d->heapUsed + bytes <= d->heapBytes && 2 * (d->stateCount + 1) <= d->tableMask + 1) {
+        if (open && d->heapUsed + bytes <= d->heapBytes && 2 * (d->stateCount + 1) <= d->tableMask + 1) {
             const Zef32s off = d->heapUsed;
             d->heapUsed += bytes;
             ++d->stateCount;
@@ -101,8 +242,14 @@ Zef32s intern(Dfa* d, Zef32s side, Zef32s seed, const Zef16u* k, Zef32s count) {
             s->seed = static_cast<Zef8u>(seed);
             Zef32s* next = nextOf(d, off);
             for (Zef32s i = 0; i < d->classCount; ++i) next[i] = -1;
-            if (count > 0) std::memcpy(kernelOf(d, off), k, 2 * static_cast<size_t>(count));
+            next[d->classCount] = 0;  // no end worked out
+            Zef8u* const kernel = reinterpret_cast<Zef8u*>(kernelOf(d, off));
+            std::memset(kernel, 0, static_cast<size_t>(d->heap + off + bytes - kernel));
+            if (count > 0) std::memcpy(kernel, k, 2 * static_cast<size_t>(count));
+            setCheck(s, checkOf(d, off, bytes));
+            markUsable(d, off);
             d->table[slot] = off;
+            keepFill(d);
             return off;
         }
         if (attempt == 1 || d->gaveUp) break;
@@ -186,10 +333,25 @@ Zef32s stepOver(Dfa* d, Zef32s n, Zef8u b) {
     return m;
 }
 
+// Whether the automaton may be read: one kept from an earlier search is
+// checked before a search first reads it, and one that fails is dropped,
+// with the cache (the walk gives up, the next search builds both afresh).
+bool nfaReady(Dfa* d) {
+    if (d->nfaChecked) return true;
+    if (nfaSound(*d->nfa) && nfaSum(*d->nfa) == d->nfaSum) {
+        d->nfaChecked = true;
+        return true;
+    }
+    *d->nfaKeptMagic = 0;
+    distrust(d);
+    return false;
+}
+
 // The transition of state `off` over byte `b`; stored unless `seeding` is
 // off for a state with a seed, or a flush removed the state meanwhile.
 // Returns kNextGaveUp when the walk gave up.
 Zef32s transition(Dfa* d, Zef32s off, Zef8u b, bool seeding) {
+    if (!nfaReady(d)) return kNextGaveUp;
     const Zef32s cls = d->classOf[b];
     const Zef32s look = d->classSide[cls];
     Head* s = head(d, off);
@@ -202,16 +364,26 @@ Zef32s transition(Dfa* d, Zef32s off, Zef8u b, bool seeding) {
     if (to < 0) return kNextGaveUp;
     const Head* h = head(d, to);
     const Zef32s t = encodeNext(to, (matched ? kNextMatched : 0) | (h->count == 0 && h->seed == 0 ? kNextDead : 0));
-    if (d->flushes == flushesBefore && (seeding || head(d, off)->seed == 0)) nextOf(d, off)[cls] = t;
+    if (d->flushes == flushesBefore && (seeding || head(d, off)->seed == 0)) store(d, off, &nextOf(d, off)[cls], t);
     return t;
 }
 
 // Whether state `off` reaches a match with `look` on the unread side.
-bool matchesHere(Dfa* d, Zef32s off, Zef32s look) {
+// Worked out once per state and side, and kept with the state. False when
+// the walk gave up.
+bool matchesHere(Dfa* d, Zef32s off, Zef32s look, bool* matched) {
+    Zef32s* const ends = &nextOf(d, off)[d->classCount];
+    const Zef32u known = static_cast<Zef32u>(*ends);
+    if ((known >> (2 * look)) & 1) {
+        *matched = (known >> (2 * look + 1)) & 1;
+        return true;
+    }
+    if (!nfaReady(d)) return false;
     Head* s = head(d, off);
-    bool matched = false, alive = false;
-    closure(d, kernelOf(d, off), s->count, s->seed != 0, s->side, look, &matched, &alive);
-    return matched;
+    bool alive = false;
+    closure(d, kernelOf(d, off), s->count, s->seed != 0, s->side, look, matched, &alive);
+    store(d, off, ends, static_cast<Zef32s>(known | (1u << (2 * look)) | ((*matched ? 1u : 0u) << (2 * look + 1))));
+    return true;
 }
 
 inline bool dead(Dfa* d, Zef32s off) {
@@ -271,8 +443,25 @@ Zef32s dfaScratchBytes(const Nfa* nfa) {
     return 4 + ((2 * (n + 3 * n + 2 + n + n) + 3) & ~3);
 }
 
+namespace {
+
+// Takes up the cache as a search left it when its record names `identity`;
+// its states are tested one by one as the walks meet them. False leaves the
+// cache for the caller to set up empty.
+bool resume(Dfa* d, const KeptHead* k, Zef32u identity) {
+    if (k->magic != kKeptCacheMagic || k->identity != identity) return false;
+    const Zef32s used = k->heapUsed, states = k->stateCount;
+    if (used < 0 || used > d->heapBytes || used % 8 != 0 || states < 0 || 2 * states > d->tableMask + 1) return false;
+    d->heapUsed = used;
+    d->stateCount = states;
+    std::memset(d->usableBits, 0, 4 * (static_cast<size_t>(used) / 256 + 1));
+    return true;
+}
+
+}  // namespace
+
 bool dfaInit(Dfa* d, const Nfa* nfa, const Zef8u* classOf, const Zef8u* classSide, Zef32s classCount,
-             bool leftmostFirst, Zef8u* scratch, Zef8u* cache, Zef32s cacheBytes) {
+             bool leftmostFirst, Zef8u* scratch, Zef8u* cache, Zef32s cacheBytes, Zef32u identity, bool keep) {
     const Zef32s n = nfa->count + 2;
     d->nfa = nfa;
     d->classOf = classOf;
@@ -286,22 +475,48 @@ bool dfaInit(Dfa* d, const Nfa* nfa, const Zef8u* classOf, const Zef8u* classSid
     d->kernel = d->list + n;
     std::memset(d->marks, 0, 2 * static_cast<size_t>(n));
     *d->generation = 1;
-    // About an eighth of the cache for the table (a power of two of slots).
-    Zef32s slots = 16;
-    while (slots * 2 * 4 * 8 <= cacheBytes) slots *= 2;
-    d->table = reinterpret_cast<Zef32s*>(cache);
-    d->tableMask = slots - 1;
-    d->heap = cache + 4 * slots;
-    d->heapBytes = cacheBytes - 4 * slots;
-    d->heapUsed = 0;
-    d->stateCount = 0;
     d->flushes = 0;
     d->poorFlushes = 0;
     d->stepsSinceFlush = 0;
     d->gaveUp = false;
-    for (Zef32s i = 0; i < slots; ++i) d->table[i] = -1;
+    d->resumed = false;
+    d->allUsable = false;
+    d->nfaChecked = true;
+    d->nfaSum = 0;
+    d->nfaKeptMagic = nullptr;
+    // The record, a bit per possible state start, then the table (about an
+    // eighth of the rest, a power of two of slots) and the states.
+    const Zef32s bitBytes = (cacheBytes / 64 + 8) & ~7;
+    const Zef32s rest = cacheBytes - static_cast<Zef32s>(sizeof(KeptHead)) - bitBytes;
+    if (rest < 1024) return false;
+    Zef32s slots = 16;
+    while (slots * 2 * 4 * 8 <= rest) slots *= 2;
+    d->keptHead = cache;
+    d->usableBits = reinterpret_cast<Zef32u*>(cache + sizeof(KeptHead));
+    d->table = reinterpret_cast<Zef32s*>(cache + sizeof(KeptHead) + bitBytes);
+    d->tableMask = slots - 1;
+    d->heap = reinterpret_cast<Zef8u*>(d->table) + 4 * slots;
+    d->heapBytes = rest - 4 * slots;
     // A useful cache holds a good number of states of the largest kind.
-    return d->heapBytes >= 16 * stateBytes(d, nfa->count);
+    if (d->heapBytes < 16 * stateBytes(d, nfa->count)) return false;
+    Zef32u id = identity;
+    for (const Zef32u v : {kCacheLayout, static_cast<Zef32u>(cacheBytes), static_cast<Zef32u>(slots),
+                           static_cast<Zef32u>(classCount), static_cast<Zef32u>(nfa->count),
+                           static_cast<Zef32u>(nfa->start), leftmostFirst ? 1u : 0u})
+        id = (id ^ v) * 16777619u;
+    d->sumSeed = ((static_cast<std::uint64_t>(id) << 32) | (id ^ 0x5BD1E995u)) * kSumMul;
+    KeptHead* k = static_cast<KeptHead*>(d->keptHead);
+    if (keep && resume(d, k, id)) {
+        d->resumed = true;
+        return true;
+    }
+    k->magic = 0;
+    d->heapUsed = d->heapBytes;  // every bit cleared
+    clearCache(d);
+    k->identity = id;
+    for (Zef32u& w : k->pad) w = 0;
+    k->magic = kKeptCacheMagic;
+    return true;
 }
 
 DfaResult dfaForward(Dfa* d, const Zef8u* subjectStart, const Zef8u* p, const Zef8u* lastStart,
@@ -322,15 +537,29 @@ DfaResult dfaForward(Dfa* d, const Zef8u* subjectStart, const Zef8u* p, const Ze
         const Zef8u* const fastEnd = q < lastStart ? lastStart : end;
         // The byte's column is found apart from the chain of loads that goes
         // from state to state; the offset stays unsigned, so that loading it
-        // is all it takes to use it.
+        // is all it takes to use it. Whether this search may use the target
+        // is a test beside that chain.
         size_t at = static_cast<Zef32u>(off);
-        while (q < fastEnd) {
-            const Zef8u* const column = heap + sizeof(Head) + 4 * static_cast<size_t>(cls[*q]);
-            Zef32u t;
-            std::memcpy(&t, column + at, sizeof t);
-            if (t & 0x80000000u) break;
-            at = t;
-            ++q;
+        if (d->allUsable) {
+            while (q < fastEnd) {
+                const Zef8u* const column = heap + sizeof(Head) + 4 * static_cast<size_t>(cls[*q]);
+                Zef32u t;
+                std::memcpy(&t, column + at, sizeof t);
+                if (t & 0x80000000u) break;
+                at = t;
+                ++q;
+            }
+        } else {
+            const Zef32u used = static_cast<Zef32u>(d->heapUsed);
+            const Zef32u* const bits = d->usableBits;
+            while (q < fastEnd) {
+                const Zef8u* const column = heap + sizeof(Head) + 4 * static_cast<size_t>(cls[*q]);
+                Zef32u t;
+                std::memcpy(&t, column + at, sizeof t);
+                if (t >= used || !((bits[t >> 8] >> ((t >> 3) & 31)) & 1)) break;  // also any t noting something
+                at = t;
+                ++q;
+            }
         }
         off = static_cast<Zef32s>(at);
         steps += static_cast<Zef32s>(q - from);
@@ -343,6 +572,9 @@ DfaResult dfaForward(Dfa* d, const Zef8u* subjectStart, const Zef8u* p, const Ze
             steps = 0;
             t = transition(d, off, *q, q < lastStart);
             if (t == kNextGaveUp) return kDfaGaveUp;
+        } else if (!enter(d, targetOf(t))) {
+            distrust(d);
+            return kDfaGaveUp;
         }
         ++steps;
         off = targetOf(t);
@@ -351,7 +583,11 @@ DfaResult dfaForward(Dfa* d, const Zef8u* subjectStart, const Zef8u* p, const Ze
         if (notes & kNextDead) break;
     }
     d->stepsSinceFlush += steps;
-    if (q == end && matchesHere(d, off, kSideNone)) found = end;
+    if (q == end) {
+        bool matched = false;
+        if (!matchesHere(d, off, kSideNone, &matched)) return kDfaGaveUp;
+        if (matched) found = end;
+    }
     if (!found) return kDfaNone;
     *matchEnd = found;
     return kDfaFound;
@@ -372,6 +608,9 @@ DfaResult dfaReverse(Dfa* d, const Zef8u* subjectStart, const Zef8u* low, const 
         if (t == kNextUnknown) {
             t = transition(d, off, q[-1], false);
             if (t == kNextGaveUp) return kDfaGaveUp;
+        } else if (!enter(d, targetOf(t))) {
+            distrust(d);
+            return kDfaGaveUp;
         }
         off = targetOf(t);
         const Zef32s notes = notesOf(t);
@@ -379,11 +618,31 @@ DfaResult dfaReverse(Dfa* d, const Zef8u* subjectStart, const Zef8u* low, const 
         ++d->stepsSinceFlush;
         if (notes & kNextDead) break;
     }
-    if (q == low && !dead(d, off) && matchesHere(d, off, low > subjectStart ? sideOf(low[-1]) : kSideNone))
-        found = low;
+    if (q == low && !dead(d, off)) {
+        bool matched = false;
+        if (!matchesHere(d, off, low > subjectStart ? sideOf(low[-1]) : kSideNone, &matched)) return kDfaGaveUp;
+        if (matched) found = low;
+    }
     if (!found) return kDfaNone;
     *matchStart = found;
     return kDfaFound;
+}
+
+void dfaCheckAll(Dfa* d) {
+    if (d->allUsable) return;
+    for (Zef32s off = 0; off < d->heapUsed; off += stateBytes(d, head(d, off)->count)) {
+        if (!enter(d, off)) {
+            clearCache(d);
+            break;
+        }
+    }
+    d->allUsable = true;
+}
+
+void dfaCheckNfaLater(Dfa* d, std::uint64_t sum, Zef32u* keptMagic) {
+    d->nfaChecked = false;
+    d->nfaSum = sum;
+    d->nfaKeptMagic = keptMagic;
 }
 
 }  // namespace zef::regexp

@@ -15,11 +15,22 @@
 //    position a match ending there can start at.
 //
 // Transitions go by byte class: bytes that no state and no assertion tells
-// apart share one class. Nothing the memory held before is read: the cache
-// is set up empty by dfaInit.
+// apart share one class.
+//
+// The cache may be kept for the next search over the same automaton: its
+// states depend on nothing but the automaton, its classes and the byte read.
+// A kept cache carries a record in front of it (the caller's identity of the
+// automaton, the cache's geometry, its fill), and every state a check of its
+// own, brought up to date with every word a walk writes. dfaInit takes the
+// cache up only when that record fits; a walk then steps into a kept state
+// only once it lies whole within the cache and passes its check, and gives
+// up on a cache where one does not. So a result never depends on what the
+// memory held before, only on the automaton.
 //
 // Used by the start module (start.h). Tested by tests/regexp/automaton_test.cpp.
 #pragma once
+
+#include <cstdint>
 
 #include "regexp/nfa.h"
 #include "zefch.h"
@@ -47,7 +58,12 @@ struct Dfa {
     Zef16u* stack;
     Zef16u* list;
     Zef16u* kernel;
-    // The cache: an open-addressing table of state offsets, then the states.
+    // The cache: an open-addressing table of state offsets, then the states,
+    // behind the record that keeps them (see above) and a bitmap of the
+    // states this search has tested or made.
+    void* keptHead;
+    Zef32u* usableBits;
+    std::uint64_t sumSeed;  // where every state's check starts, for this automaton and cache
     Zef32s* table;
     Zef32s tableMask;
     Zef8u* heap;
@@ -58,6 +74,16 @@ struct Dfa {
     Zef32s poorFlushes;  // flushes soon after the one before
     Zef32s stepsSinceFlush;
     bool gaveUp;
+    bool resumed;  // dfaInit found the cache kept from an earlier search
+    // Every state in the cache passed (dfaCheckAll): the walks step without
+    // testing each target, which a long walk saves at every byte.
+    bool allUsable;
+    // An automaton kept from an earlier search is checked (nfaSound, nfaSum)
+    // only when a walk first reads it: a short search that meets only kept
+    // states never does. When it fails, *nfaKeptMagic is cleared.
+    bool nfaChecked;
+    std::uint64_t nfaSum;
+    Zef32u* nfaKeptMagic;
 };
 
 // The byte classes of up to two automata (b may be null): bytes that every
@@ -70,10 +96,24 @@ Zef32s dfaScratchBytes(const Nfa* nfa);
 
 // Sets up `d` over `nfa` with scratch at `scratch` (dfaScratchBytes; two
 // automata of the same size may share it) and a
-// cache of `cacheBytes` at `cache`. Returns false when the cache is too small
-// to be of use.
+// cache of `cacheBytes` at `cache` (4-byte aligned). With `keep` the states a
+// search left there are taken up again when the cache's record names
+// `identity` (the caller's for this automaton and its classes) and the check
+// passes; otherwise the cache starts empty. Returns false when the cache is
+// too small to be of use.
 bool dfaInit(Dfa* d, const Nfa* nfa, const Zef8u* classOf, const Zef8u* classSide, Zef32s classCount,
-             bool leftmostFirst, Zef8u* scratch, Zef8u* cache, Zef32s cacheBytes);
+             bool leftmostFirst, Zef8u* scratch, Zef8u* cache, Zef32s cacheBytes, Zef32u identity = 0,
+             bool keep = false);
+
+// Tests every state of a kept cache at once (an empty cache when one fails),
+// so that the walks no longer test each state they step into: for a long
+// subject, whose walks meet most states anyway.
+void dfaCheckAll(Dfa* d);
+
+// The automaton of `d` is one kept from an earlier search, with the sum
+// `sum` (nfaSum) when it was built: check it before it is first read, and
+// clear *keptMagic when it fails.
+void dfaCheckNfaLater(Dfa* d, std::uint64_t sum, Zef32u* keptMagic);
 
 // Forward walk from `p` (subject from `subjectStart` to `end`), matches
 // starting at any position from `p` up to `lastStart` (p <= lastStart <= end).

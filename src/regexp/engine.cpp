@@ -380,14 +380,9 @@ const AsciiItemSet* asciiSet(MatchContext* c, Zef32s i) {
 // The end of the run of ASCII bytes from `s` that the item admits, at most
 // `most` bytes. An item that admits every ASCII byte but one (a dot, [^"])
 // is searched for that byte sixteen bytes at a time, and so is a run of \w.
-inline const Zef8u* stopRun(Zef8u stopByte, const Zef8u* s, const Zef8u* end, Zef32s most) {
-    const Zef8u* stop = end - s > most ? s + most : end;
-    return s + sse2::stopOrHigh_8u(s, static_cast<size_t>(stop - s), stopByte);
-}
-
 inline const Zef8u* asciiRun(const AsciiItemSet* set, const Zef8u* s, const Zef8u* end, Zef32s most) {
-    if (set->stop >= 0) return stopRun(static_cast<Zef8u>(set->stop), s, end, most);
     const Zef8u* stop = end - s > most ? s + most : end;
+    if (set->stop >= 0) return s + sse2::stopOrHigh_8u(s, static_cast<size_t>(stop - s), static_cast<Zef8u>(set->stop));
     if (set->word) return s + sse2::wordRun(s, static_cast<size_t>(stop - s));
     const Zef8u* in = set->in;
     while (s < stop && *s < 0x80 && in[*s]) ++s;
@@ -475,13 +470,9 @@ inline Zef32s greedyRun(MatchContext* c, Zef32s i, Zef32s x, const Zef8u* p, con
         *stop = s;
         return static_cast<Zef32s>(s - p);
     }
-    // The one ASCII byte the item fails on, from its table or, without one,
-    // from its token; -1 when it fails on more, or none is known.
-    const Zef32s stopByte = in ? in->stop : tokenStopByte(c, i);
     while (count < x) {
-        if (stopByte >= 0 || in) {
-            const Zef8u* t = stopByte >= 0 ? stopRun(static_cast<Zef8u>(stopByte), s, end, x - count)
-                                           : asciiRun(in, s, end, x - count);
+        if (in) {
+            const Zef8u* t = asciiRun(in, s, end, x - count);
             count += static_cast<Zef32s>(t - s);
             s = t;
             if (count >= x || s == end || *s < 0x80) break;  // the item fails on an ASCII byte
@@ -493,6 +484,18 @@ inline Zef32s greedyRun(MatchContext* c, Zef32s i, Zef32s x, const Zef8u* p, con
     }
     *stop = s;
     return count;
+}
+
+// The run of an item whose token tells the one ASCII byte it fails on, on a
+// subject too short for its table: as that table would run it, sixteen
+// bytes at a time to the byte (a table with a stop byte is read for
+// nothing else).
+__attribute__((noinline)) Zef32s stopByteRun(MatchContext* c, Zef32s i, Zef32s x, const Zef8u* p, const Zef8u* end,
+                                             Zef32s stopByte, const Zef8u** stop) {
+    AsciiItemSet set{};
+    set.token = i;
+    set.stop = stopByte;
+    return greedyRun(c, i, x, p, end, &set, stop);
 }
 
 __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef32s left, MatchContext* c) {
@@ -522,7 +525,10 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     const AsciiItemSet* in = asciiSet(c, i);
 
     if (rep.kind == zefTokRepeat) {
-        count = greedyRun(c, i, x, p, end, in, &s);
+        // Without the table (a short subject), an item whose token tells its
+        // one stop byte still runs sixteen bytes at a time.
+        const Zef32s stopByte = in == nullptr ? tokenStopByte(c, i) : -1;
+        count = stopByte >= 0 ? stopByteRun(c, i, x, p, end, stopByte, &s) : greedyRun(c, i, x, p, end, in, &s);
         if (i == c->runToken) noteRun(c, p, s, count);
         if (count < m) return 1;
         // When every item took one byte, the item before any point of the

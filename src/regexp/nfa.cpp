@@ -10,6 +10,8 @@
 // Tested by tests/regexp/automaton_test.cpp.
 #include "regexp/nfa.h"
 
+#include <cstring>
+
 namespace zef::regexp {
 
 ByteSide sideOf(Zef8u b) {
@@ -532,6 +534,50 @@ Zef32s buildNfa(MatchContext* c, bool reversed, bool shortestFirst, Zef32s widen
     out->setCapacity = out->setCount;
     out->exact = b.exact && !shortestFirst;
     return used + out->count * static_cast<Zef32s>(sizeof(NfaState));
+}
+
+}  // namespace zef::regexp
+
+namespace zef::regexp {
+
+bool nfaSound(const Nfa& n) {
+    const Zef32u count = static_cast<Zef32u>(n.count);
+    if (n.count < 1 || n.count >= static_cast<Zef32s>(kNfaNone) || n.setCount < 0 || n.start >= count) return false;
+    for (Zef32s i = 0; i < n.count; ++i) {
+        const NfaState& x = n.states[i];
+        if (x.kind > kNfaMatch || (x.out != kNfaNone && x.out >= count)) return false;
+        if (x.kind == kNfaSplit && x.out1 != kNfaNone && x.out1 >= count) return false;
+        if (x.kind == kNfaSet && x.out1 >= static_cast<Zef32u>(n.setCount)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Each 8-byte word weighed by its place (a multiply by an odd number is one
+// to one), summed in two lanes that do not wait on each other.
+std::uint64_t wordSum(const Zef8u* p, Zef32s bytes, std::uint64_t place) {
+    constexpr std::uint64_t kStep = 0xC2B2AE3D27D4EB4Full, kMul = 0x9FB21C651E98DF25ull;
+    std::uint64_t a = 0, b = 0;
+    Zef32s i = 0;
+    for (; i + 16 <= bytes; i += 16, place += 2 * kStep) {
+        std::uint64_t v, w;
+        std::memcpy(&v, p + i, sizeof v);
+        std::memcpy(&w, p + i + 8, sizeof w);
+        a += (v ^ place) * kMul;
+        b += (w ^ (place + kStep)) * kMul;
+    }
+    for (; i < bytes; ++i, place += kStep) a += (p[i] ^ place) * kMul;
+    return a + b * 3;
+}
+
+}  // namespace
+
+std::uint64_t nfaSum(const Nfa& n) {
+    const std::uint64_t shape = (static_cast<std::uint64_t>(n.count) << 40) ^
+                                (static_cast<std::uint64_t>(n.setCount) << 20) ^ n.start;
+    return wordSum(n.sets, n.setCount * 32, shape) +
+           wordSum(reinterpret_cast<const Zef8u*>(n.states), n.count * static_cast<Zef32s>(sizeof(NfaState)), ~shape);
 }
 
 }  // namespace zef::regexp

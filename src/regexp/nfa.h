@@ -22,6 +22,8 @@
 // bare scan.
 #pragma once
 
+#include <cstdint>
+
 #include "regexp/engine.h"
 #include "zefch.h"
 
@@ -110,6 +112,14 @@ struct NfaItemMemo {
 // and every construct that is not regular (see above).
 Zef32s buildNfa(MatchContext* c, bool reversed, bool shortestFirst, Zef32s widenAbove, Zef8u* room,
                 Zef32s roomBytes, Nfa* out, NfaItemMemo* memo);
+
+// Whether every state's kind, targets and byte set lie within the automaton:
+// walking it reads nothing outside its states and sets.
+bool nfaSound(const Nfa& n);
+
+// A sum over the states, the byte sets and the start of the automaton, for
+// telling a kept one from what else the memory may hold.
+std::uint64_t nfaSum(const Nfa& n);
 
 inline bool nfaSetHas(const Nfa& n, Zef32s set, Zef8u b) {
     return (n.sets[set * 32 + (b >> 3)] >> (b & 7)) & 1;

@@ -113,7 +113,9 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
     const Zef32s captureCount = ctx.captureCount;
     if (!global) {
         if (*pCount > captureCount) *pCount = captureCount;
-        if (findFrom(&plan, p) != 0) {
+        const int found = findFrom(&plan, p);
+        finishPlan(&plan, len);
+        if (found != 0) {
             if (ctx.budget < 0) return zefStatusRegExpMatchLimit;
             *pCount = 0;
             return zefStatusOk;
@@ -168,6 +170,7 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
         }
         p = s + step;
     }
+    finishPlan(&plan, len);
     *pCount = written;
     return (written > 0 && (written < perMatch || lastCut)) ? zefStatusRegExpTruncated : zefStatusOk;
 }

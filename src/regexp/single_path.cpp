@@ -35,6 +35,9 @@ bool cannotBeginInRun(MatchContext* c, Zef32s i, Zef32s cont) {
     return true;
 }
 
+// A run whose continuation is still to be judged.
+constexpr Zef32s kToJudge = -2;
+
 }  // namespace
 
 SinglePathShape singlePathShape(MatchContext* c, PathStep* steps) {
@@ -56,17 +59,14 @@ SinglePathShape singlePathShape(MatchContext* c, PathStep* steps) {
             if (next > n) return no(kSinglePathMalformed);
             for (Zef32s k = i + 1; k < next; ++k)
                 if (t[k].kind == zefTokGrapheme) return no(kSinglePathConstruct);
-            if (kind != zefTokAnyByte) step.set = itemAsciiTable(c, i);
             if (next < n && isRepeat(t[next].kind)) {
                 if (t[next].kind == zefTokLazyRepeat) return no(kSinglePathLazy);
                 step.op = kPathRun;
                 step.a = t[next].arg1;
                 step.b = t[next].arg2;
-                // A fixed count leaves no choice.
-                if (step.a != step.b && !cannotBeginInRun(c, i, next + 1)) {
-                    if (next + 1 < n && t[next + 1].kind == zefTokBackref) step.guard = t[next + 1].arg1;
-                    else return no(kSinglePathGivesBack);
-                }
+                // A fixed count leaves no choice; other runs are judged
+                // below, once the structure holds (the costlier test).
+                if (step.a != step.b) step.guard = kToJudge;
                 i = next;
             } else {
                 i = next - 1;
@@ -116,6 +116,21 @@ SinglePathShape singlePathShape(MatchContext* c, PathStep* steps) {
         ++shape.depth;
     }
     if (depth != 0) return no(kSinglePathMalformed);
+    for (Zef32s k = 0; k < shape.steps; ++k) {
+        PathStep& step = steps[k];
+        if (step.op != kPathRun || step.guard != kToJudge) continue;
+        const Zef32s cont = itemEnd(c, step.token) + 1;  // after the quantifier
+        step.guard = -1;
+        if (cannotBeginInRun(c, step.token, cont)) continue;
+        if (cont < n && t[cont].kind == zefTokBackref) step.guard = t[cont].arg1;
+        else return no(kSinglePathGivesBack);
+    }
+    // The items' ASCII tables only once the whole pattern is known to have
+    // one path: most patterns break a rule, and a table takes a test per
+    // ASCII byte.
+    for (Zef32s k = 0; k < shape.steps; ++k)
+        if ((steps[k].op == kPathItem || steps[k].op == kPathRun) && t[steps[k].token].kind != zefTokAnyByte)
+            steps[k].set = itemAsciiTable(c, steps[k].token);
     return shape;
 }
 

@@ -31,7 +31,8 @@
 namespace zef::regexp {
 
 // Why a pattern is not walked as a single path: the first rule the pattern
-// breaks, in token order.
+// breaks in token order, a run that may give back only once nothing else
+// keeps the pattern out.
 enum SinglePathRule : Zef32s {
     kSinglePathYes = 0,
     // More steps than the context holds.

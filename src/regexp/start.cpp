@@ -50,14 +50,17 @@ Zef32s highestGroup(const MatchContext* c) { return zef::regexp::highestGroup(c-
 
 // The forward automaton as a search left it, for the next search of the
 // same object: found again only when the pattern's tokens give the same
-// stamp and the kept bytes the same check, and every state is sound, so a
-// result never depends on what the records held before.
-constexpr Zef32u kKeptMagic = 0x4B666F41;  // "AofK"
+// stamp and this record and the classes the same check. Its states and byte
+// sets are checked against their sum only when a walk first reads them
+// (dfaCheckNfaLater): a short search that meets only kept walk states never
+// does. So a result never depends on what the records held before.
+constexpr Zef32u kKeptMagic = 0x4B666F42;  // "BofK"
 
 struct KeptForward {
     Zef32u magic;
     Zef32u stamp;      // of the tokens, their string bytes, the flags and the room
-    Zef32u check[2];   // of this record and the bytes after it
+    Zef32u check[2];   // of this record (nfaSum included) and the classes after it
+    Zef32u nfaSum[2];  // of the states and byte sets (nfa.h)
     Zef32s widen;
     Zef32s classes;
     Zef32s count;
@@ -67,13 +70,19 @@ struct KeptForward {
     Zef32s exact;       // the build's Nfa::exact
     Zef32s pad;
     // The reversed automaton of the same build, kept after the walks'
-    // records (Automaton::reversedRoom) once a search has built it; checked
-    // apart, since it comes later than the forward one.
+    // records (Automaton::reversedRoom) once a search has built it; its
+    // sum, with the start and this record's check, is checked like the
+    // forward one's.
     Zef32u reversedMagic;
-    Zef32u reversedCheck[2];  // of the reversed bytes, and the forward check
+    Zef32u reversedSum[2];
     Zef32s reversedStart;
+    // How dear the matcher has been on short subjects of this object (see
+    // shortWalkWanted): a hint that only picks between two ways to the same
+    // result, so it is never checked, and no build or check touches it.
+    Zef32u shortHint;
+    Zef32u pad2;
 };
-constexpr Zef32u kKeptReversedMagic = 0x4B766552;  // "RevK"
+constexpr Zef32u kKeptReversedMagic = 0x4B766553;  // "SevK"
 static_assert(sizeof(KeptForward) % 8 == 0, "whole 8-byte steps");
 
 inline Zef32u mix(Zef32u h, Zef32u v) { return (h ^ v) * 16777619u; }
@@ -93,6 +102,19 @@ Zef32u stampOf(const MatchContext* c, Zef32s top) {
     return h;
 }
 
+inline void putSum(Zef32u out[2], std::uint64_t sum) {
+    out[0] = static_cast<Zef32u>(sum);
+    out[1] = static_cast<Zef32u>(sum >> 32);
+}
+inline std::uint64_t getSum(const Zef32u in[2]) { return (static_cast<std::uint64_t>(in[1]) << 32) | in[0]; }
+
+// The identity a walk's cache is kept under: the check of the automaton it
+// walks (which covers the pattern, the classes and the states) and the
+// direction.
+Zef32u cacheIdentity(const Zef32u check[2], Zef32u direction) {
+    return mix(mix(mix(2166136261u, check[0]), check[1]), direction);
+}
+
 // Two independent 32-bit sums of the record (check left out) and `n` bytes.
 void checkOf(const KeptForward* k, const Zef8u* bytes, Zef32s n, Zef32u out[2]) {
     Zef32u a = 2166136261u, b = 0x9E3779B9u;
@@ -103,9 +125,8 @@ void checkOf(const KeptForward* k, const Zef8u* bytes, Zef32s n, Zef32u out[2]) 
     }
     a = mix(a, k->magic);
     a = mix(a, k->stamp);
-    // The kept bytes, a few KiB checked before every search of a short
-    // subject: eight bytes a step in four lanes that do not wait on each
-    // other, so the check costs a fraction of the search.
+    // Eight bytes a step in four lanes that do not wait on each other, so
+    // the check costs a fraction of a short search.
     constexpr std::uint64_t kMul = 0x9FB21C651E98DF25ull;
     std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
                              0x27D4EB2F165667C5ull ^ static_cast<std::uint64_t>(n)};
@@ -129,11 +150,16 @@ void checkOf(const KeptForward* k, const Zef8u* bytes, Zef32s n, Zef32u out[2]) 
     out[1] = b ^ static_cast<Zef32u>(h >> 32) ^ static_cast<Zef32u>(lane[3]);
 }
 
+// The bytes the record's check covers after it: classOf, then the sides of
+// the classes in use.
+inline Zef32s checkedBytes(Zef32s classes) { return 256 + classes; }
+
 // Records the forward automaton just built (its classes and states follow
 // the record: classOf, classSide, then the sets and the states).
 void keepForward(KeptForward* k, Zef32u stamp, Zef32s widen, Zef32s classes, const Zef8u* classOf, const Nfa* n) {
     k->magic = kKeptMagic;
     k->stamp = stamp;
+    putSum(k->nfaSum, nfaSum(*n));
     k->widen = widen;
     k->classes = classes;
     k->count = n->count;
@@ -142,29 +168,37 @@ void keepForward(KeptForward* k, Zef32u stamp, Zef32s widen, Zef32s classes, con
     k->exact = n->exact ? 1 : 0;
     k->pad = 0;
     k->reversedMagic = 0;
-    const Zef32s used = n->setCount * 32 + n->count * static_cast<Zef32s>(sizeof(NfaState));
-    checkOf(k, classOf, 512 + used, k->check);
+    checkOf(k, classOf, checkedBytes(classes), k->check);
 }
 
-// Whether every state's targets and byte set lie within the automaton.
-bool statesSound(const NfaState* st, Zef32s count, Zef32s setCount) {
-    const Zef32u n = static_cast<Zef32u>(count);
-    for (Zef32s i = 0; i < count; ++i) {
-        const NfaState& x = st[i];
-        if (x.kind > kNfaMatch || (x.out != kNfaNone && x.out >= n)) return false;
-        if (x.kind == kNfaSplit && x.out1 != kNfaNone && x.out1 >= n) return false;
-        if (x.kind == kNfaSet && x.out1 >= static_cast<Zef32u>(setCount)) return false;
+// Whether every byte's class is one of `classes` and every class's side one
+// of the four. Eight bytes a step while the classes are at most 128: a byte
+// b < 128 is below `classes` when b + (128 - classes) keeps the top bit clear,
+// and no byte carries into the next.
+bool classesSound(const Zef8u* classOf, const Zef8u* classSide, Zef32s classes) {
+    for (Zef32s c = 0; c < classes; ++c)
+        if (classSide[c] > kSideOther) return false;
+    if (classes > 128) {
+        for (Zef32s v = 0; v < 256; ++v)
+            if (classOf[v] >= classes) return false;
+        return true;
     }
-    return true;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    const std::uint64_t lift = static_cast<std::uint64_t>(128 - classes) * kOnes;
+    std::uint64_t bad = 0;
+    for (Zef32s v = 0; v < 256; v += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, classOf + v, sizeof w);
+        bad |= w | (w + lift);
+    }
+    return (bad & kTops) == 0;
 }
 
-// The check of a reversed automaton of `bytes` bytes kept for the forward
-// one that `k` describes.
-void reversedCheckOf(const KeptForward* k, const Zef8u* bytes, Zef32s n, Zef32u out[2]) {
-    KeptForward seed = *k;
-    seed.widen ^= k->reversedStart;
-    seed.pad = static_cast<Zef32s>(k->check[0] ^ k->check[1]);
-    checkOf(&seed, bytes, n, out);
+// The sum a reversed automaton is kept with: its own, its start's and the
+// forward record's check, so that it belongs to that build alone.
+std::uint64_t reversedMask(const KeptForward* k, Zef32s start) {
+    return (static_cast<std::uint64_t>(k->check[0]) << 32 | k->check[1]) ^
+           (static_cast<std::uint64_t>(start) * 0x9E3779B97F4A7C15ull);
 }
 
 bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfaRoomBytes, const Zef8u* classOf,
@@ -176,12 +210,9 @@ bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfa
     const Zef32s used = k->setCount * 32 + k->count * static_cast<Zef32s>(sizeof(NfaState));
     if (k->setCount > nfaRoomBytes / 32 || used > nfaRoomBytes) return false;
     Zef32u check[2];
-    checkOf(k, classOf, 512 + used, check);
+    checkOf(k, classOf, checkedBytes(k->classes), check);
     if (check[0] != k->check[0] || check[1] != k->check[1]) return false;
-    for (Zef32s v = 0; v < 256; ++v)
-        if (classOf[v] >= k->classes || classSide[classOf[v]] > kSideOther) return false;
-    if (!statesSound(reinterpret_cast<const NfaState*>(nfaRoom + k->setCount * 32), k->count, k->setCount))
-        return false;
+    if (!classesSound(classOf, classSide, k->classes)) return false;
     out->sets = nfaRoom;
     out->setCount = k->setCount;
     out->setCapacity = k->setCount;
@@ -194,6 +225,61 @@ bool reuseForward(const KeptForward* k, Zef32u stamp, Zef8u* nfaRoom, Zef32s nfa
 }
 
 }  // namespace
+
+SubsetRule planSubset(StartPlan* plan) {
+    if (plan->subset < 0) plan->subset = regularSubset(plan->c->tokens, plan->c->tokenCount);
+    return static_cast<SubsetRule>(plan->subset);
+}
+
+namespace {
+
+// The short-subject hint: a tag, a bit that says the automaton cannot give
+// this pattern's bounds, and a score (0 to 255) that rises with short
+// searches whose matcher calls were many for their length and falls with
+// the others. Anything without the tag reads as score 0.
+constexpr Zef32u kHintTag = 0x53480000u;  // "HS"
+constexpr Zef32u kHintTagMask = 0xFFFF0000u;
+constexpr Zef32u kHintNever = 0x8000u;
+constexpr Zef32u kHintScore = 0xFFu;
+// From this score on, short subjects take the automaton's bounds.
+constexpr Zef32u kHintEnough = 192;
+
+Zef32u* hintOf(const StartPlan* plan) {
+    const Zef32s top = highestGroup(plan->c);
+    if (top >= kGroupRecords - 1) return nullptr;
+    return &reinterpret_cast<KeptForward*>(plan->c->groups + top + 1)->shortHint;
+}
+
+inline Zef32u hintValue(const Zef32u* hint) {
+    return hint != nullptr && (*hint & kHintTagMask) == kHintTag ? *hint : kHintTag;
+}
+
+// Whether a short subject should take the automaton's bounds: the matcher
+// was dear on this object's recent short subjects, and the automaton has
+// not yet turned out unable to give the bounds.
+bool shortWalkWanted(const Zef32u* hint) {
+    const Zef32u h = hintValue(hint);
+    return (h & kHintNever) == 0 && (h & kHintScore) >= kHintEnough;
+}
+
+void hintNever(Zef32u* hint) {
+    if (hint != nullptr) *hint = hintValue(hint) | kHintNever;
+}
+
+}  // namespace
+
+void finishPlan(StartPlan* plan, Zef32s subjectLength) {
+    if (!plan->measure || plan->hint == nullptr) return;
+    // A search of a short subject that makes more than a call of the
+    // matcher per five bytes (and a few) costs more than the walks would.
+    const Zef32u h = hintValue(plan->hint);
+    Zef32u score = h & kHintScore;
+    const bool dear = 5.0 * plan->c->calls > subjectLength + 20.0;
+    // Rising and falling alike: the score stays above kHintEnough only while
+    // most short searches are dear.
+    score = dear ? score + (kHintScore - score + 15) / 16 : score - (score + 15) / 16;
+    *plan->hint = (h & ~kHintScore) | score;
+}
 
 void prepareMemo(MatchContext* c, Zef32s subjectLength) {
     Zef8u* const end = reinterpret_cast<Zef8u*>(c->groups + kGroupRecords);
@@ -212,7 +298,7 @@ bool buildAutomaton(StartPlan* plan, bool priorities) {
     // when the pattern can use it at all; else the automaton takes them all.
     if (c->memo.room != nullptr) {
         const Zef32s below = static_cast<Zef32s>(c->memo.room - area);
-        if (below >= 4 * kMinRoom && regularSubset(c->tokens, c->tokenCount) == kSubsetRegular) areaBytes = below;
+        if (below >= 4 * kMinRoom && planSubset(plan) == kSubsetRegular) areaBytes = below;
         else memoNone(&c->memo);
     }
     if (areaBytes < kMinRoom) return false;
@@ -229,7 +315,8 @@ bool buildAutomaton(StartPlan* plan, bool priorities) {
     memo.next = 0;
     Zef32s used = -1, widen = 0, classes = 0;
     const Zef32u stamp = mix(stampOf(c, top), priorities ? 1u : 0u);
-    if (!reuseForward(kept, stamp, nfaRoom, nfaRoomBytes, classOf, classSide, &forward)) {
+    const bool reused = reuseForward(kept, stamp, nfaRoom, nfaRoomBytes, classOf, classSide, &forward);
+    if (!reused) {
         for (const Zef32s w : kWidenSteps) {
             used = buildNfa(c, false, !priorities, w, nfaRoom, nfaRoomBytes, &forward, &memo);
             widen = w;
@@ -249,18 +336,22 @@ bool buildAutomaton(StartPlan* plan, bool priorities) {
     widen = kept->widen;
     classes = kept->classes;
     // Then the walks' records, aligned for the addresses they hold (the
-    // object itself need only be aligned for 32-bit words).
+    // object itself need only be aligned for 32-bit words), in room of a
+    // fixed size, so that what follows them lies at the same place in a copy
+    // of the object at another address.
     Zef8u* room = nfaRoom + used;
     const std::uintptr_t misalign = reinterpret_cast<std::uintptr_t>(room) % alignof(Automaton);
-    const Zef32s skip = static_cast<Zef32s>(misalign ? alignof(Automaton) - misalign : 0) +
-                        static_cast<Zef32s>((sizeof(Automaton) + 7) & ~static_cast<size_t>(7));
+    constexpr Zef32s skip = static_cast<Zef32s>(((sizeof(Automaton) + 7) & ~static_cast<size_t>(7)) + alignof(Automaton));
     Zef32s bytes = areaBytes - static_cast<Zef32s>(room - area);
     if (bytes - skip < kMinRoom / 2) return false;
     Automaton* a = reinterpret_cast<Automaton*>(room + (misalign ? alignof(Automaton) - misalign : 0));
     room += skip;
     bytes -= skip;
     a->forward = forward;
-    a->memo = memo;
+    // Only the entries in use: a kept automaton's search has none.
+    a->memo.count = memo.count;
+    a->memo.next = memo.next;
+    for (Zef32s k = 0; k < memo.count; ++k) a->memo.entries[k] = memo.entries[k];
     a->widen = widen;
     a->classes = classes;
     a->classOf = classOf;
@@ -277,7 +368,12 @@ bool buildAutomaton(StartPlan* plan, bool priorities) {
     bytes -= scratch;
     // Two thirds of the cache forwards, where most of the walking is.
     const Zef32s ahead = (bytes * 2 / 3) & ~3;
-    if (!dfaInit(&a->ahead, &a->forward, classOf, classSide, a->classes, true, a->scratch, room, ahead)) return false;
+    // Its states are kept for the next search of the same automaton.
+    if (!dfaInit(&a->ahead, &a->forward, classOf, classSide, a->classes, true, a->scratch, room, ahead,
+                 cacheIdentity(kept->check, 0x46), true))
+        return false;
+    if (reused) dfaCheckNfaLater(&a->ahead, getSum(kept->nfaSum), &kept->magic);
+    if (plan->end - c->subjectStart >= kTablesFrom) dfaCheckAll(&a->ahead);
     a->backCache = room + ahead;
     a->backCacheBytes = (bytes - ahead) & ~3;
     // The backward cache must hold the reversed build's room as well.
@@ -292,14 +388,10 @@ bool buildReversed(StartPlan* plan) {
     if (a->reversedBuilt) return true;
     KeptForward* kept = static_cast<KeptForward*>(a->kept);
     const Zef32s forwardBytes = a->forward.setCount * 32 + a->forward.count * static_cast<Zef32s>(sizeof(NfaState));
-    Zef32u check[2];
-    bool reused = false;
-    if (kept->reversedMagic == kKeptReversedMagic && kept->reversedStart >= 0 && kept->reversedStart < a->forward.count) {
-        reversedCheckOf(kept, a->reversedRoom, forwardBytes, check);
-        reused = check[0] == kept->reversedCheck[0] && check[1] == kept->reversedCheck[1] &&
-                 statesSound(reinterpret_cast<const NfaState*>(a->reversedRoom + a->forward.setCount * 32),
-                             a->forward.count, a->forward.setCount);
-    }
+    // A kept reversed automaton is checked when the backward walk first
+    // reads it (dfaCheckNfaLater).
+    const bool reused = kept->reversedMagic == kKeptReversedMagic && kept->reversedStart >= 0 &&
+                        kept->reversedStart < a->forward.count;
     if (reused) {
         a->reversed = a->forward;
         a->reversed.start = static_cast<Zef16u>(kept->reversedStart);
@@ -319,17 +411,25 @@ bool buildReversed(StartPlan* plan) {
         std::memmove(a->reversedRoom, a->reversed.sets, static_cast<size_t>(a->reversed.setCount) * 32);
         std::memmove(a->reversedRoom + a->reversed.setCount * 32, a->reversed.states,
                      static_cast<size_t>(a->reversed.count) * sizeof(NfaState));
-        kept->reversedStart = a->reversed.start;
-        reversedCheckOf(kept, a->reversedRoom, forwardBytes, kept->reversedCheck);
-        kept->reversedMagic = kKeptReversedMagic;
     }
     a->reversed.sets = a->reversedRoom;
     a->reversed.states = reinterpret_cast<NfaState*>(a->reversedRoom + a->reversed.setCount * 32);
+    if (!reused) {
+        kept->reversedStart = a->reversed.start;
+        putSum(kept->reversedSum, nfaSum(a->reversed) ^ reversedMask(kept, a->reversed.start));
+        kept->reversedMagic = kKeptReversedMagic;
+    }
+    // A reversed automaton built just now was built in the backward cache:
+    // nothing kept there survived.
     if (!dfaInit(&a->back, &a->reversed, a->classOf, a->classSide, a->classes, false, a->scratch, a->backCache,
-                 a->backCacheBytes)) {
+                 a->backCacheBytes, cacheIdentity(kept->reversedSum, 0x42), reused)) {
         plan->automaton = nullptr;
         return false;
     }
+    if (reused)
+        dfaCheckNfaLater(&a->back, getSum(kept->reversedSum) ^ reversedMask(kept, kept->reversedStart),
+                         &kept->reversedMagic);
+    if (plan->end - plan->c->subjectStart >= kTablesFrom) dfaCheckAll(&a->back);
     a->reversedBuilt = true;
     return true;
 }
@@ -703,6 +803,9 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->startWalk = false;
     plan->tryFirst = true;
     plan->literalAlone = false;
+    plan->subset = -1;
+    plan->hint = nullptr;
+    plan->measure = false;
     plan->straight = false;
     plan->first = src;
     plan->lastStart = end;
@@ -778,7 +881,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     // short by the match limit or the stack.
     if (plan->mode != zefScanAnywhere) plan->candidates = nullptr;
     plan->straight =
-        plan->candidates != nullptr && isStraight(c, &plan->straightClasses) && boundsMayBeExact(c, plan->first, end);
+        plan->candidates != nullptr && isStraight(c, &plan->straightClasses) && boundsMayBeExact(plan, plan->first, end);
     // The automaton where backtracking can blow up exponentially, at any
     // length (a short line must not take years either). On long subjects
     // also where repetitions may overlap or nothing else is known, unless
@@ -799,8 +902,19 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     // on subjects long enough for the walks to pay for their set-up.
     // Only where the matcher would be tried at many places: a start filter
     // that finds few, or a leading anchor, leaves it little to do.
-    const bool bounds = plan->candidates == nullptr && longSubject && plan->mode == zefScanAnywhere &&
-                        (weakFilter || filter.kind == kStartWord) && boundsMayBeExact(c, plan->first, end);
+    //
+    // On short subjects only where the matcher has been dear on this
+    // object's short subjects so far (shortWalkWanted): set-up and checks of
+    // the kept automaton cost about as much as a cheap matcher run.
+    // A pattern that begins with a literal gives the matcher little to do
+    // at each place, and keeps no hint.
+    const bool leadingLiteral = tokenCount > 0 && isLiteral(tokens[0].kind);
+    plan->hint = longSubject || leadingLiteral || plan->mode != zefScanAnywhere ? nullptr : hintOf(plan);
+    const bool shortWalk = !longSubject && shortWalkWanted(plan->hint);
+    const bool boundsWanted = plan->candidates == nullptr && (longSubject || shortWalk) &&
+                              plan->mode == zefScanAnywhere && (weakFilter || filter.kind == kStartWord);
+    const bool bounds = boundsWanted && boundsMayBeExact(plan, plan->first, end);
+    if (shortWalk && boundsWanted && !bounds && planSubset(plan) != kSubsetRegular) hintNever(plan->hint);
     if (plan->startWalk || bounds) {
         // Its walks add frames between the driver and the matcher: on a
         // thread stack with less room than every caller is told to leave
@@ -809,7 +923,11 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         if (stackRoomOf(c) >= kMinimumStack) buildAutomaton(plan, bounds);
         if (plan->automaton != nullptr && bounds && plan->automaton->forward.exact) plan->bounds = true;
         else if (!plan->startWalk) plan->automaton = nullptr;
+        if (shortWalk && plan->automaton != nullptr && !plan->automaton->forward.exact) hintNever(plan->hint);
     }
+    // The matcher's work on a short subject searched without the automaton
+    // tells the next search whether to take it (finishPlan).
+    plan->measure = plan->hint != nullptr && plan->automaton == nullptr && plan->candidates == nullptr;
     plan->literalAlone = literalAlone(plan, s);
     // Where every start has one path, attempts walk it without nesting; on
     // a short subject working that out would cost more than it saves, and
@@ -820,8 +938,8 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
 
 // The calls the matcher may make when it is tried where a forward walk
 // began: so many per byte the walk read, and a few to start with.
-constexpr Zef32u kTryCallsPerByte = 4;
-constexpr Zef32u kTryCalls = 64;
+constexpr Zef32u kTryCallsPerByte = 2;
+constexpr Zef32u kTryCalls = 32;
 
 int findFrom(StartPlan* plan, const Zef8u* p) {
     if (plan->lastStart == nullptr || p > plan->lastStart) return 1;

@@ -27,10 +27,14 @@
 // string may not begin (inside a UTF-8 character).
 //
 // The automaton lives in the records of the object's groupArea above the
-// pattern's highest group identifier; its forward and reversed forms are
-// kept there across searches of the same object and checked before each
-// use, its walks' states are not. When that room is too small, or its cache
-// thrashes, the search runs as without it.
+// pattern's highest group identifier; its forward and reversed forms and
+// the states their walks built are kept there across searches of the same
+// object, each checked before a search first uses it (dfa.h), so that a
+// short search pays for the few states it meets, not for a build. Short
+// subjects take the automaton's bounds once the matcher has been dear on
+// most of the object's recent short subjects (a hint kept beside the
+// automaton, which picks between two ways to the same result). When the
+// room is too small, or its cache thrashes, the search runs as without it.
 //
 // Candidates from outside: a multi-pattern set that found, in one shared
 // literal pass, the only places a pattern's match can begin hands them to
@@ -53,6 +57,7 @@
 #include "regexp/dfa.h"
 #include "regexp/engine.h"
 #include "regexp/nfa.h"
+#include "regexp/regular_subset.h"
 #include "regexp/start_analysis.h"
 #include "regexp/straight.h"
 #include "zefch.h"
@@ -108,11 +113,25 @@ struct StartPlan {
     // The pattern is one string and the start filter finds exactly its
     // occurrences: a match is the occurrence itself, no matcher run.
     bool literalAlone;
+    // The pattern's regular-subset rule (regular_subset.h), or -1 while no
+    // one has asked: worked out at most once per search (planSubset).
+    Zef32s subset;
+    // Where this object keeps its short-subject hint (null: nowhere), and
+    // whether this search's matcher work is to be noted there.
+    Zef32u* hint;
+    bool measure;
     // The candidates' pattern is straight (straight.h): its match at each
     // candidate is found without the matcher.
     bool straight;
     StraightClasses straightClasses;
 };
+
+// Notes at the end of a search how much work the matcher took (the plan's
+// hint for the next short subject).
+void finishPlan(StartPlan* plan, Zef32s subjectLength);
+
+// The pattern's regular-subset rule, worked out on the first question.
+SubsetRule planSubset(StartPlan* plan);
 
 // Plans the search of [c->subjectStart, end) for the object `s` (c as
 // initContext left it, for that subject). `candidates` may be null.

@@ -169,20 +169,26 @@ bool isStraight(MatchContext* c, StraightClasses* classes) {
                 if (t[k].arg1 != 0 || (c->headerFlags & zefRegExpIgnoreCase) || k + t[k].arg2 >= n) return false;
                 for (Zef32s j = k + 1; j <= k + t[k].arg2; ++j) {
                     const ZefRegExpToken& m = t[j];
-                    const bool ascii = (m.kind == zefTokChar && m.arg1 >= 0 && m.arg1 < 0x80 && m.arg3 == 0) ||
-                                       (m.kind == zefTokRange && m.arg1 >= 0 && m.arg2 < 0x80 && m.arg3 == 0) ||
+                    const bool ascii = (m.kind == zefTokChar && m.arg1 >= 0 && m.arg1 < 0x80) ||
+                                       (m.kind == zefTokRange && m.arg1 >= 0 && m.arg2 < 0x80) ||
                                        m.kind == zefTokClassEscape;
-                    if (!ascii) return false;
+                    if (!ascii || m.arg3 != 0) return false;  // a negated POSIX member reaches them too
                 }
             }
+            // The ASCII bytes from the matcher's own test of the item; a
+            // byte from 128 on, for a class, from its escapes, which judge a
+            // character by its first byte (its characters and ranges are
+            // all ASCII).
             Zef8u set[256] = {};
-            for (Zef32s j = kind == zefTokClass ? k + 1 : k; j <= (kind == zefTokClass ? k + t[k].arg2 : k); ++j)
-                if (t[j].kind == zefTokClassEscape) itemByteSet(c, j, c->headerFlags, set);
+            itemByteSet(c, k, c->headerFlags, set);
             if (kind == zefTokClass) {
-                // The ASCII bytes, from the matcher's own test of the class.
-                Zef8u ascii[256] = {};
-                itemByteSet(c, k, c->headerFlags, ascii);
-                for (Zef32s b = 0; b < 0x80; ++b) set[b] = set[b] | ascii[b];
+                for (Zef32s b = 0x80; b < 256; ++b) set[b] = 0;
+                for (Zef32s j = k + 1; j <= k + t[k].arg2; ++j) {
+                    if (t[j].kind != zefTokClassEscape) continue;
+                    Zef8u member[256] = {};
+                    itemByteSet(c, j, c->headerFlags, member);
+                    for (Zef32s b = 0x80; b < 256; ++b) set[b] = set[b] | member[b];
+                }
             }
             std::uint64_t* bits = classes->bits[classes->count];
             bits[0] = bits[1] = 0;

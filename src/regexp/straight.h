@@ -12,7 +12,9 @@
 // order (a greedy run longest first, a lazy one shortest first), find the
 // match the matcher finds there. That holds as long as neither the match
 // limit nor the stack can cut one of the matcher's paths short, which the
-// caller makes sure of first (boundsMayBeExact, bounds.h).
+// caller makes sure of first (boundsMayBeExact, bounds.h). The walk itself
+// nests one small frame per repeated item or group on its path, never more
+// than the matcher's calls that check allowed room for.
 //
 // A multi-pattern set tries its patterns only at the places their leading
 // literal occurs; there a pattern like \bwords?\b is answered this way in a

@@ -222,7 +222,7 @@ Result automatonSearch(const Zef8u* src, Zef32s len, ZefRegExpState* re, Zef32s 
     zef::regexp::planStarts(&plan, &ctx, re, src + len, nullptr);
     if (plan.lastStart != nullptr && zef::regexp::buildAutomaton(&plan, bounds) && bounds) {
         plan.bounds = plan.automaton->forward.exact && plan.mode == zef::regexp::zefScanAnywhere &&
-                      zef::regexp::boundsMayBeExact(&ctx, plan.first, src + len);
+                      zef::regexp::boundsMayBeExact(&plan, plan.first, src + len);
         plan.startWalk = true;
     }
     return singleResult(zef::regexp::findFrom(&plan, plan.first) == 0, src, re, capacity);

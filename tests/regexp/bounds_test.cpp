@@ -104,7 +104,7 @@ std::string boundsScan(ZefRegExpState* s, const std::string& subject, size_t fro
     *used = false;
     if (plan.lastStart != nullptr && zef::regexp::buildAutomaton(&plan, true)) {
         plan.bounds = plan.automaton->forward.exact && plan.mode == zef::regexp::zefScanAnywhere &&
-                      zef::regexp::boundsMayBeExact(&c, plan.first, end);
+                      zef::regexp::boundsMayBeExact(&plan, plan.first, end);
         plan.startWalk = true;
         *used = plan.bounds;
     }
@@ -261,6 +261,143 @@ TEST(Bounds, WhatTheRecordsHeldChangesNothing) {
         ASSERT_GT(r.setCount, 0);
         std::memset(r.sets, 0xFF, static_cast<size_t>(r.setCount) * 32);
         EXPECT_EQ(globalSearch(re.state, text), want) << round;
+    }
+}
+
+// The walk states a search keeps in the free group records (the forward
+// cache, or the backward one), as the next search finds them.
+struct KeptWalk {
+    Zef8u* head;  // the record in front of the cache
+    Zef8u* heap;  // the states
+    Zef32s used;
+    Zef32s bytes;
+};
+
+KeptWalk keptWalk(ZefRegExpState* s, const std::string& subject, bool backward) {
+    const Zef8u* src = bytesOf(subject);
+    MatchContext c;
+    StartPlan plan;
+    zef::regexp::initContext(&c, s, src);
+    zef::regexp::planStarts(&plan, &c, s, src + subject.size(), nullptr);
+    KeptWalk w{nullptr, nullptr, 0, 0};
+    if (!zef::regexp::buildAutomaton(&plan, true)) return w;
+    if (backward && !zef::regexp::buildReversed(&plan)) return w;
+    const zef::regexp::Dfa& d = backward ? plan.automaton->back : plan.automaton->ahead;
+    EXPECT_TRUE(d.resumed) << "the states of the last search are kept";
+    return {static_cast<Zef8u*>(d.keptHead), d.heap, d.heapUsed, d.heapBytes};
+}
+
+// Words of a kept cache that read as a transition to a state (an offset in
+// the part in use, in 8-byte steps), or as one that notes something.
+bool looksLikeTarget(Zef32s w, Zef32s used) { return w >= 0 && w < used && w % 8 == 0; }
+
+void forEachWord(const KeptWalk& w, void (*change)(Zef32s* word, Zef32s used)) {
+    for (Zef32s at = 0; at + 4 <= w.used; at += 4) {
+        Zef32s v;
+        std::memcpy(&v, w.heap + at, sizeof v);
+        change(&v, w.used);
+        std::memcpy(w.heap + at, &v, sizeof v);
+    }
+}
+
+TEST(Bounds, TamperedKeptStatesChangeNothing) {
+    // The states a search keeps are taken up by the next search only where
+    // they check out. Each change below would change the matches if it were
+    // trusted: transitions sent to other states, every transition noted as
+    // reaching a match (or none), the cache of another pattern in their
+    // place. Long subjects take the bounds at once; short lines once the
+    // matcher has been dear on enough of them.
+    std::string text;
+    for (int k = 0; k < 60; ++k) text += k % 3 ? "sing a song for the king " : "ringing bells, bring things\n";
+    std::vector<std::string> lines;
+    for (size_t at = 0; at + 40 <= text.size(); at += 40) lines.push_back(text.substr(at, 40));
+    const std::string longLine = text;
+
+    using Change = void (*)(Zef32s*, Zef32s);
+    struct Tamper {
+        const char* what;
+        Change change;
+    };
+    const Tamper kTampers[] = {
+        {"transitions sent to the next state in the cache",
+         [](Zef32s* v, Zef32s used) {
+             if (looksLikeTarget(*v, used)) *v = (*v + 8) % used;
+         }},
+        {"every transition noted as reaching a match",
+         [](Zef32s* v, Zef32s used) {
+             if (looksLikeTarget(*v, used)) *v = -2 - ((*v << 2) | 1);
+             else if (*v < -1 && *v > -2 - 4 * used) *v = -2 - ((-2 - *v) | 1);
+         }},
+        {"no transition noted as reaching a match",
+         [](Zef32s* v, Zef32s used) {
+             if (*v < -1 && *v > -2 - 4 * used) *v = -2 - ((-2 - *v) & ~1);
+         }},
+        {"one byte of every word flipped", [](Zef32s* v, Zef32s) { *v ^= 0x40; }},
+    };
+
+    for (const bool global : {true, false}) {
+        Compiled re("\\b\\w+ing\\b", global ? "g" : "");
+        Compiled other("\\b\\w+ong\\b", global ? "g" : "");
+        ASSERT_TRUE(re.ok && other.ok);
+        auto search = [&](ZefRegExpState* s, const std::string& subject) {
+            if (global) return globalSearch(s, subject);
+            ZefRegExpMatch m[2];
+            Zef32s count = 2;
+            const ZefStatus st = zefsRegExpFind_8u(bytesOf(subject), static_cast<Zef32s>(subject.size()), s, m, &count);
+            return zef::test::render(bytesOf(subject), m, count, st);
+        };
+        auto bare = [&](ZefRegExpState* s, const std::string& subject) {
+            if (global) return bareGlobal(s, subject);
+            const std::string r = bareScan(s, subject, 0);
+            return r;
+        };
+        auto single = [&](ZefRegExpState* s, const std::string& subject) {
+            // One search's first match, in the bare scan's rendering.
+            ZefRegExpMatch m[2];
+            Zef32s count = 2;
+            zefsRegExpFind_8u(bytesOf(subject), static_cast<Zef32s>(subject.size()), s, m, &count);
+            return count == 0 ? std::string("none") : zef::test::renderCaptureArea(s);
+        };
+        for (const std::string* subject : {&longLine, static_cast<const std::string*>(&lines[1])}) {
+            const bool shortLine = subject != &longLine;
+            // Warm both objects: a short line needs the matcher to have been
+            // dear on earlier short lines before it takes the automaton.
+            for (int round = 0; round < (shortLine ? 3 : 1); ++round)
+                for (const std::string& l : shortLine ? lines : std::vector<std::string>{longLine}) {
+                    search(re.state, l);
+                    search(other.state, l);
+                }
+            const std::string want = global ? bare(re.state, *subject) : bareScan(re.state, *subject, 0);
+            auto got = [&]() { return global ? search(re.state, *subject) : single(re.state, *subject); };
+            ASSERT_EQ(got(), want);
+            for (const bool backward : {false, true}) {
+                for (const Tamper& t : kTampers) {
+                    got();  // the states this subject needs are in the cache
+                    const KeptWalk w = keptWalk(re.state, *subject, backward);
+                    ASSERT_NE(w.heap, nullptr) << (shortLine ? "short" : "long");
+                    ASSERT_GT(w.used, 0);
+                    forEachWord(w, t.change);
+                    EXPECT_EQ(got(), want) << t.what << (backward ? ", backward" : ", forward")
+                                           << (shortLine ? ", short line" : ", long line")
+                                           << (global ? ", global" : "");
+                    EXPECT_EQ(got(), want) << t.what << ", the search after";
+                }
+                // The cache of another pattern of the same shape, record and
+                // all, at the same place.
+                got();
+                search(other.state, *subject);
+                const KeptWalk mine = keptWalk(re.state, *subject, backward);
+                const KeptWalk theirs = keptWalk(other.state, *subject, backward);
+                ASSERT_NE(mine.heap, nullptr);
+                ASSERT_NE(theirs.heap, nullptr);
+                ASSERT_EQ(mine.head - re.memory.data(), theirs.head - other.memory.data());
+                std::memcpy(mine.head, theirs.head, static_cast<size_t>(theirs.heap + theirs.bytes - theirs.head));
+                EXPECT_EQ(got(), want) << "another pattern's cache" << (backward ? ", backward" : ", forward");
+            }
+            // Every record of another pattern's object.
+            std::memcpy(re.state->groupArea, other.state->groupArea, sizeof(re.state->groupArea));
+            EXPECT_EQ(got(), want) << "another pattern's records";
+        }
     }
 }
 

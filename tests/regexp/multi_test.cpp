@@ -490,6 +490,8 @@ TEST(MultiFind, WhichPatternsAreStraight) {
         {"ab|cd", "", false},          // an alternative
         {"\\b[Ww]ords?\\b", "", true}, {"a[b-d]+\\d*?\\w", "", true}, {"a[\\d_]\\w", "i", false},
         {"a[bc]", "i", false},         // a class under case folding
+        {"a[[:^digit:]]", "", false},  // a negated member of a class
+        {"a[[:alpha:]5]b", "", true},
         {"a[^b]", "", false},          // a class that matches bytes from 128 on
         {"a\\Wb", "", false},
         {"a[\\x{e9}b]", "", false},
@@ -528,7 +530,7 @@ TEST(MultiFind, StraightPatternsAtTheListedStartsAsTheirOwnSearches) {
         "\\bab?c\\b", "\\bcab*\\b",  "\\bab*b\\b", "\\bab*?b",   "ab+?c",      "\\bcab{2,3}c", "ba{0,2}?b\\B",
         "\\bcc?\\B",  "\\Bab+",      "aba*",       "\\bba\\b",  "ab\\b\\Bc", "\\bAB?C",     "\\bcab{2}",
         "ab[bc]{1,3}", "\\b[ab]c\\d?", "ca[^\\x80-\\xff]", "\\bc[a-c]*?b", "ab\\w+\\b", "[Bb]a\\s*c",
-        "\\b(?:ab|ba)c?\\b", "(?:a|ab)(?:c|bcb)", "\\b(?:ab|a)b?c", "(?:ab|b(?:a|c))a\\b", "(?:|a)b+c",
+        "ba[[:^digit:]]", "ab[[:alpha:]1]+", "\\bc[\\d\\s]?a", "\\b(?:ab|ba)c?\\b", "(?:a|ab)(?:c|bcb)", "\\b(?:ab|a)b?c", "(?:ab|b(?:a|c))a\\b", "(?:|a)b+c",
         "(a)(b)?c", "ab[^c]", "ba(a|c)*b", "(?:ab|c)+a"};
     std::mt19937 rng(2718);
     for (const Zef32s limit : {10000, 0, 1, 2, 3, 4, 6})

@@ -90,6 +90,12 @@ TEST(Cpu, EveryFamilyRunsTheBestRunnableTier) {
                                                 : zef::cpu::hasSsse3() ? zef::kernels::kSsse3Nibble
                                                                        : zef::kernels::kSse2Nibble;
     EXPECT_TRUE(sameTable(zef::kernels::nibble(), nibble));
+    // And the few-literal search, whose AVX-512 form is not chosen.
+    const zef::kernels::FewKernels& few = zef::cpu::hasAvx2()    ? zef::kernels::kAvx2Few
+                                          : zef::cpu::hasSsse3() ? zef::kernels::kSsse3Few
+                                                                 : zef::kernels::kSse2Few;
+    EXPECT_TRUE(sameTable(zef::kernels::few(), few));
+    EXPECT_TRUE(sameTable(zef::kernels::fewKernelsFor(zef::cpu::features()), few));
 }
 
 TEST(Cpu, StreamingStartsFromTheCacheSize) {

@@ -181,10 +181,12 @@ Zef32s first(const S& set, const Zef8u* p, std::size_t n) {
     const auto four = [&](std::size_t a, std::size_t b) -> Zef32s {
         const __m512i v0 = at(a), v1 = at(a + 64), v2 = at(b), v3 = at(b + 64);
         if (!topBits(_mm512_or_si512(_mm512_or_si512(v0, v1), _mm512_or_si512(v2, v3)))) return -1;
-        if (const std::uint64_t m = topBits(v0)) return static_cast<Zef32s>(a + lowBit(m));
-        if (const std::uint64_t m = topBits(v1)) return static_cast<Zef32s>(a + 64 + lowBit(m));
-        if (const std::uint64_t m = topBits(v2)) return static_cast<Zef32s>(b + lowBit(m));
-        return static_cast<Zef32s>(b + 64 + lowBit(topBits(v3)));
+        // All four masks at once, then the pair that holds the hit: a test
+        // per vector, one after the other, cost a hit in the last ones
+        // more than the masks do.
+        const std::uint64_t m0 = topBits(v0), m1 = topBits(v1), m2 = topBits(v2), m3 = topBits(v3);
+        if (m0 | m1) return static_cast<Zef32s>(m0 ? a + lowBit(m0) : a + 64 + lowBit(m1));
+        return static_cast<Zef32s>(m2 ? b + lowBit(m2) : b + 64 + lowBit(m3));
     };
     if (n <= 256) return four(0, n - 128);
     for (; off + 256 <= n; off += 256) {
@@ -218,10 +220,9 @@ Zef32s last(const S& set, const Zef8u* p, std::size_t n) {
     const auto four = [&](std::size_t a, std::size_t b) -> Zef32s {
         const __m512i v0 = at(a), v1 = at(a + 64), v2 = at(b), v3 = at(b + 64);
         if (!topBits(_mm512_or_si512(_mm512_or_si512(v0, v1), _mm512_or_si512(v2, v3)))) return -1;
-        if (const std::uint64_t m = topBits(v3)) return static_cast<Zef32s>(b + 64 + highBit(m));
-        if (const std::uint64_t m = topBits(v2)) return static_cast<Zef32s>(b + highBit(m));
-        if (const std::uint64_t m = topBits(v1)) return static_cast<Zef32s>(a + 64 + highBit(m));
-        return static_cast<Zef32s>(a + highBit(topBits(v0)));
+        const std::uint64_t m0 = topBits(v0), m1 = topBits(v1), m2 = topBits(v2), m3 = topBits(v3);
+        if (m2 | m3) return static_cast<Zef32s>(m3 ? b + 64 + highBit(m3) : b + highBit(m2));
+        return static_cast<Zef32s>(m1 ? a + 64 + highBit(m1) : a + highBit(m0));
     };
     if (n <= 256) return four(0, n - 128);
     std::size_t hi = n;  // bytes from hi on are done
