@@ -909,7 +909,8 @@ void sweepRareLengths(const Tier& t) {
         needle[static_cast<std::size_t>(k) / 2] = r1;
         const E* s = zef::test::place(gs, needle, Edge::Tail, 0);
         for (const Text& tx : texts)
-            for (Zef32s cand : {1024, 1087, 1088, 1600, 2049}) {
+            // 1023: the last length the scans of shorter texts take.
+            for (Zef32s cand : {1023, 1024, 1087, 1088, 1600, 2049}) {
                 const Zef32s n = cand + k - 1;
                 const std::vector<E> text = textOf<E>(n, tx.pool, static_cast<std::uint32_t>(n + k));
                 for (unsigned off : {0u, 1u, 31u, 63u, 64u, 100u}) {

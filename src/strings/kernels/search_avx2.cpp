@@ -62,7 +62,26 @@ Zef32s findRevCAny8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) {
     return lastMember(p, un, s, um);
 }
 
+// A kilobyte of candidates or more, and a needle of 2 bytes or more.
+inline bool rareScanPays(Zef32s n, Zef32s k) {
+    return k > 1 && static_cast<std::size_t>(n) - static_cast<std::size_t>(k) + 1 >= kRareFrom;
+}
+
 }  // namespace
+
+// The AVX-512 tier's 8-bit substring searches (search_kernels.h): its
+// scans where they pay, this tier's kernels otherwise, each reached by a
+// direct jump after the one length test.
+Zef32s findThenAvx512_8u(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) {
+    if (rareScanPays(n, k)) return avx512::rareFind8(p, n, s, k);
+    return findT<Zef8u>(p, n, s, k);
+}
+
+Zef32s findRevThenAvx512_8u(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) {
+    if (rareScanPays(n, k)) return avx512::rareFindRev8(p, n, s, k);
+    return findRevT<Zef8u>(p, n, s, k);
+}
+
 }  // namespace zef::avx2
 
 namespace zef::kernels {

@@ -55,6 +55,25 @@ SearchKernels withAvx512Elements(const SearchKernels& avx2);
 // That table (passed in) with its 8-bit substring searches of a kilobyte of
 // candidates and more in AVX-512 (BW, VL); only where cpu::hasAvx512().
 SearchKernels withAvx512Substrings(const SearchKernels& avx512);
+
+}  // namespace zef::kernels
+
+// The 8-bit substring searches of that table (search_avx2.cpp): the AVX-512
+// scans (search_substring_avx512.cpp) from a kilobyte of candidates on, the
+// AVX2 kernels below, each reached by a direct jump after the length test:
+// no second jump through the AVX2 table on the way to the shorter searches.
+namespace zef::avx2 {
+Zef32s findThenAvx512_8u(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k);
+Zef32s findRevThenAvx512_8u(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k);
+}  // namespace zef::avx2
+
+namespace zef::avx512 {
+// 2 <= k, n - k + 1 >= kernels::kRareFrom (search_pick.h).
+Zef32s rareFind8(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k);
+Zef32s rareFindRev8(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k);
+}  // namespace zef::avx512
+
+namespace zef::kernels {
 // The table passed in with its 8-bit set searches of more than four members
 // by 128-entry byte tables and the AVX-512 VBMI two-table permute; only where
 // cpu::hasAvx512Vbmi().

@@ -134,10 +134,11 @@ inline __attribute__((always_inline)) Scan scanOf(const Zef8u* p, const Zef8u* s
             _mm512_set1_epi8(static_cast<char>(s[r.i1])), _mm512_set1_epi8(static_cast<char>(s[r.i2]))};
 }
 
-// cand >= kRareFrom, k >= 2. Out of line from the entries below, which
-// send the shorter searches on to the AVX2 kernel without the frame this
-// one sets up for its vectors.
-[[gnu::noinline]] Zef32s rareFind8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
+}  // namespace
+
+// cand >= kRareFrom, k >= 2 (the AVX2 kernels, which take the shorter
+// searches, send these here).
+Zef32s rareFind8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
     const std::size_t k = static_cast<std::size_t>(kk);
     const std::size_t cand = static_cast<std::size_t>(n) - k + 1;
     Scan x = scanOf(p, s, k, cand);
@@ -194,7 +195,7 @@ inline __attribute__((always_inline)) Scan scanOf(const Zef8u* p, const Zef8u* s
 }
 
 // The mirror image: candidates from q on are done.
-[[gnu::noinline]] Zef32s rareFindRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
+Zef32s rareFindRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
     const std::size_t k = static_cast<std::size_t>(kk);
     const std::size_t cand = static_cast<std::size_t>(n) - k + 1;
     Scan x = scanOf(p, s, k, cand);
@@ -242,28 +243,14 @@ inline __attribute__((always_inline)) Scan scanOf(const Zef8u* p, const Zef8u* s
     return -1;
 }
 
-// Shorter texts and one-byte needles: the AVX2 kernel.
-inline bool rareFilterPays(Zef32s n, Zef32s k) {
-    return k > 1 && static_cast<std::size_t>(n) - static_cast<std::size_t>(k) + 1 >= kRareFrom;
-}
-
-Zef32s find8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) {
-    return rareFilterPays(n, k) ? rareFind8(p, n, s, k) : kAvx2Search.find_8u(p, n, s, k);
-}
-
-Zef32s findRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) {
-    return rareFilterPays(n, k) ? rareFindRev8(p, n, s, k) : kAvx2Search.findRev_8u(p, n, s, k);
-}
-
-}  // namespace
 }  // namespace zef::avx512
 
 namespace zef::kernels {
 
 SearchKernels withAvx512Substrings(const SearchKernels& avx512) {
     SearchKernels k = avx512;
-    k.find_8u = avx512::find8;
-    k.findRev_8u = avx512::findRev8;
+    k.find_8u = avx2::findThenAvx512_8u;
+    k.findRev_8u = avx2::findRevThenAvx512_8u;
     return k;
 }
 
