@@ -281,8 +281,7 @@ bool shortWalkWanted(const Zef32u* hint) {
 
 }  // namespace
 
-void finishPlan(StartPlan* plan, Zef32s subjectLength) {
-    if (!plan->measure) return;
+void notePlanWork(StartPlan* plan, Zef32s subjectLength) {
     // A search of a short subject that makes more than a call of the
     // matcher per five bytes (and a few) costs more than the walks would.
     const Zef32u h = hintValue(plan->hint);

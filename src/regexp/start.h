@@ -129,7 +129,11 @@ struct StartPlan {
 
 // Notes at the end of a search how much work the matcher took (the plan's
 // hint for the next short subject).
-void finishPlan(StartPlan* plan, Zef32s subjectLength);
+void notePlanWork(StartPlan* plan, Zef32s subjectLength);
+// Inline: most searches have nothing to note, and pay one test for it.
+inline void finishPlan(StartPlan* plan, Zef32s subjectLength) {
+    if (plan->measure) notePlanWork(plan, subjectLength);
+}
 
 // The pattern's regular-subset rule, worked out on the first question.
 SubsetRule planSubset(StartPlan* plan);
