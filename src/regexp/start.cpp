@@ -876,6 +876,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->bounds = false;
     plan->literalAlone = false;
     plan->measure = false;
+    plan->inner.on = false;
     // Without the literal nothing matches: the rest of the plan is read only
     // by a search that goes on, and most short subjects lack the literal.
     if (lastStart == nullptr) return;
@@ -885,7 +886,6 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->hint = nullptr;
     plan->hintScore = 0;
     plan->straight = false;
-    plan->inner.on = false;
     plan->first = src;
     plan->mode = zefScanAnywhere;
     plan->firstBar = 0;
