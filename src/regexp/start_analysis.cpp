@@ -158,10 +158,9 @@ int firstBytes(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, Zef8u* set
 
 // Only without top-level alternatives, and only for a repetition without
 // maximum, so that an attempt from inside the run meets the same run end.
-LeadingRun leadingRun(const MatchContext* c, Zef32s topBar) {
+LeadingRun leadingRunWithoutBars(const MatchContext* c) {
     const LeadingRun none{-1, 0};
     const Zef32s n = c->tokenCount;
-    if (n < 2 || topBar >= 0) return none;
     const ZefRegExpToken& t0 = c->tokens[0];
     if (t0.kind == zefTokCapture || t0.kind == zefTokGroup) {
         // A group around the repetition alone, as in (\w+)ing: entering it
