@@ -125,6 +125,9 @@ struct StartPlan {
     // candidate is found without the matcher.
     bool straight;
     StraightClasses straightClasses;
+    // Top-level alternatives that cannot match from the first start on, by
+    // the bytes they must consume (Attempt::dead).
+    Zef32u dead;
 };
 
 // Notes at the end of a search how much work the matcher took (the plan's
@@ -188,7 +191,8 @@ enum BacktrackRisk : Zef32s {
     kRiskExponential = 2,  // a repeated group whose body holds a repetition,
                            // alternatives or a back reference
 };
-BacktrackRisk backtrackRisk(const MatchContext* c);
+// Top-level alternatives whose bit is set in `dead` are left out.
+BacktrackRisk backtrackRisk(const MatchContext* c, Zef32u dead = 0);
 
 // Whether the pattern's last item is a lookahead at the top level.
 bool endsWithLookahead(const MatchContext* c);
