@@ -830,6 +830,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->hint = nullptr;
     plan->measure = false;
     plan->straight = false;
+    plan->inner.on = false;
     plan->first = src;
     plan->lastStart = end;
     plan->mode = zefScanAnywhere;
@@ -959,6 +960,12 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     // a straight pattern at a set's lists that hold every start never
     // tries the matcher.
     if (!plan->literalAlone && longSubject && !(plan->straight && listedOnly)) planSinglePath(c);
+    // A rare literal inside the pattern finds the few places worth a walk
+    // or an attempt; a set's lists already name them. Its step adds a frame
+    // between the driver and the matcher, which a small stack may not have.
+    if (longSubject && plan->mode == zefScanAnywhere && plan->candidates == nullptr && !plan->literalAlone &&
+        stackRoomOf(c) >= kMinimumStack)
+        planInnerLiteral(c, plan->first, end, &plan->inner);
 }
 
 // The calls the matcher may make when it is tried where a forward walk
@@ -969,6 +976,7 @@ constexpr Zef32u kTryCalls = 32;
 int findFrom(StartPlan* plan, const Zef8u* p) {
     if (plan->lastStart == nullptr || p > plan->lastStart) return 1;
     MatchContext* c = plan->c;
+    if (plan->inner.on) return findInner(plan, p);
     if (plan->literalAlone) return findLiteralAlone(plan, p);
     if (plan->candidates != nullptr) {
         ++plan->attempts;

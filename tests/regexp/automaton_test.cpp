@@ -34,6 +34,7 @@ using zef::test::bareScan;
 using zef::test::bytesOf;
 using zef::test::characterStart;
 using zef::test::Compiled;
+using zef::test::Planned;
 
 // The bare scan is the oracle, and on nested repetition it is exponential:
 // subjects stay short and the match limit stays where the paths are few
@@ -48,20 +49,6 @@ std::string shortSubject(zef::test::Generator& gen) {
 Zef32s limitFor(const std::string& subject) {
     return zef::fuzz::maxLimit(static_cast<Zef32s>(subject.size()), kMaxPaths);
 }
-
-// One search's context and start plan over `subject` (not to be copied:
-// the plan points at the context).
-struct Planned {
-    MatchContext c;
-    StartPlan plan;
-    Planned(ZefRegExpState* s, const std::string& subject) {
-        const Zef8u* src = bytesOf(subject);
-        zef::regexp::initContext(&c, s, src);
-        zef::regexp::planStarts(&plan, &c, s, src + subject.size(), nullptr);
-    }
-    Planned(const Planned&) = delete;
-    Planned& operator=(const Planned&) = delete;
-};
 
 // The start plan's walk from p, with the automaton whatever the plan chose.
 // Returns "" when the automaton could not be built.
