@@ -58,6 +58,7 @@ enum PathOp : Zef32s {
     kPathString,    // a = length, bytes at `bytes`
     kPathBackref,   // a = capture number
     kPathAnchor,    // a = the anchor character
+    kPathWordEdge,  // \b (a = 1) or \B (a = 0), which reads two bytes only
     kPathOpen,      // a group is entered: a = its capture number, 0 for none
     kPathClose,     // and left
 };
@@ -111,6 +112,12 @@ struct MatchContext {
     // stand in for the matcher.
     Zef32s pathSteps;
     Zef32s pathDepth;
+    // 1 when a walk must unset the groups before it starts and when it
+    // fails: a reference may read a group the path has not entered yet, or
+    // a group is not on the path. Otherwise every group is written before
+    // it is read and on every match, so what earlier attempts left in the
+    // records is never seen.
+    Zef32s pathClears;
     PathStep path[kPathSteps];
     // The step of the path's leading run when nothing before it consumes
     // and its item takes ASCII word bytes only (-1 for none); after a walk

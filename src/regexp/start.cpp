@@ -489,10 +489,10 @@ const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u*
         // Words are short: after an attempt at one word the next begins a
         // few bytes on, nearer than the kernel's set-up pays for.
         const Zef8u* const near = last - p >= kNearWord ? p + kNearWord : last + 1;
-        bool wordBefore = p > c->subjectStart && ascii::isWordByte(p[-1]);
+        bool wordBefore = p > c->subjectStart && ascii::wordByte(p[-1]);
         for (const Zef8u* q = p; q < near; ++q) {
             if (f.set[*q] && !wordBefore) return q;  // the set holds word bytes only
-            wordBefore = ascii::isWordByte(*q);
+            wordBefore = ascii::wordByte(*q);
         }
         if (near > last) return nullptr;
         const size_t n = static_cast<size_t>(last - near) + 1;
@@ -585,18 +585,26 @@ template <bool kPlain>
 inline __attribute__((always_inline)) int scanLoop(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end,
                                                    MatchContext* c, ScanMode mode, const Attempt& a,
                                                    const StartFilter* filter, Zef32s lead) {
+    // Set when p is already known to be the filter's next start.
+    bool found = false;
     while (p <= lastStart) {
-        if (!kPlain && filter != nullptr) {
+        if (!kPlain && filter != nullptr && !found) {
             if (p >= end) return 1;
             p = nextStart(*filter, c, p, lastStart < end ? lastStart : end - 1, end);
             if (p == nullptr) return 1;
         }
+        found = false;
         if (matchAtStart<kPlain>(p, end, c, a) == 0) return 0;
         if (mode == zefScanStartOnly || p == end) return 1;
         // A walked attempt whose leading run took a word: no word begins
-        // inside it, so the filter would pass over it anyway.
+        // inside it, so the filter would pass over it anyway. Where the
+        // word ends, at the byte before it, nothing begins either; most
+        // often one separator follows and then the next word, which is
+        // then the next start (the set holds word bytes only).
         if (!kPlain && filter != nullptr && filter->kind == kStartWord && c->wordRunEnd > p + 1) {
             p = c->wordRunEnd;
+            found = p < lastStart && p + 1 < end && !ascii::wordByte(p[0]) && filter->set[p[1]];
+            if (found) ++p;
             continue;
         }
         // An attempt from inside the leading run would try the rest of the
