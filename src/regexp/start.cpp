@@ -478,7 +478,10 @@ inline bool beforeFits(const StartFilter& f, const MatchContext* c, const Zef8u*
 // arguments always pass. A search with a match every few dozen bytes makes
 // one such call per match.
 inline Zef32s findString(const Zef8u* src, Zef32s n, const Zef8u* lit, Zef32s k) {
-    return k > n ? -1 : kernels::search().find_8u(src, n, lit, k);
+    if (k > n) return -1;
+    Zef32s at;
+    kernels::search().findInto_8u(src, n, lit, k, &at);
+    return at;
 }
 
 // Bytes the word-start filter tests one by one before it calls its kernel.
