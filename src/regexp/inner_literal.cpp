@@ -123,9 +123,19 @@ bool planInnerLiteral(MatchContext* c, const Zef8u* from, const Zef8u* end, Inne
 int findInner(StartPlan* plan, const Zef8u* p) {
     InnerLiteral& in = plan->inner;
     const Zef8u* const end = plan->end;
+    // A start filter that finds few places (a byte, a literal, a short list,
+    // word starts) may find them further apart than L's occurrences: from
+    // the next place it lets a match begin, then, since no match starts
+    // before that place, and no occurrence before it need be looked at.
+    const StartFilter& f = plan->starts.filter;
+    const bool sparse = f.kind != kStartAny && !(f.kind == kStartSet && f.listLength == 0);
     while (in.on) {
         // L is not empty, so neither is any match: none starts at the end.
         if (p > plan->lastStart || p >= end) return 1;
+        if (sparse) {
+            p = nextFilteredStart(plan, p, plan->lastStart < end ? plan->lastStart : end - 1);
+            if (p == nullptr) return 1;
+        }
         const Zef32s at = findLiteral(p, static_cast<Zef32s>(end - p), in.bytes, in.length, in.fold);
         if (at < 0) return 1;
         const Zef8u* const i = p + at;

@@ -23,6 +23,10 @@
 // asked for the first match starting in [s0, i] only; none, and the search
 // goes on from i + 1, where the same holds again.
 //
+// Where the start filter finds few places (a byte, a literal, a short list,
+// word starts), they may lie further apart than L's occurrences: each round
+// then begins at the next of them, before which no match starts.
+//
 // The windows [s0, i] of one search never overlap, so the walks back and
 // the matcher's attempts add up to no more than a scan would make. The
 // automaton's walks from each s0 may read far past i, though (`a*://[^x]*x`

@@ -65,6 +65,10 @@ TEST(InnerLiteral, WhichPatternsTakeTheStep) {
         {"[a-z]+\xC3\xA9", "", zefRegExpFormatByte, "", "a class may take any byte above 127"},
         {"[a-z]+ing", "", zefRegExpFormatByte, "", "i is in the prefix's bytes"},
         {"[^x]+y", "", zefRegExpFormatByte, "", "y is in the prefix's bytes"},
+        {"\\b\\w+ing\\b", "", zefRegExpFormatByte, "", "i is a word byte"},
+        {"\\b(?:\\d{1,3}\\.){3}\\d{1,3}\\b", "", zefRegExpFormatByte, "", "a group first"},
+        {"\"[^\"]*\"", "", zefRegExpFormatByte, "", "the literal that begins every match is the filter's"},
+        {"\\b\\w+(?=ing\\b)", "", zefRegExpFormatByte, "", "no literal at the top level"},
         {".+@", "", zefRegExpFormatByte, "", "the dot takes @"},
         {"[a-z]+:x|y", "", zefRegExpFormatByte, "", "a top-level alternation"},
         {"[a-z]+:?x", "", zefRegExpFormatByte, "", "':' may be absent, and x is in the prefix's bytes"},
@@ -166,6 +170,9 @@ const InRule kInRule[] = {
     {"\\w*\\s*@", "m"},
     {"\\w+?@\\w+?", ""},
     {"a*://.*", ""},
+    {"x[a-z]*://\\w*", ""},
+    {"\\d{1,4}[a-z]*@\\w", ""},
+    {"\\b[A-Z]\\w*=\\d", ""},
     {"a*://[^x]*x", ""},
 };
 
