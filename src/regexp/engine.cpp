@@ -1425,7 +1425,7 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject, bool 
 }
 
 Attempt attemptFor(const MatchContext* c, Zef32s firstBar, Zef32s runToken) {
-    return {firstBar, nextBar(c, firstBar, c->tokenCount, 0), runToken};
+    return {firstBar, nextBar(c, firstBar, c->tokenCount, 0), runToken, 0};
 }
 
 int matchTokens(Zef32s start, const Zef8u* p, Zef32s left, MatchContext* c) { return goOn(start, p, left, c); }

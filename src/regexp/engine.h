@@ -170,6 +170,10 @@ struct Attempt {
     Zef32s firstBar;   // index of the first top-level bar the scan counts from, or tokenCount
     Zef32s secondBar;  // the bar after the first alternative (the same at every position)
     Zef32s runToken;   // the repetition whose run to note, or -1
+    // Bit k: top-level alternative k cannot match at any position tried
+    // (the start plan found none of the bytes it must consume), so it is
+    // not tried.
+    Zef32u dead;
 };
 Attempt attemptFor(const MatchContext* c, Zef32s firstBar, Zef32s runToken);
 
@@ -220,6 +224,7 @@ inline int matchAtStart(const Zef8u* p, const Zef8u* end, MatchContext* c, const
     }
     const Zef32s left = static_cast<Zef32s>(end - p);
     Zef32s start = 0;
+    Zef32u dead = a.dead;
     c->flags = c->headerFlags;
     c->runToken = a.runToken;
     c->runEnd = nullptr;
@@ -228,7 +233,8 @@ inline int matchAtStart(const Zef8u* p, const Zef8u* end, MatchContext* c, const
         for (Zef32s k = 1; k < c->captureCount; ++k) c->captures[k] = {-1, -1};
         c->captures[0] = {static_cast<Zef32s>(p - c->subjectStart), 0};
         c->endToken = c->tokenCount;
-        if (!literalFails(c, start, p, left) && matchTokens(start, p, left, c) == 0) return 0;
+        if ((dead & 1) == 0 && !literalFails(c, start, p, left) && matchTokens(start, p, left, c) == 0) return 0;
+        dead >>= 1;
         const Zef32s bar = start == 0 ? a.secondBar
                                       : nextBar(c, start > a.firstBar ? start : a.firstBar, c->tokenCount, 0);
         if (bar < 0) break;

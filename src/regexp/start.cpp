@@ -473,7 +473,10 @@ inline bool beforeFits(const StartFilter& f, const MatchContext* c, const Zef8u*
 // arguments always pass. A search with a match every few dozen bytes makes
 // one such call per match.
 inline Zef32s findString(const Zef8u* src, Zef32s n, const Zef8u* lit, Zef32s k) {
-    return k > n ? -1 : kernels::search().find_8u(src, n, lit, k);
+    if (k > n) return -1;
+    Zef32s at;
+    kernels::search().findInto_8u(src, n, lit, k, &at);
+    return at;
 }
 
 // Bytes the word-start filter tests one by one before it calls its kernel.
@@ -718,10 +721,13 @@ bool endsWithLookahead(const MatchContext* c) {
     return false;
 }
 
-BacktrackRisk backtrackRisk(const MatchContext* c) {
+BacktrackRisk backtrackRisk(const MatchContext* c, Zef32u dead) {
     const ZefRegExpToken* t = c->tokens;
     Zef32s repeats = 0;
+    Zef32s alternative = 0;
     for (Zef32s i = 0; i < c->tokenCount; ++i) {
+        if (t[i].kind == zefTokAlternative && t[i].arg1 == 0) ++alternative;
+        if (alternative < 32 && (dead >> alternative & 1u)) continue;
         if (!isRepeat(t[i].kind) || t[i].arg2 < 2) continue;
         ++repeats;
         // A group repeated a few times multiplies the work a few times.
@@ -818,6 +824,50 @@ int findLiteralAlone(StartPlan* plan, const Zef8u* p) {
 
 }  // namespace
 
+namespace {
+
+// Top-level alternatives whose required bytes each get a search of their own.
+constexpr Zef32s kRequiredAlternatives = 4;
+
+// Every match of a top-level alternative consumes one of a few bytes
+// (requiredBytes): an alternative that finds none of its bytes from the
+// first start on cannot match anywhere (plan->dead), and no match starts
+// after the last such byte of any alternative. Each alternative's bytes
+// are one search of the subject, so only a few alternatives are asked.
+void requiredCut(StartPlan* plan, bool thorough) {
+    MatchContext* c = plan->c;
+    const Zef8u* const first = plan->first;
+    const Zef32s n = static_cast<Zef32s>(plan->end - first);
+    const Zef8u* last = nullptr;  // the last start any alternative allows
+    Zef32u dead = 0;
+    Zef32s start = 0;
+    Zef32s flags = c->headerFlags;
+    for (Zef32s k = 0;; ++k) {
+        if (k == kRequiredAlternatives) return;
+        const Zef32s bar = nextBar(c, start, c->tokenCount, 0);
+        const RequiredBytes r = requiredBytes(c, start, bar < 0 ? c->tokenCount : bar, flags, thorough);
+        // One alternative without required bytes may match anywhere.
+        if (r.sets == 0) return;
+        // The last start the alternative allows: before the last byte of
+        // each of its sets.
+        Zef32s at = n;
+        for (Zef32s j = 0; j < r.sets && at >= 0; ++j) {
+            Zef32s q = -1;
+            zef::impl::zefsFindRevCAny_8u(first, n, r.list[j], r.count[j], &q);
+            if (q < at) at = q;
+        }
+        if (at < 0) dead |= 1u << k;
+        else if (last == nullptr || first + at > last) last = first + at;
+        if (bar < 0) break;
+        flags = c->tokens[bar].arg2;
+        start = bar + 1;
+    }
+    plan->dead = dead;
+    if (last == nullptr || last < plan->lastStart) plan->lastStart = last;
+}
+
+}  // namespace
+
 void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const Zef8u* end,
                 StartCandidates* candidates) {
     const ZefRegExpToken* tokens = c->tokens;
@@ -838,6 +888,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->hint = nullptr;
     plan->measure = false;
     plan->straight = false;
+    plan->dead = 0;
     plan->inner.on = false;
     plan->first = src;
     plan->lastStart = end;
@@ -846,7 +897,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->starts.filter.kind = kStartAny;
     plan->starts.filter.before = kBeforeAny;
     plan->starts.run = {-1, 0};
-    plan->attempt = plan->single = {0, -1, -1};  // set below once the bars are known
+    plan->attempt = plan->single = {0, -1, -1, 0};  // set below once the bars are known
 
     // No match can end after the last occurrence of the literal every match
     // ends with, so no match starts after it either.
@@ -869,6 +920,17 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         // in a character's continuation bytes moves the start to its lead.
         if (q > 0 && c->format == zefRegExpFormatUtf8) q = static_cast<Zef32s>(characterStartAt(src, src + q, end) - src);
         if (q > 0) plan->first = src + q;
+    }
+
+    // The bytes every match must consume, where backtracking could blow up
+    // (at any length: a short line must not take years either) or the
+    // subject is long enough for the searches to pay.
+    const bool longSubject = end - plan->first >= kTablesFrom;
+    BacktrackRisk risk = backtrackRisk(c);
+    if (longSubject ? risk != kRiskLinear : risk == kRiskExponential) {
+        requiredCut(plan, longSubject);
+        if (plan->lastStart == nullptr) return;
+        if (plan->dead != 0) risk = backtrackRisk(c, plan->dead);
     }
 
     if (tokenCount > 0 && tokens[0].kind == zefTokAnchor) {
@@ -894,7 +956,6 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
 
     // Start positions the first byte rules out are passed over; for a short
     // subject working that out would cost more than it saves.
-    const bool longSubject = end - plan->first >= kTablesFrom;
     // Lists that hold every start a set's pass found leave the scan nothing
     // to filter: only an open end, where every start is tried again, needs
     // the filter and the leading run.
@@ -904,6 +965,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         else plan->starts.run = leadingRun(c);
     }
     plan->attempt = attemptFor(c, plan->firstBar, plan->starts.run.token);
+    plan->attempt.dead = plan->dead;
     plan->single = plan->attempt;
     plan->single.runToken = -1;
 
@@ -919,7 +981,6 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     // also where repetitions may overlap or nothing else is known, unless
     // the start filter already finds few places (a few bytes, a literal, a
     // word start): walking every byte would cost more than it saves.
-    const BacktrackRisk risk = backtrackRisk(c);
     const StartFilter& filter = plan->starts.filter;
     const bool weakFilter = filter.kind == kStartAny || (filter.kind == kStartSet && filter.listLength == 0);
     const bool worthIt = longSubject && plan->mode == zefScanAnywhere && weakFilter &&

@@ -132,6 +132,9 @@ struct StartPlan {
     // candidate is found without the matcher.
     bool straight;
     StraightClasses straightClasses;
+    // Top-level alternatives that cannot match from the first start on, by
+    // the bytes they must consume (Attempt::dead).
+    Zef32u dead;
     // A literal inside the pattern that every match holds, found first on
     // long subjects (inner_literal.h); off when there is none.
     InnerLiteral inner;
@@ -198,7 +201,8 @@ enum BacktrackRisk : Zef32s {
     kRiskExponential = 2,  // a repeated group whose body holds a repetition,
                            // alternatives or a back reference
 };
-BacktrackRisk backtrackRisk(const MatchContext* c);
+// Top-level alternatives whose bit is set in `dead` are left out.
+BacktrackRisk backtrackRisk(const MatchContext* c, Zef32u dead = 0);
 
 // Whether the pattern's last item is a lookahead at the top level.
 bool endsWithLookahead(const MatchContext* c);

@@ -218,6 +218,9 @@ const HopelessCase kHopeless[] = {
     {"(x+x+)+[yz]", "", std::string(40, 'x')},
     {"(a|aa)+$", "m", std::string(40, 'a') + "b"},
     {"^(a+|b+)*[cd]", "g", std::string(20, 'a') + std::string(20, 'b') + "-c"},
+    // The bytes the match must consume are there, but not where they help.
+    {"(a|a)*[bc]\\d", "", "b!" + std::string(28, 'a') + "!"},
+    {"(x+x+)+[yz]", "", "y" + std::string(40, 'x')},
 };
 
 TEST(Automaton, HopelessPatternsCallTheMatcherNever) {
@@ -229,7 +232,9 @@ TEST(Automaton, HopelessPatternsCallTheMatcherNever) {
             for (int k = 0; k < repeat; ++k) subject += h.subject + " ";
             const Zef8u* src = bytesOf(subject);
             Planned run(re.state, subject);
-            EXPECT_NE(run.plan.automaton, nullptr) << h.pattern;
+            // Where the subject lacks every byte of a set the match must
+            // consume, the plan knows before any automaton.
+            EXPECT_TRUE(run.plan.automaton != nullptr || run.plan.lastStart == nullptr) << h.pattern;
             EXPECT_EQ(zef::regexp::findFrom(&run.plan, run.plan.first), 1) << h.pattern;
             EXPECT_EQ(run.c.calls, 0u) << h.pattern << " on " << subject.size() << " bytes";
             // And through the public entry, which would not return for years

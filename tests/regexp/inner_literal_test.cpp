@@ -31,8 +31,10 @@ using zef::test::Compiled;
 using zef::test::Planned;
 
 // A long subject that holds each literal below once (where the last
-// literal is missing, the plan knows at once that nothing matches).
-std::string filler() { return std::string(300, ' ') + "://@=abc:x@xKx:\xC3\xA9"; }
+// literal is missing, the plan knows at once that nothing matches), and
+// the bytes of classes a match must consume (where they are missing, the
+// plan knows it too).
+std::string filler() { return std::string(300, ' ') + "://@=abc:x@xKx:\xC3\xA9 1-."; }
 
 std::string innerOf(ZefRegExpState* s, const std::string& subject) {
     Planned run(s, subject, subject.size() >= 256);
@@ -228,7 +230,9 @@ TEST(InnerLiteral, WalksThatReadFarSwitchTheStepOff) {
         ASSERT_TRUE(re.ok);
         std::string subject;
         for (int k = 0; k < 3000; ++k) subject += "://";
-        subject += "x";
+        // A digit at the end, where it helps no match: without one the plan
+        // would know that nothing matches before any walk.
+        subject += "x\n1";
         Planned run(re.state, subject, subject.size() >= 256);
         ASSERT_TRUE(run.plan.inner.on) << pattern;
         ASSERT_NE(run.plan.automaton, nullptr) << pattern;

@@ -89,7 +89,7 @@ TEST(SinglePath, Rules) {
 // One attempt at `p` rendered with its answer and the note of the leading run.
 std::string attemptAt(MatchContext* c, ZefRegExpState* s, const std::string& subject, size_t p, Zef32s runToken) {
     const Zef8u* src = bytesOf(subject);
-    const zef::regexp::Attempt a = {0, zef::regexp::nextBar(c, 0, c->tokenCount, 0), runToken};
+    const zef::regexp::Attempt a = {0, zef::regexp::nextBar(c, 0, c->tokenCount, 0), runToken, 0};
     const int r = zef::regexp::matchAtStart(src + p, src + subject.size(), c, a);
     std::string out = r == 0 ? zef::test::renderCaptureArea(s) : "none";
     if (c->runToken >= 0 && c->runEnd != nullptr)
