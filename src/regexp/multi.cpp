@@ -285,6 +285,7 @@ constexpr Zef32s kHashSlots = 4096;
 constexpr std::uintptr_t kStackToSpare = 256 * 1024;
 
 static_assert(kLeadingLiteralsMax == kCandidateLists, "one start list per leading literal");
+static_assert(kShiftOrRoom <= kAutomatonRoom, "the shift-or filter's tables fit the pass's room");
 
 // The start lists of a pass outlive its frame: they are kept in the capture
 // records of the set's pattern objects above each pattern's capture count,
@@ -435,7 +436,7 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
         }
         const Zef32s after = literals + newLiterals;
         if (after > kGroupLiterals ||
-            (after > kNibbleLiterals && automatonRoom(after, newTotal, newClasses) > kAutomatonRoom))
+            (after > kFdrLiterals && automatonRoom(after, newTotal, newClasses) > kAutomatonRoom))
             break;
         std::memcpy(seen, newSeen, sizeof seen);
         classes = newClasses;

@@ -1,5 +1,6 @@
 // tests/regexp/literal_set_test.cpp: the multi-literal search of the sets
-// (regexp/literal_set.h), both forms (nibble filter and automaton), against a
+// (regexp/literal_set.h), every form (nibble filter, shift-or filter and
+// automaton), against a
 // naive search that tries every literal at every position.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "regexp/literal_set.h"
+#include "strings/kernels/select.h"
 
 namespace {
 
@@ -107,7 +109,9 @@ TEST(LiteralSet, EveryOccurrenceAsTheNaiveSearchFindsIt) {
 TEST(LiteralSet, CaseRulesOfEachLiteral) {
     const std::string words[] = {"Time", "TIME", "tImE", "e-M", "me"};
     const Zef32s folds[] = {0, 1, 0, 1, 0};
-    for (int copies : {1, 8}) {  // 5 literals: the filter; 40: the automaton
+    // 5 literals: the nibble filter; 40: the shift-or filter (where its
+    // kernel is a vector one, else the automaton); 300: the automaton.
+    for (int copies : {1, 8, 60}) {
         std::vector<SetLiteral> lits;
         for (int c = 0; c < copies; ++c)
             for (int i = 0; i < 5; ++i)
@@ -115,26 +119,33 @@ TEST(LiteralSet, CaseRulesOfEachLiteral) {
                                 folds[i]});
         Built b;
         ASSERT_TRUE(build(lits, &b));
-        EXPECT_EQ(b.set.kind, copies == 1 ? zef::regexp::zefLiteralNibbles : zef::regexp::zefLiteralAutomaton);
+        const bool shiftOr = copies == 8 && zef::kernels::fdr().vector;
+        EXPECT_EQ(b.set.kind, copies == 1 ? zef::regexp::zefLiteralNibbles
+                              : shiftOr   ? zef::regexp::zefLiteralShiftOr
+                                          : zef::regexp::zefLiteralAutomaton);
         const std::string text = "time TIME Time tImE E-m e-M me ME";
         ASSERT_EQ(scanAll(b.set, text, 4096), naive(lits, text)) << copies;
     }
 }
 
-TEST(LiteralSet, TooLittleRoomForTheAutomatonIsSaid) {
-    std::vector<std::string> words;
-    std::vector<SetLiteral> lits;
-    for (int i = 0; i < 50; ++i) words.push_back("w" + std::to_string(i * 7919));
-    for (const std::string& w : words)
-        lits.push_back({reinterpret_cast<const Zef8u*>(w.data()), static_cast<Zef32s>(w.size()), 0});
-    const size_t need = zef::regexp::literalSetRoom(lits.data(), 50);
-    ASSERT_GT(need, 0u);
-    std::vector<unsigned char> room(need + 16, 0xCD);
-    LiteralSet set;
-    EXPECT_FALSE(zef::regexp::buildLiteralSet(lits.data(), 50, room.data(), need - 1, &set));
-    for (unsigned char c : room) ASSERT_EQ(c, 0xCD) << "nothing is written when it does not fit";
-    EXPECT_TRUE(zef::regexp::buildLiteralSet(lits.data(), 50, room.data(), need, &set));
-    for (size_t k = need; k < room.size(); ++k) ASSERT_EQ(room[k], 0xCD) << "nothing beyond the room";
+// Both forms that take lent memory: the shift-or filter (50 literals) and
+// the automaton (300).
+TEST(LiteralSet, TooLittleRoomIsSaid) {
+    for (int count : {50, 300}) {
+        std::vector<std::string> words;
+        std::vector<SetLiteral> lits;
+        for (int i = 0; i < count; ++i) words.push_back("w" + std::to_string(i * 7919));
+        for (const std::string& w : words)
+            lits.push_back({reinterpret_cast<const Zef8u*>(w.data()), static_cast<Zef32s>(w.size()), 0});
+        const size_t need = zef::regexp::literalSetRoom(lits.data(), count);
+        ASSERT_GT(need, 0u);
+        std::vector<unsigned char> room(need + 16, 0xCD);
+        LiteralSet set;
+        EXPECT_FALSE(zef::regexp::buildLiteralSet(lits.data(), count, room.data(), need - 1, &set));
+        for (unsigned char c : room) ASSERT_EQ(c, 0xCD) << "nothing is written when it does not fit";
+        EXPECT_TRUE(zef::regexp::buildLiteralSet(lits.data(), count, room.data(), need, &set));
+        for (size_t k = need; k < room.size(); ++k) ASSERT_EQ(room[k], 0xCD) << "nothing beyond the room";
+    }
 }
 
 }  // namespace
