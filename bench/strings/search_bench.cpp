@@ -4,8 +4,10 @@
 //
 // Each operation is timed three ways on the same buffer: the SSE2 kernel
 // ("sse2"), the entry with the tier the processor gets ("zef": AVX2 here when
-// the processor has it) and the peer; byte sets also through the SSSE3 kernel
-// ("ssse3"), where the processor has SSSE3. Two kinds of needle:
+// the processor has it) and the peer; 8-bit byte sets also through the SSSE3
+// and the AVX2 kernels ("ssse3", "avx2"), where the processor has them, so
+// that a machine with AVX-512 still shows what one without it runs. Two kinds
+// of needle:
 //   absent  nothing of it is in the text: the whole buffer is scanned
 //   rare    one occurrence planted at 3/4 of the buffer (forward searches) or
 //           at 1/4 (reverse searches); nothing else in the text matches
@@ -39,6 +41,7 @@
 
 namespace {
 
+using zef::kernels::kAvx2Search;
 using zef::kernels::kSse2Search;
 using zef::kernels::kSsse3Search;
 
@@ -117,7 +120,7 @@ std::string setOf(std::size_t m) {
     return s;
 }
 
-enum class Side { Sse2, Ssse3, Zef, Peer, Peer2 };
+enum class Side { Sse2, Ssse3, Avx2, Zef, Peer, Peer2 };
 enum class Needle { Absent, Rare };
 
 // Where the planted occurrence goes; reverse searches plant low.
@@ -291,6 +294,8 @@ void findAny8(benchmark::State& state, Side side, Needle needle, bool reverse, s
                 return reverse ? kSse2Search.findRevCAny_8u(t.p(), len, s, mm) : kSse2Search.findCAny_8u(t.p(), len, s, mm);
             case Side::Ssse3:
                 return reverse ? kSsse3Search.findRevCAny_8u(t.p(), len, s, mm) : kSsse3Search.findCAny_8u(t.p(), len, s, mm);
+            case Side::Avx2:
+                return reverse ? kAvx2Search.findRevCAny_8u(t.p(), len, s, mm) : kAvx2Search.findCAny_8u(t.p(), len, s, mm);
             case Side::Zef:
                 reverse ? zef::impl::zefsFindRevCAny_8u(t.p(), len, s, mm, &at)
                         : zef::impl::zefsFindCAny_8u(t.p(), len, s, mm, &at);
@@ -384,6 +389,10 @@ int registerAll() {
                     // features while the library loads, perhaps after this registration.
                     if (!zef::cpu::hasSsse3()) return s.SkipWithError("no SSSE3");
                     findAny8(s, Side::Ssse3, nd, rev, m);
+                });
+                add(op + "/avx2", [=](benchmark::State& s) {
+                    if (!zef::cpu::hasAvx2()) return s.SkipWithError("no AVX2");
+                    findAny8(s, Side::Avx2, nd, rev, m);
                 });
                 add(op + "/zef", [=](benchmark::State& s) { findAny8(s, Side::Zef, nd, rev, m); });
                 add(op + (rev ? "/string_view::find_last_of" : "/string_view::find_first_of"),

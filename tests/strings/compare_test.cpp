@@ -123,11 +123,12 @@ using zef::test::Tier;
 
 // Every length up to 200, then lengths around the block counts where the
 // kernels change scheme (a head and a tail block, four blocks, the aligned
-// loop of 128-byte steps) and several steps of that loop.
+// loops of 128- and 256-byte steps) and several steps of those loops.
 std::vector<std::size_t> byteLengths() {
     std::vector<std::size_t> lengths;
     for (std::size_t n = 0; n <= 200; ++n) lengths.push_back(n);
-    for (std::size_t n : {255, 256, 257, 300, 383, 384, 385, 511, 512, 513, 700}) lengths.push_back(n);
+    for (std::size_t n : {255, 256, 257, 300, 383, 384, 385, 511, 512, 513, 700, 767, 768, 769, 1000})
+        lengths.push_back(n);
     return lengths;
 }
 
@@ -145,13 +146,14 @@ struct Pair {
 };
 
 // Positions worth a difference in a string of n: the first, the last, the
-// middle, and the elements around the 16-, 32-, 64-, 128- and 256-byte block
-// edges counted from either end (the last blocks overlap the ones before).
+// middle, and the elements around the 16-, 32-, 64-, 128-, 256- and 512-byte
+// block edges counted from either end (the last blocks overlap the ones
+// before).
 std::vector<std::size_t> diffPositions(std::size_t n, std::size_t unitBytes) {
     std::vector<std::size_t> pos;
     if (n == 0) return pos;
     pos = {0, n - 1, n / 2};
-    for (std::size_t edge : {16u, 32u, 64u, 128u, 256u}) {
+    for (std::size_t edge : {16u, 32u, 64u, 128u, 256u, 512u}) {
         const std::size_t e = edge / unitBytes;
         for (std::size_t p : {e - 1, e, e + 1, n - e - 1, n - e, n - e + 1})
             if (p < n) pos.push_back(p);  // unsigned: n - e below 0 wraps past n

@@ -29,9 +29,9 @@ const std::vector<Tier>& allTiers() {
          &kSse2Pattern},
         {"avx2", &kAvx2Search, &kAvx2Compare, &kAvx2Hash, &kAvx2Case, &kAvx2Trim, &kAvx2Edit, &kAvx2Utf, &kAvx2Bytes,
          &kAvx2Pattern},
-        {"avx512", &avx512Search(), &kAvx2Compare, &kAvx2Hash, &kAvx2Case, &kAvx2Trim, &kAvx2Edit, &kAvx2Utf,
+        {"avx512", &avx512Search(), &kAvx512Compare, &kAvx2Hash, &kAvx2Case, &kAvx2Trim, &kAvx2Edit, &kAvx2Utf,
          &kAvx2Bytes, &kAvx2Pattern},
-        {"avx512vbmi", &avx512VbmiSearch(), &kAvx2Compare, &kAvx2Hash, &kAvx2Case, &kAvx2Trim, &kAvx2Edit, &kAvx2Utf,
+        {"avx512vbmi", &avx512VbmiSearch(), &kAvx512Compare, &kAvx2Hash, &kAvx2Case, &kAvx2Trim, &kAvx2Edit, &kAvx2Utf,
          &kAvx2Bytes, &kAvx2Pattern},
     };
     return tiers;

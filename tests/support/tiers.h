@@ -26,7 +26,8 @@ struct Tier {
 };
 
 // Every tier the library has: SSE2 first, then AVX2, then AVX-512 (the
-// AVX2 tables but for the search's, see kernels::withAvx512Elements), then
+// AVX2 tables but for the search's, see kernels::withAvx512Elements, and the
+// comparison's, kernels::kAvx512Compare), then
 // AVX-512 VBMI (the same but for the set searches, kernels::withAvx512Sets).
 const std::vector<Tier>& allTiers();
 

@@ -149,24 +149,10 @@ inline __attribute__((always_inline)) std::size_t firstDifference(const Zef8u* a
     return i + first4(a + i, b + i, 32, 64);
 }
 
-// The comparisons the entries jump to. Equal strings of 129 to 256 bytes
-// are answered before anything else, in a function that needs no frame;
-// every other case goes on to the mismatch, whose locating paths would
-// otherwise make that first path save registers.
+// The comparisons the entries jump to: equal strings of 129 to 256 bytes
+// answered first (kernels::exactEqualFirst).
 template <typename T, bool kEqual>
-__attribute__((noinline)) ZefStatus exactRest(const T* a, const T* b, Zef32s n, Zef32s* pResult) {
-    return kernels::exactInto<T, kEqual, firstDifference>(a, b, n, pResult);
-}
-
-template <typename T, bool kEqual>
-ZefStatus exact(const T* a, const T* b, Zef32s n, Zef32s* pResult) {
-    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
-    if (bytes - 129 < 128 && equal8(reinterpret_cast<const Zef8u*>(a), reinterpret_cast<const Zef8u*>(b), bytes)) {
-        *pResult = kEqual;
-        return zefStatusOk;
-    }
-    return exactRest<T, kEqual>(a, b, n, pResult);
-}
+constexpr auto exact = kernels::exactEqualFirst<T, kEqual, 129, 256, equal8, firstDifference>;
 
 }  // namespace
 

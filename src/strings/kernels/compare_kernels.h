@@ -8,6 +8,8 @@
 //
 // Nothing is read outside [a, a + n) and [b, b + n): short strings and tails use
 // narrower or overlapping loads inside the strings, never a read past the end.
+// Tiers: SSE2 (compare_sse2.cpp), AVX2 (compare_avx2.cpp), AVX-512
+// (compare_avx512.cpp).
 // Tested by tests/strings/compare_test.cpp on every tier the processor runs.
 #pragma once
 
@@ -45,5 +47,8 @@ struct CompareKernels {
 
 extern const CompareKernels kSse2Compare;
 extern const CompareKernels kAvx2Compare;
+// AVX-512 (F, BW): the byte mismatch and the exact comparisons with 64-byte
+// vectors, the Latin kernels the AVX2 tier's.
+extern const CompareKernels kAvx512Compare;
 
 }  // namespace zef::kernels

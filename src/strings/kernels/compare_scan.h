@@ -1,5 +1,5 @@
-// src/strings/kernels/compare_scan.h: the block walk both comparison tiers
-// share. Free of intrinsics, and kept in an unnamed namespace so that the SSE2
+// src/strings/kernels/compare_scan.h: the block walk and the exact
+// comparisons' framing the comparison tiers share. Free of intrinsics, and kept in an unnamed namespace so that the SSE2
 // and the AVX2 units each compile their own copy for their own instruction set
 // (one shared inline definition could be taken from the AVX2 unit).
 #pragma once
@@ -46,6 +46,29 @@ ZefStatus exactInto(const T* a, const T* b, Zef32s n, Zef32s* pResult) {
         *pResult = Zef32s{x} - Zef32s{y};
     }
     return zefStatusOk;
+}
+
+// The form of exactInto the entries jump to in the vector tiers: equal
+// strings of kFrom to kTo bytes are answered first by kEqual4 (a few blocks
+// at fixed offsets and one test), in a function that needs no frame; every
+// other case goes on to the mismatch, whose locating paths would otherwise
+// make that first path save registers.
+template <typename T, bool kEqual, std::size_t (*kMismatch)(const Zef8u*, const Zef8u*, std::size_t)>
+__attribute__((noinline)) ZefStatus exactRest(const T* a, const T* b, Zef32s n, Zef32s* pResult) {
+    return exactInto<T, kEqual, kMismatch>(a, b, n, pResult);
+}
+
+template <typename T, bool kEqual, std::size_t kFrom, std::size_t kTo,
+          bool (*kEqualFew)(const Zef8u*, const Zef8u*, std::size_t),
+          std::size_t (*kMismatch)(const Zef8u*, const Zef8u*, std::size_t)>
+ZefStatus exactEqualFirst(const T* a, const T* b, Zef32s n, Zef32s* pResult) {
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
+    if (bytes - kFrom <= kTo - kFrom &&
+        kEqualFew(reinterpret_cast<const Zef8u*>(a), reinterpret_cast<const Zef8u*>(b), bytes)) {
+        *pResult = kEqual;
+        return zefStatusOk;
+    }
+    return exactRest<T, kEqual, kMismatch>(a, b, n, pResult);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@
 // taken on processors with SSSE3 but not AVX2, and the search an AVX-512
 // table (the AVX2 one with its short 8-bit element searches and its long
 // 8-bit substring searches replaced) and an AVX-512 VBMI one (that one with
-// its 8-bit set searches replaced too):
+// its 8-bit set searches replaced too); the comparison has an AVX-512 table
+// as well:
 //
 //   family   table member                         sse2   avx2
 //   search   findC_8u findRevC_8u                 sse2   avx2 (below 32 bytes: sse2; 32 to 256
@@ -35,7 +36,9 @@
 //                                                        avx512vbmi 128-entry byte tables,
 //                                                        search_avx512vbmi.cpp)
 //            findCAny_16u findRevCAny_16u         sse2   avx2
-//   compare  mismatch                             sse2   avx2 (below 32 bytes: sse2)
+//   compare  mismatch                             sse2   avx2 (below 32 bytes: sse2; with AVX-512
+//                                                        BW/VL from 64 bytes: avx512,
+//                                                        compare_avx512.cpp)
 //            mismatchLatin_8u mismatchLatin_16u   sse2   avx2
 //            compareInto_* equalInto_*            sse2   avx2 (as mismatch, the result written)
 //   hash     sj2_8u sj2_16u                       sse2   avx2

@@ -102,32 +102,69 @@ inline __attribute__((always_inline)) bool exactVectors(const Zef8u* s, std::siz
 
 inline bool exactNibblesOf(const Zef8u* s, std::size_t m, V::T& lo, V::T& hi) { return exactVectors(s, m, lo, hi); }
 
-// The lo table of the low-half form (set_scan.inc) of set[0, m), or false
-// when some member is 0x80 or above, or the set has more than 16 members
-// (larger sets are rare enough in searches to keep to the general forms).
+// The lo table of the low-half form (set_scan.inc) of the members in the
+// lanes of `members` (each below 0x80): entry l holds bit h for every member
+// 16h + l, which is bit 8l + h of the table read as a 128-bit number. So each
+// member shifts a one to its own bit and the ones OR-ed make the table: in
+// 64-bit lanes, by 8l + h for the table's low half and by 8l + h - 64 for its
+// high one, where a count of 64 or more (a negative one too, seen unsigned)
+// gives 0. A member in two lanes sets its bit twice. About half the steps of
+// marking the entries lane by lane (Accumulated). The table comes in both
+// 128-bit lanes, as the shuffles take it.
+inline __m256i lowHalfTable(__m128i members) {
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i low8 = _mm_slli_epi16(_mm_and_si128(members, nibble), 3);   // 8l, no carry into the next byte
+    const __m128i bit = _mm_or_si128(low8, _mm_srli_epi16(_mm_andnot_si128(nibble, members), 4));  // 8l + h
+    const __m256i c0 = _mm256_cvtepu8_epi64(bit), c1 = _mm256_cvtepu8_epi64(_mm_srli_si128(bit, 4));
+    const __m256i c2 = _mm256_cvtepu8_epi64(_mm_srli_si128(bit, 8)), c3 = _mm256_cvtepu8_epi64(_mm_srli_si128(bit, 12));
+    const __m256i one = _mm256_set1_epi64x(1), k64 = _mm256_set1_epi64x(64);
+    const auto at = [&](__m256i c) { return _mm256_sllv_epi64(one, c); };
+    const auto above = [&](__m256i c) { return _mm256_sllv_epi64(one, _mm256_sub_epi64(c, k64)); };
+    const __m256i lowHalf = _mm256_or_si256(_mm256_or_si256(at(c0), at(c1)), _mm256_or_si256(at(c2), at(c3)));
+    const __m256i highHalf =
+        _mm256_or_si256(_mm256_or_si256(above(c0), above(c1)), _mm256_or_si256(above(c2), above(c3)));
+    // Lanes 0-3 of each OR-ed into one, the low half in lanes 0 and 2, the
+    // high one in 1 and 3: pairs first, then the two 128-bit lanes swapped.
+    const __m256i t = _mm256_or_si256(_mm256_unpacklo_epi64(lowHalf, highHalf), _mm256_unpackhi_epi64(lowHalf, highHalf));
+    return _mm256_or_si256(t, _mm256_permute4x64_epi64(t, 0x4E));
+}
+
+// The lo table of the low-half form of set[0, m), or false when some member
+// is 0x80 or above, or the set has more than 16 members (larger sets are rare
+// enough in searches to keep to the general forms).
 inline __attribute__((always_inline)) bool lowHalfVectors(const Zef8u* s, std::size_t m, __m256i& lo) {
     if (m > 16) return false;
     const __m128i members = membersOf(s, m);
     if (_mm_movemask_epi8(members)) return false;
-    Accumulated a;
-    if (m <= 8) a.add<4>(members);
-    else a.add<8>(members);
-    lo = _mm256_broadcastsi128_si256(_mm_or_si128(_mm256_castsi256_si128(a.lo), _mm256_extracti128_si256(a.lo, 1)));
+    lo = lowHalfTable(members);
     return true;
+}
+
+// The general forms out of line: their tables (and the split form's in
+// memory) take registers enough to make the low-half path, which most
+// searches take, spill and realign its stack in every call.
+template <bool kWant>
+__attribute__((noinline)) Zef32s generalFirstOf(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) {
+    return nibbleFirstOf<kWant>(p, n, s, m);
+}
+
+template <bool kWant>
+__attribute__((noinline)) Zef32s generalLastOf(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) {
+    return nibbleLastOf<kWant>(p, n, s, m);
 }
 
 template <bool kWant>
 Zef32s firstOf(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) {
     __m256i lo;
     if (lowHalfVectors(s, m, lo)) return nibbleFirst<kWant>(p, n, LowHalfNibbles(lo));
-    return nibbleFirstOf<kWant>(p, n, s, m);
+    return generalFirstOf<kWant>(p, n, s, m);
 }
 
 template <bool kWant>
 Zef32s lastOf(const Zef8u* p, std::size_t n, const Zef8u* s, std::size_t m) {
     __m256i lo;
     if (lowHalfVectors(s, m, lo)) return nibbleLast<kWant>(p, n, LowHalfNibbles(lo));
-    return nibbleLastOf<kWant>(p, n, s, m);
+    return generalLastOf<kWant>(p, n, s, m);
 }
 
 }  // namespace
