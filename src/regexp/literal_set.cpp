@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "strings/ascii.h"
 #include "strings/kernels/select.h"
 
 namespace zef::regexp {
@@ -59,7 +60,9 @@ Zef32s scanNibbles(const LiteralSet* set, const Zef8u* src, Zef32s len, LiteralC
                 const Zef32s b = __builtin_ctz(buckets);
                 buckets &= buckets - 1;
                 for (Zef32s i = f.bucketFirst[b]; i >= 0; i = f.bucketNext[i])
-                    if (zef::kernels::fewLiteralAt(&f, i, src, len, hits[h].at)) out[count++] = {hits[h].at, i};
+                    if (zef::kernels::fewLiteralAt(&f, i, src, len, hits[h].at) &&
+                        beforeAllows(set->literals[i].before, src, hits[h].at))
+                        out[count++] = {hits[h].at, i};
             }
         }
         // Every window after n - width is too short for any literal.
@@ -69,6 +72,12 @@ Zef32s scanNibbles(const LiteralSet* set, const Zef8u* src, Zef32s len, LiteralC
 }
 
 }  // namespace
+
+bool beforeAllows(Zef32s before, const Zef8u* src, Zef32s at) {
+    if (before != 1 && before != 2) return true;
+    const bool word = at > 0 && ascii::isWordByte(src[at - 1]);
+    return word == (before == 2);
+}
 
 // The shift-or filter's tables and what the comparisons need. A candidate
 // is compared only with those literals of its buckets whose first two bytes
@@ -113,9 +122,14 @@ bool buildShiftOr(const SetLiteral* lits, Zef32s n, void* room, std::size_t room
     Zef32s lengths[kFdrLiterals];
     Zef8u folds[kFdrLiterals];
     Zef8u bucket[kFdrLiterals];
+    Zef8u before[kFdrLiterals];
     splitLiterals(lits, n, bytes, lengths, folds);
-    zef::kernels::assignFdrBuckets(lengths, n, bucket);
-    zef::kernels::buildFdrTables(bytes, lengths, folds, bucket, n, &r->tables);
+    // The kernels' asks of the byte before are the sets' own.
+    static_assert(zef::kernels::kFdrBeforeNonWord == 1 && zef::kernels::kFdrBeforeWord == 2, "asks alike");
+    for (Zef32s i = 0; i < n; ++i)
+        before[i] = static_cast<Zef8u>(lits[i].before == 1 || lits[i].before == 2 ? lits[i].before : 0);
+    zef::kernels::assignFdrBuckets(lengths, before, n, bucket);
+    zef::kernels::buildFdrTables(bytes, lengths, folds, before, bucket, n, &r->tables);
     std::memset(r->pairs, 0, sizeof r->pairs);
     Zef32s sizes[zef::kernels::kFdrBuckets] = {};
     for (Zef32s i = 0; i < n; ++i) ++sizes[bucket[i]];
@@ -169,10 +183,11 @@ bool buildShiftOr(const SetLiteral* lits, Zef32s n, void* room, std::size_t room
     return true;
 }
 
-// Whether literal l lies whole at src[at, len).
+// Whether literal l lies whole at src[at, len), after a byte it accepts (a
+// bucket whose literals ask differently rules out no byte before).
 inline bool shiftOrAt(const ShiftOrRoom* r, const SetLiteral& lit, Zef32s l, const Zef8u* src, Zef32s len,
                       Zef32s at) {
-    if (len - at < lit.length) return false;
+    if (len - at < lit.length || !beforeAllows(lit.before, src, at)) return false;
     const Zef8u* q = src + at;
     if (len - at >= 8) {
         std::uint64_t x;
@@ -417,7 +432,8 @@ inline Zef32s report(const LiteralSet* set, const Zef8u* src, std::size_t t, Zef
         for (Zef16u l = set->own[q]; l != kNone; l = set->sameEnd[l]) {
             const SetLiteral& lit = set->literals[l];
             const Zef32s start = i - lit.length + 1;
-            if (lit.fold || std::memcmp(src + start, lit.bytes, static_cast<size_t>(lit.length)) == 0)
+            if ((lit.fold || std::memcmp(src + start, lit.bytes, static_cast<size_t>(lit.length)) == 0) &&
+                beforeAllows(lit.before, src, start))
                 out[count++] = {start, l};
         }
     return count;

@@ -16,8 +16,9 @@
 // serves a literal in both case settings; literals that keep case are
 // compared exactly when the automaton reports them.
 //
-// Every occurrence of every literal is reported (also overlapping ones), as
-// (start, literal index). The filter reports them in the order of their
+// Every occurrence of every literal is reported (also overlapping ones)
+// where the byte before it is what the literal asks, as (start, literal
+// index); the shift-or filter already rules the others out with its tables. The filter reports them in the order of their
 // starts, the automaton in the order of their ends; either way the
 // occurrences of one literal come in increasing order. A scan is resumable:
 // it fills the caller's hit array and says where to go on.
@@ -39,6 +40,10 @@ struct SetLiteral {
     const Zef8u* bytes;
     Zef32s length;  // >= 1
     Zef32s fold;    // 1: ASCII letters match in either case, as the engine folds them
+    // What the byte before an occurrence must be (a StartBefore: any, a
+    // non-word byte or the subject's start, a word byte); occurrences where
+    // it is not are not reported.
+    Zef32s before;
 };
 
 struct LiteralHit {
@@ -85,6 +90,10 @@ struct LiteralCursor {
     Zef32s at;
     Zef32s state;
 };
+
+// Whether the byte before src + at is what `before` (a StartBefore) asks:
+// the subject's start counts as a non-word byte.
+bool beforeAllows(Zef32s before, const Zef8u* src, Zef32s at);
 
 // Memory the automaton needs for literals of `totalBytes` bytes in all with
 // `classes` byte classes (distinct upper-cased bytes + 1), at most; SIZE_MAX

@@ -22,6 +22,7 @@ using zef::regexp::SetLiteral;
 using Hits = std::vector<std::pair<Zef32s, Zef32s>>;  // (start, literal), sorted
 
 Zef8u up(Zef8u b) { return (b >= 'a' && b <= 'z') ? static_cast<Zef8u>(b - 32) : b; }
+bool isWord(Zef8u b) { return (b >= '0' && b <= '9') || (up(b) >= 'A' && up(b) <= 'Z') || b == '_'; }
 
 Hits naive(const std::vector<SetLiteral>& lits, const std::string& text) {
     Hits out;
@@ -34,6 +35,8 @@ Hits naive(const std::vector<SetLiteral>& lits, const std::string& text) {
                 const Zef8u a = static_cast<Zef8u>(text[at + static_cast<size_t>(k)]);
                 same = l.fold ? up(a) == up(l.bytes[k]) : a == l.bytes[k];
             }
+            const bool word = at > 0 && isWord(static_cast<Zef8u>(text[at - 1]));
+            if ((l.before == 1 && word) || (l.before == 2 && !word)) continue;
             if (same) out.push_back({static_cast<Zef32s>(at), static_cast<Zef32s>(i)});
         }
     return out;
@@ -76,7 +79,7 @@ bool build(const std::vector<SetLiteral>& lits, Built* b) {
 // occur often; some literals keep case and some fold it.
 TEST(LiteralSet, EveryOccurrenceAsTheNaiveSearchFindsIt) {
     std::mt19937 rng(15);
-    const std::string alphabets[] = {"ab", "abcA", "aAbB-", "xyz\x80\xff"};
+    const std::string alphabets[] = {"ab", "abcA", "aAbB-", "xyz\x80\xff", "a b_\xe1"};
     for (int count : {1, 2, 3, 7, 8, 9, 31, 32, 33, 60, 200, 600})
         for (const std::string& alpha : alphabets)
             for (int round = 0; round < 3; ++round) {
@@ -91,7 +94,7 @@ TEST(LiteralSet, EveryOccurrenceAsTheNaiveSearchFindsIt) {
                 for (int i = 0; i < count; ++i)
                     lits.push_back({reinterpret_cast<const Zef8u*>(words[static_cast<size_t>(i)].data()),
                                     static_cast<Zef32s>(words[static_cast<size_t>(i)].size()),
-                                    static_cast<Zef32s>(rng() % 2)});
+                                    static_cast<Zef32s>(rng() % 2), static_cast<Zef32s>(rng() % 3)});
                 // Long enough, now and then, for several pieces of the
                 // automaton's two interleaved streams.
                 std::string text;
@@ -116,7 +119,7 @@ TEST(LiteralSet, CaseRulesOfEachLiteral) {
         for (int c = 0; c < copies; ++c)
             for (int i = 0; i < 5; ++i)
                 lits.push_back({reinterpret_cast<const Zef8u*>(words[i].data()), static_cast<Zef32s>(words[i].size()),
-                                folds[i]});
+                                folds[i], 0});
         Built b;
         ASSERT_TRUE(build(lits, &b));
         const bool shiftOr = copies == 8 && zef::kernels::fdr().vector;
@@ -136,7 +139,7 @@ TEST(LiteralSet, TooLittleRoomIsSaid) {
         std::vector<SetLiteral> lits;
         for (int i = 0; i < count; ++i) words.push_back("w" + std::to_string(i * 7919));
         for (const std::string& w : words)
-            lits.push_back({reinterpret_cast<const Zef8u*>(w.data()), static_cast<Zef32s>(w.size()), 0});
+            lits.push_back({reinterpret_cast<const Zef8u*>(w.data()), static_cast<Zef32s>(w.size()), 0, 0});
         const size_t need = zef::regexp::literalSetRoom(lits.data(), count);
         ASSERT_GT(need, 0u);
         std::vector<unsigned char> room(need + 16, 0xCD);

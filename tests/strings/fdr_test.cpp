@@ -25,12 +25,13 @@ using Tier = zef::test::FamilyTier<zef::kernels::FdrKernels>;
 using Hits = std::vector<std::pair<Zef32s, Zef32u>>;
 
 // The buckets left open at each start from `from` on, offset by offset, as
-// the tables define them: a window past the end reads a zero byte.
+// the tables define them: a byte outside the subject reads as zero.
 Hits naive(const FdrTables& t, const Zef8u* p, Zef32s n, Zef32s from) {
     Hits out;
-    auto at = [&](Zef32s i) -> Zef8u { return i < n ? p[i] : 0; };
+    auto at = [&](Zef32s i) -> Zef8u { return i >= 0 && i < n ? p[i] : 0; };
     for (Zef32s s = from; s <= n - t.shortest; ++s) {
-        Zef32u ruled = t.ruled[0][at(s) & 127];
+        Zef32u ruled = at(s - 1) < 0x80 ? t.before[at(s - 1)] : t.beforeHigh;
+        ruled |= t.ruled[0][at(s) & 127];
         for (Zef32s k = 1; k < kFdrSpan; ++k)
             ruled |= t.ruled[k][((static_cast<Zef32u>(at(s + k - 1)) << 2) ^ at(s + k)) & 127];
         if (ruled != 0xFF) out.push_back({s, ~ruled & 0xFF});
@@ -58,7 +59,7 @@ struct Literals {
     std::vector<std::string> words;
     std::vector<const Zef8u*> bytes;
     std::vector<Zef32s> length;
-    std::vector<Zef8u> fold, bucket;
+    std::vector<Zef8u> fold, before, bucket;
     FdrTables tables;
 };
 
@@ -71,8 +72,9 @@ void build(Literals* l) {
         l->length.push_back(static_cast<Zef32s>(w.size()));
     }
     l->bucket.assign(static_cast<size_t>(n), 0);
-    zef::kernels::assignFdrBuckets(l->length.data(), n, l->bucket.data());
-    zef::kernels::buildFdrTables(l->bytes.data(), l->length.data(), l->fold.data(), l->bucket.data(), n, &l->tables);
+    zef::kernels::assignFdrBuckets(l->length.data(), l->before.data(), n, l->bucket.data());
+    zef::kernels::buildFdrTables(l->bytes.data(), l->length.data(), l->fold.data(), l->before.data(), l->bucket.data(), n,
+                                 &l->tables);
 }
 
 Literals randomLiterals(std::mt19937& rng, const std::string& alpha, Zef32s count, Zef32s longest) {
@@ -83,6 +85,7 @@ Literals randomLiterals(std::mt19937& rng, const std::string& alpha, Zef32s coun
         for (size_t k = 0; k < len; ++k) w += alpha[rng() % alpha.size()];
         l.words.push_back(w);
         l.fold.push_back(static_cast<Zef8u>(rng() % 2));
+        l.before.push_back(static_cast<Zef8u>(rng() % 3));
     }
     build(&l);
     return l;
@@ -91,7 +94,7 @@ Literals randomLiterals(std::mt19937& rng, const std::string& alpha, Zef32s coun
 TEST(FdrKernels, EveryTierFindsTheStartsThePlainEvaluationFinds) {
     std::mt19937 rng(2026);
     zef::test::GuardedBuffer guard(1 << 12);
-    const std::string alpha = "abcdefghAB-\x80";
+    const std::string alpha = "abcdefghAB-_ \x80";
     for (const Tier& tier : zef::test::runnableFdrTiers())
         for (Zef32s count : {1, 5, 40, 200})
             for (int round = 0; round < 3; ++round) {
@@ -113,13 +116,15 @@ TEST(FdrKernels, EveryTierFindsTheStartsThePlainEvaluationFinds) {
 }
 
 Zef8u up(Zef8u b) { return (b >= 'a' && b <= 'z') ? static_cast<Zef8u>(b - 32) : b; }
+bool wordByte(Zef8u b) { return (b >= '0' && b <= '9') || (up(b) >= 'A' && up(b) <= 'Z') || b == '_'; }
 
 // The filter may let through starts that hold no literal, but never rules
-// out one that does: each occurrence's start is reported with its bucket.
+// out one that does: each occurrence's start (where the byte before is what
+// the literal asks, a word byte or not) is reported with its bucket.
 TEST(FdrKernels, EveryOccurrenceOfEveryLiteralPasses) {
     std::mt19937 rng(7);
     zef::test::GuardedBuffer guard(1 << 14);
-    const std::string alphabets[] = {"ab", "aAbB-", "etaoinshrdlu THE", "xyz\x80\xff"};
+    const std::string alphabets[] = {"ab", "aAbB-", "etaoinshrdlu THE", "xyz\x80\xff", "a b_\xe1"};
     for (const Tier& tier : zef::test::runnableFdrTiers())
         for (const std::string& alpha : alphabets)
             for (Zef32s count : {1, 2, 9, 33, 100, 256}) {
@@ -141,6 +146,9 @@ TEST(FdrKernels, EveryOccurrenceOfEveryLiteralPasses) {
                                 same = l.fold[static_cast<size_t>(i)] ? up(a) == up(b) : a == b;
                             }
                             if (!same) continue;
+                            const bool word = s > 0 && wordByte(p[s - 1]);
+                            const Zef8u ask = l.before[static_cast<size_t>(i)];
+                            if ((ask == 1 && word) || (ask == 2 && !word)) continue;
                             ASSERT_TRUE(h < got.size() && got[h].first == s &&
                                         (got[h].second >> l.bucket[static_cast<size_t>(i)] & 1))
                                 << tier.name << " literal '" << w << "' at " << s << " of " << n;
@@ -155,8 +163,8 @@ TEST(FdrKernels, EveryOccurrenceOfEveryLiteralPasses) {
 TEST(FdrKernels, BucketsFollowTheLengths) {
     std::vector<Zef32s> length;
     for (Zef32s i = 0; i < 96; ++i) length.push_back(3 + i % 6);
-    std::vector<Zef8u> bucket(length.size(), 0xFF);
-    zef::kernels::assignFdrBuckets(length.data(), static_cast<Zef32s>(length.size()), bucket.data());
+    std::vector<Zef8u> bucket(length.size(), 0xFF), before(length.size(), 0);
+    zef::kernels::assignFdrBuckets(length.data(), before.data(), static_cast<Zef32s>(length.size()), bucket.data());
     bool used[8] = {};
     Zef32s shortestOf[8], longestOf[8];
     for (int b = 0; b < 8; ++b) shortestOf[b] = 100, longestOf[b] = 0;

@@ -29,20 +29,27 @@ using kernels::FdrTables;
 using kernels::kFdrSpan;
 
 constexpr Zef32s kLanes = 64;
-constexpr Zef32s kReach = kLanes + kFdrSpan - 1;  // bytes one vector of starts reads
+constexpr Zef32s kReach = kLanes + kFdrSpan - 1;  // bytes one vector of starts reads from its first
 
 struct Tables {
-    __m512i lo[kFdrSpan], hi[kFdrSpan];
+    __m512i lo[kFdrSpan], hi[kFdrSpan], beforeLo, beforeHi, beforeHigh;
     explicit Tables(const FdrTables* t) {
         for (Zef32s k = 0; k < kFdrSpan; ++k) {
             lo[k] = _mm512_loadu_si512(t->ruled[k]);
             hi[k] = _mm512_loadu_si512(t->ruled[k] + 64);
         }
+        beforeLo = _mm512_loadu_si512(t->before);
+        beforeHi = _mm512_loadu_si512(t->before + 64);
+        beforeHigh = _mm512_set1_epi8(static_cast<char>(t->beforeHigh));
     }
-    // The buckets ruled out at the 64 starts from q (q[0 .. kReach) readable).
+    // The buckets ruled out at the 64 starts from q (q[-1 .. kReach) readable).
     __m512i ruled(const Zef8u* q) const {
+        const __m512i prior = _mm512_loadu_si512(q - 1);
+        // Bytes from 0x80 on take the one mask, the others their entry.
+        __m512i r = _mm512_mask_mov_epi8(_mm512_permutex2var_epi8(beforeLo, prior, beforeHi),
+                                         _mm512_movepi8_mask(prior), beforeHigh);
         __m512i before = _mm512_loadu_si512(q);
-        __m512i r = _mm512_permutex2var_epi8(lo[0], before, hi[0]);
+        r = _mm512_or_si512(r, _mm512_permutex2var_epi8(lo[0], before, hi[0]));
         for (Zef32s k = 1; k < kFdrSpan; ++k) {
             const __m512i at = _mm512_loadu_si512(q + k);
             __m512i b2 = _mm512_add_epi8(before, before);
@@ -53,6 +60,11 @@ struct Tables {
         return r;
     }
 };
+
+// The lanes of starts up to `last` of a vector from `base`.
+inline std::uint64_t upTo(Zef32s last, Zef32s base) {
+    return last - base >= kLanes - 1 ? ~std::uint64_t{0} : (std::uint64_t{1} << (last - base + 1)) - 1;
+}
 
 // The open lanes of r (bit j: start base + j) into out; false when out
 // filled up first, with *pNext at the first start not written.
@@ -85,21 +97,30 @@ Zef32s fdrScan(const FdrTables* t, const Zef8u* p, Zef32s n, Zef32s from, FdrHit
     if (from > last) return 0;
     const Tables tables(t);
     Zef32s i = from;
+    if (i == 0) {
+        // The first vector on a copy: the byte before start 0 reads as 0.
+        alignas(64) Zef8u head[1 + kReach] = {};
+        std::memcpy(head + 1, p, static_cast<std::size_t>(n < kReach ? n : kReach));
+        const __m512i r = tables.ruled(head + 1);
+        const std::uint64_t lanes = openLanes(r) & upTo(last, 0);
+        if (lanes != 0 && !emit(r, lanes, 0, out, &count, cap, pNext)) return count;
+        i = kLanes;
+    }
     for (; n - i >= kReach && last - i >= kLanes - 1; i += kLanes) {
         const __m512i r = tables.ruled(p + i);
         const std::uint64_t lanes = openLanes(r);
         if (lanes != 0 && !emit(r, lanes, i, out, &count, cap, pNext)) return count;
     }
+    if (i > last) return count;
     // Fewer than kReach starts are left (fewer bytes, or fewer than a vector
     // before the last): two vectors of them on a zero-padded copy, which
-    // holds all the bytes they read.
-    alignas(64) Zef8u tail[2 * kLanes + kFdrSpan] = {};
-    const Zef32s have = n - i;
-    std::memcpy(tail, p + i, static_cast<std::size_t>(have < static_cast<Zef32s>(sizeof tail) ? have : sizeof tail));
-    for (Zef32s q = 0; i <= last; i += kLanes, q += kLanes) {
+    // holds all the bytes they read, from the one before the first on.
+    alignas(64) Zef8u tail[1 + 2 * kLanes + kFdrSpan] = {};
+    const Zef32s have = n - i + 1;
+    std::memcpy(tail, p + i - 1, static_cast<std::size_t>(have < static_cast<Zef32s>(sizeof tail) ? have : sizeof tail));
+    for (Zef32s q = 1; i <= last; i += kLanes, q += kLanes) {
         const __m512i r = tables.ruled(tail + q);
-        std::uint64_t lanes = openLanes(r);
-        if (last - i < kLanes - 1) lanes &= (std::uint64_t{1} << (last - i + 1)) - 1;
+        const std::uint64_t lanes = openLanes(r) & upTo(last, i);
         if (lanes != 0 && !emit(r, lanes, i, out, &count, cap, pNext)) return count;
     }
     return count;

@@ -4,6 +4,8 @@
 
 #include "strings/kernels/fdr_kernels.h"
 
+#include "strings/ascii.h"
+
 namespace zef::kernels {
 
 namespace {
@@ -25,30 +27,33 @@ double bucketCost(Zef32s count, Zef32s span) {
 
 }  // namespace
 
-void assignFdrBuckets(const Zef32s* length, Zef32s n, Zef8u* bucket) {
+void assignFdrBuckets(const Zef32s* length, const Zef8u* before, Zef32s n, Zef8u* bucket) {
     if (n > kFdrMostLiterals) {  // beyond any set the filter serves: one bucket for all
         for (Zef32s i = 0; i < n; ++i) bucket[i] = 0;
         return;
     }
-    // Literal indices by increasing span (a counting sort: spans are 1..8).
-    Zef32s first[kFdrSpan + 2] = {};
-    for (Zef32s i = 0; i < n; ++i) ++first[spanOf(length[i]) + 1];
-    for (Zef32s s = 1; s <= kFdrSpan + 1; ++s) first[s] += first[s - 1];
-    // The runs are cut between distinct spans only: a run's cost depends on
-    // its size and its first span, so cuts inside equal spans gain nothing
-    // but an even share, which the groups of equal spans then get.
+    // Literal indices by what they ask of the byte before, then by span (a
+    // counting sort on the pair's key).
+    constexpr Zef32s kKeys = 3 * kFdrSpan;
+    auto keyOf = [&](Zef32s i) { return (before[i] > kFdrBeforeWord ? 0 : before[i]) * kFdrSpan + spanOf(length[i]) - 1; };
+    Zef32s first[kKeys + 1] = {};
+    for (Zef32s i = 0; i < n; ++i) ++first[keyOf(i) + 1];
+    for (Zef32s key = 1; key <= kKeys; ++key) first[key] += first[key - 1];
+    // The runs are cut between distinct keys only: a run's cost depends on
+    // its size and its first span, so cuts inside equal keys gain nothing
+    // but an even share, which the groups of equal keys then get.
     struct Group {
         Zef32s span, count;
-    } groups[kFdrSpan];
+    } groups[kKeys];
     Zef32s g = 0;
-    for (Zef32s s = 1; s <= kFdrSpan; ++s)
-        if (first[s + 1] > first[s]) groups[g++] = {s, first[s + 1] - first[s]};
+    for (Zef32s key = 0; key < kKeys; ++key)
+        if (first[key + 1] > first[key]) groups[g++] = {key % kFdrSpan + 1, first[key + 1] - first[key]};
     // best[j][b]: the least cost of groups j.. in b buckets; a group may take
     // several buckets (its literals split evenly) or share one with the
     // groups after it.
     constexpr double kNever = 1e300;
-    double best[kFdrSpan + 1][kFdrBuckets + 1];
-    Zef32s choiceEnd[kFdrSpan + 1][kFdrBuckets + 1], choiceSplit[kFdrSpan + 1][kFdrBuckets + 1];
+    double best[kKeys + 1][kFdrBuckets + 1];
+    Zef32s choiceEnd[kKeys + 1][kFdrBuckets + 1], choiceSplit[kKeys + 1][kFdrBuckets + 1];
     for (Zef32s b = 0; b <= kFdrBuckets; ++b) best[g][b] = 0;
     for (Zef32s j = g - 1; j >= 0; --j)
         for (Zef32s b = 0; b <= kFdrBuckets; ++b) {
@@ -71,9 +76,9 @@ void assignFdrBuckets(const Zef32s* length, Zef32s n, Zef8u* bucket) {
         }
     // Hand the buckets out along the choices, literals in order of span.
     Zef32s sorted[kFdrMostLiterals];
-    Zef32s at[kFdrSpan + 2];
+    Zef32s at[kKeys + 1];
     std::memcpy(at, first, sizeof at);
-    for (Zef32s i = 0; i < n; ++i) sorted[at[spanOf(length[i])]++] = i;
+    for (Zef32s i = 0; i < n; ++i) sorted[at[keyOf(i)]++] = i;
     Zef32s next = 0, nextBucket = 0, b = kFdrBuckets;
     for (Zef32s j = 0; j < g;) {
         const Zef32s e = choiceEnd[j][b], k = choiceSplit[j][b];
@@ -87,15 +92,25 @@ void assignFdrBuckets(const Zef32s* length, Zef32s n, Zef8u* bucket) {
     }
 }
 
-void buildFdrTables(const Zef8u* const* bytes, const Zef32s* length, const Zef8u* fold, const Zef8u* bucket,
-                    Zef32s n, FdrTables* t) {
+void buildFdrTables(const Zef8u* const* bytes, const Zef32s* length, const Zef8u* fold, const Zef8u* before,
+                    const Zef8u* bucket, Zef32s n, FdrTables* t) {
     std::memset(t->ruled, 0xFF, sizeof t->ruled);
+    // A bucket is ruled out by the byte before only where all its literals
+    // say so: start from all, clear what each literal admits.
+    std::memset(t->before, 0xFF, sizeof t->before);
+    t->beforeHigh = 0xFF;
     Zef8u open[kFdrSpan] = {};  // per offset: buckets with a literal too short to reach it
     Zef32s shortest = length[0];
     for (Zef32s i = 0; i < n; ++i) {
         if (length[i] < shortest) shortest = length[i];
         const Zef32s span = spanOf(length[i]);
         const Zef8u clear = static_cast<Zef8u>(~(1u << bucket[i]));
+        const Zef8u ask = before[i];
+        for (Zef32s c = 0; c < kFdrWindows; ++c) {
+            const bool word = ascii::isWordByte(static_cast<unsigned>(c));
+            if (ask != (word ? kFdrBeforeNonWord : kFdrBeforeWord)) t->before[c] &= clear;
+        }
+        if (ask != kFdrBeforeWord) t->beforeHigh &= clear;  // bytes from 0x80 on are non-word bytes
         for (Zef32s k = span; k < kFdrSpan; ++k) open[k] = static_cast<Zef8u>(open[k] | ~clear);
         for (Zef32s k = 0; k < span; ++k) {
             const Zef8u c = bytes[i][k];

@@ -27,6 +27,14 @@
 // of like length share a bucket, so short ones do not open the offsets of
 // long ones.
 //
+// A literal may also ask of the byte before it to be a word byte, or not to
+// be one (the subject's start reads as a non-word byte, 0): a literal led by
+// a word boundary. The byte before is one more look-up, in a 128-entry table
+// for ASCII bytes and one bucket mask for the others (all non-word bytes),
+// so most occurrences inside longer words never reach the comparison (in
+// prose most occurrences of a short word lie inside longer ones). Literals
+// with different asks go into different buckets where the buckets suffice.
+//
 // The baseline looks the windows up start by start; the AVX-512 VBMI tier,
 // 64 starts a vector. Where that tier is missing the caller searches with its
 // automaton instead (`vector` below): one look-up per offset and start is no
@@ -48,8 +56,13 @@ constexpr Zef32s kFdrBuckets = 8;
 constexpr Zef32s kFdrWindows = 128;         // hashed window values per offset
 constexpr Zef32s kFdrMostLiterals = 1024;  // the most assignFdrBuckets sorts
 
+// What a literal asks of the byte before it.
+enum FdrBefore : Zef8u { kFdrBeforeAny = 0, kFdrBeforeNonWord = 1, kFdrBeforeWord = 2 };
+
 struct FdrTables {
     alignas(64) Zef8u ruled[kFdrSpan][kFdrWindows];  // buckets ruled out, by offset and window
+    alignas(64) Zef8u before[kFdrWindows];           // and by the ASCII byte before the start
+    Zef8u beforeHigh;                                // by a byte before from 0x80 on
     Zef32s shortest;  // the shortest literal: later starts are not reported
 };
 
@@ -58,9 +71,10 @@ inline Zef32u fdrWindow(Zef8u before, Zef8u byte) {
     return ((static_cast<Zef32u>(before) << 2) ^ byte) & (kFdrWindows - 1);
 }
 
-// The buckets ruled out at the start q (q[0 .. kFdrSpan - 1] readable).
+// The buckets ruled out at the start q (q[-1 .. kFdrSpan - 1] readable).
 inline Zef32u fdrRuledAt(const FdrTables* t, const Zef8u* q) {
-    Zef32u r = t->ruled[0][q[0] & (kFdrWindows - 1)];
+    Zef32u r = q[-1] < 0x80 ? t->before[q[-1]] : t->beforeHigh;
+    r |= t->ruled[0][q[0] & (kFdrWindows - 1)];
     for (Zef32s k = 1; k < kFdrSpan; ++k) r |= t->ruled[k][fdrWindow(q[k - 1], q[k])];
     return r;
 }
@@ -71,24 +85,27 @@ struct FdrHit {
     Zef32u buckets;
 };
 
-// Starts from .. n - shortest, in increasing order: writes at most `cap`
+// Starts from .. n - shortest, in increasing order (p[from - 1] is read as
+// the byte before when from > 0): writes at most `cap`
 // (>= 1) hits to `out` and returns their number. *pNext receives the start
 // to go on from when the batch filled up (every start before it looked at),
 // n when all were.
 using FdrScan = Zef32s (*)(const FdrTables* t, const Zef8u* p, Zef32s n, Zef32s from, FdrHit* out, Zef32s cap,
                            Zef32s* pNext);
 
-// Sorts literals k < n (1 <= n <= kFdrMostLiterals, lengths >= 1) into
-// buckets by length: a bucket's shortest literal decides how many offsets
-// it can rule out, and the more literals share a bucket the more windows
-// each offset admits, so the runs of the literals in order of length are
-// cut where the expected candidates (and their comparisons) come out fewest.
-void assignFdrBuckets(const Zef32s* length, Zef32s n, Zef8u* bucket);
+// Sorts literals k < n (1 <= n <= kFdrMostLiterals, lengths >= 1, before[k]
+// an FdrBefore) into buckets by what they ask of the byte before and by
+// length: a bucket's shortest literal decides how many offsets it can rule
+// out, and the more literals share a bucket the more windows each offset
+// admits, so the runs of the literals in that order are cut where the
+// expected candidates (and their comparisons) come out fewest.
+void assignFdrBuckets(const Zef32s* length, const Zef8u* before, Zef32s n, Zef8u* bucket);
 
 // Fills t from literals k < n (each of length >= 1, in bucket bucket[k] <
-// kFdrBuckets; fold[k]: ASCII letters match in either case).
-void buildFdrTables(const Zef8u* const* bytes, const Zef32s* length, const Zef8u* fold, const Zef8u* bucket,
-                    Zef32s n, FdrTables* t);
+// kFdrBuckets; fold[k]: ASCII letters match in either case; before[k]: an
+// FdrBefore).
+void buildFdrTables(const Zef8u* const* bytes, const Zef32s* length, const Zef8u* fold, const Zef8u* before,
+                    const Zef8u* bucket, Zef32s n, FdrTables* t);
 
 struct FdrKernels {
     FdrScan scan;

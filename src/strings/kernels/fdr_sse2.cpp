@@ -13,14 +13,17 @@ Zef32s fdrScan(const kernels::FdrTables* t, const Zef8u* p, Zef32s n, Zef32s fro
     const Zef32s last = n - t->shortest;
     Zef32s count = 0;
     *pNext = n;
-    Zef8u tail[2 * kFdrSpan] = {};
+    // A copy for the starts whose bytes do not all lie inside: the byte
+    // before start 0 reads as 0, the bytes past the end too.
+    Zef8u copy[1 + kFdrSpan];
     for (Zef32s s = from; s <= last; ++s) {
         const Zef8u* q = p + s;
-        if (n - s < kFdrSpan) {
-            // The last starts read a zero-padded copy of the end.
-            std::memcpy(tail, q, static_cast<std::size_t>(n - s));
-            std::memset(tail + (n - s), 0, static_cast<std::size_t>(kFdrSpan - (n - s)));
-            q = tail;
+        if (s == 0 || n - s < kFdrSpan) {
+            const Zef32s have = n - s < kFdrSpan ? n - s : kFdrSpan;
+            std::memset(copy, 0, sizeof copy);
+            if (s > 0) copy[0] = p[s - 1];
+            std::memcpy(copy + 1, q, static_cast<std::size_t>(have));
+            q = copy + 1;
         }
         const Zef32u open = ~kernels::fdrRuledAt(t, q) & 0xFFu;
         if (open == 0) continue;
