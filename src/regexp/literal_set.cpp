@@ -165,11 +165,20 @@ bool buildShiftOr(const SetLiteral* lits, Zef32s n, void* room, std::size_t room
         r->caseBits[i] = caseBits;
     }
     // The most literals one start can give: those that are prefixes of one
-    // another, compared case-blind (a bound; case rules only lower it).
+    // another, compared case-blind (a bound; case rules only lower it). Only
+    // literals with the same first byte can be: they are chained by it.
+    std::int16_t byFirst[256];
+    std::int16_t nextFirst[kFdrLiterals];
+    for (Zef32s c = 0; c < 256; ++c) byFirst[c] = -1;
+    for (Zef32s i = 0; i < n; ++i) {
+        const Zef8u c = upper(lits[i].bytes[0]);
+        nextFirst[i] = byFirst[c];
+        byFirst[c] = static_cast<std::int16_t>(i);
+    }
     Zef32s most = 1;
     for (Zef32s i = 0; i < n; ++i) {
         Zef32s k = 0;
-        for (Zef32s j = 0; j < n; ++j) {
+        for (Zef32s j = byFirst[upper(lits[i].bytes[0])]; j >= 0; j = nextFirst[j]) {
             if (lits[j].length > lits[i].length) continue;
             Zef32s x = 0;
             while (x < lits[j].length && upper(lits[j].bytes[x]) == upper(lits[i].bytes[x])) ++x;

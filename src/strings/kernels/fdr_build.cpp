@@ -95,22 +95,14 @@ void assignFdrBuckets(const Zef32s* length, const Zef8u* before, Zef32s n, Zef8u
 void buildFdrTables(const Zef8u* const* bytes, const Zef32s* length, const Zef8u* fold, const Zef8u* before,
                     const Zef8u* bucket, Zef32s n, FdrTables* t) {
     std::memset(t->ruled, 0xFF, sizeof t->ruled);
-    // A bucket is ruled out by the byte before only where all its literals
-    // say so: start from all, clear what each literal admits.
-    std::memset(t->before, 0xFF, sizeof t->before);
-    t->beforeHigh = 0xFF;
+    Zef8u asks[kFdrBuckets] = {};  // per bucket: bit a for a literal asking a (any, non-word, word)
     Zef8u open[kFdrSpan] = {};  // per offset: buckets with a literal too short to reach it
     Zef32s shortest = length[0];
     for (Zef32s i = 0; i < n; ++i) {
         if (length[i] < shortest) shortest = length[i];
         const Zef32s span = spanOf(length[i]);
         const Zef8u clear = static_cast<Zef8u>(~(1u << bucket[i]));
-        const Zef8u ask = before[i];
-        for (Zef32s c = 0; c < kFdrWindows; ++c) {
-            const bool word = ascii::isWordByte(static_cast<unsigned>(c));
-            if (ask != (word ? kFdrBeforeNonWord : kFdrBeforeWord)) t->before[c] &= clear;
-        }
-        if (ask != kFdrBeforeWord) t->beforeHigh &= clear;  // bytes from 0x80 on are non-word bytes
+        asks[bucket[i]] = static_cast<Zef8u>(asks[bucket[i]] | 1u << (before[i] > kFdrBeforeWord ? 0 : before[i]));
         for (Zef32s k = span; k < kFdrSpan; ++k) open[k] = static_cast<Zef8u>(open[k] | ~clear);
         for (Zef32s k = 0; k < span; ++k) {
             const Zef8u c = bytes[i][k];
@@ -124,6 +116,17 @@ void buildFdrTables(const Zef8u* const* bytes, const Zef32s* length, const Zef8u
             }
         }
     }
+    // A bucket is ruled out by the byte before only where all its literals
+    // ask alike: after a word byte when all want a non-word byte (bytes from
+    // 0x80 on are non-word bytes), after a non-word byte when all want a
+    // word byte.
+    Zef8u afterWord = 0, afterOther = 0;
+    for (Zef32s b = 0; b < kFdrBuckets; ++b) {
+        if (asks[b] == 1u << kFdrBeforeNonWord) afterWord = static_cast<Zef8u>(afterWord | 1u << b);
+        if (asks[b] == 1u << kFdrBeforeWord) afterOther = static_cast<Zef8u>(afterOther | 1u << b);
+    }
+    for (Zef32s c = 0; c < kFdrWindows; ++c) t->before[c] = ascii::isWordByte(static_cast<unsigned>(c)) ? afterWord : afterOther;
+    t->beforeHigh = afterOther;
     for (Zef32s k = 0; k < kFdrSpan; ++k)
         if (open[k] != 0)
             for (Zef32s w = 0; w < kFdrWindows; ++w) t->ruled[k][w] = static_cast<Zef8u>(t->ruled[k][w] & ~open[k]);
