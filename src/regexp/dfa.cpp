@@ -478,6 +478,7 @@ bool dfaInit(Dfa* d, const Nfa* nfa, const Zef8u* classOf, const Zef8u* classSid
     d->flushes = 0;
     d->poorFlushes = 0;
     d->stepsSinceFlush = 0;
+    d->walked = 0;
     d->gaveUp = false;
     d->resumed = false;
     d->allUsable = false;
@@ -583,6 +584,7 @@ DfaResult dfaForward(Dfa* d, const Zef8u* subjectStart, const Zef8u* p, const Ze
         if (notes & kNextDead) break;
     }
     d->stepsSinceFlush += steps;
+    d->walked += static_cast<std::uint64_t>(q - p);
     if (q == end) {
         bool matched = false;
         if (!matchesHere(d, off, kSideNone, &matched)) return kDfaGaveUp;
@@ -618,6 +620,7 @@ DfaResult dfaReverse(Dfa* d, const Zef8u* subjectStart, const Zef8u* low, const 
         ++d->stepsSinceFlush;
         if (notes & kNextDead) break;
     }
+    d->walked += static_cast<std::uint64_t>(from - q);
     if (q == low && !dead(d, off)) {
         bool matched = false;
         if (!matchesHere(d, off, low > subjectStart ? sideOf(low[-1]) : kSideNone, &matched)) return kDfaGaveUp;

@@ -73,6 +73,10 @@ struct Dfa {
     Zef32s flushes;
     Zef32s poorFlushes;  // flushes soon after the one before
     Zef32s stepsSinceFlush;
+    // Bytes both kinds of walk have read since dfaInit, whatever the
+    // flushes: what a caller that starts many walks holds against the
+    // subject's length to keep its search linear.
+    std::uint64_t walked;
     bool gaveUp;
     bool resumed;  // dfaInit found the cache kept from an earlier search
     // Every state in the cache passed (dfaCheckAll): the walks step without

@@ -1065,23 +1065,29 @@ const AsciiItemSet* itemAsciiTable(MatchContext* c, Zef32s i) { return asciiSet(
 // settle it: the matcher then answers.
 int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* c, const Attempt& a) {
     c->flags = c->headerFlags;
-    c->runToken = a.runToken;
+    const Zef32s runToken = a.runToken;
+    c->runToken = runToken;
     c->runEnd = nullptr;
     c->endToken = c->tokenCount;
     CaptureRecord* const captures = c->captures;
     const Zef32s captureCount = c->captureCount;
-    for (Zef32s k = 1; k < captureCount; ++k) captures[k] = {-1, -1};
-    captures[0] = {static_cast<Zef32s>(start - c->subjectStart), 0};
-    // The matcher is not even called where a leading literal is missing.
-    if (literalFails(c, 0, start, static_cast<Zef32s>(end - start))) return 1;
-    const bool fold = (c->flags & zefRegExpIgnoreCase) != 0;
-    // Where each group still open was entered (groups nest, so the last
-    // entered is the first left).
-    const Zef8u* entries[kPathSteps / 2];
-    Zef32s open = 0;
-    // A failed path leaves the captures as the matcher's unwinding does.
-    auto fail = [captures, captureCount]() {
+    const Zef8u* const base = c->subjectStart;
+    if (c->pathClears)
         for (Zef32s k = 1; k < captureCount; ++k) captures[k] = {-1, -1};
+    captures[0] = {static_cast<Zef32s>(start - base), 0};
+    // The matcher is not even called where a leading literal is missing
+    // (and notes no run): only a first step that consumes can be one.
+    const Zef32s first = c->path[0].op;
+    if ((first == kPathString || first == kPathItem || first == kPathRun) &&
+        literalFails(c, 0, start, static_cast<Zef32s>(end - start)))
+        return 1;
+    const bool fold = (c->flags & zefRegExpIgnoreCase) != 0;
+    // A failed path leaves the captures as the matcher's unwinding does,
+    // where the next attempt would read them before it writes them.
+    const bool clears = c->pathClears != 0;
+    auto fail = [captures, captureCount, clears]() {
+        if (clears)
+            for (Zef32s k = 1; k < captureCount; ++k) captures[k] = {-1, -1};
         return 1;
     };
     const Zef8u* p = start;
@@ -1107,12 +1113,21 @@ int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* 
                 const Zef32s x = step->b;
                 if (p == end && m > 0) return fail();
                 const Zef8u* s = p;
-                const Zef32s count = greedyRun(c, step->token, x, p, end, step->set, &s);
-                if (step->token == c->runToken) noteRun(c, p, s, count);
+                const AsciiItemSet* const set = step->set;
+                Zef32s count;
+                if (set != nullptr) {
+                    // The ASCII stretch straight from the table; the item
+                    // is asked only where the run meets a byte above 127.
+                    s = asciiRun(set, p, end, x);
+                    count = static_cast<Zef32s>(s - p);
+                    if (s != end && *s >= 0x80 && count < x) count += greedyRun(c, step->token, x - count, s, end, set, &s);
+                } else {
+                    count = greedyRun(c, step->token, x, p, end, nullptr, &s);
+                }
+                if (step->token == runToken) noteRun(c, p, s, count);
                 if (step == wordRun) c->wordRunEnd = s;
                 if (count < m) return fail();
-                if (count > m && step->guard >= 0 &&
-                    !backrefCannotBeginInRun(c, step->set ? step->set->in : nullptr, step->guard))
+                if (count > m && step->guard >= 0 && !backrefCannotBeginInRun(c, set ? set->in : nullptr, step->guard))
                     return kSinglePathUnknown;
                 p = s;
                 break;
@@ -1129,37 +1144,42 @@ int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* 
             case kPathBackref: {
                 // Most references fail on their first byte.
                 const Zef32s n = step->a;
-                if (!fold && n > 0 && n < captureCount && captures[n].length > 0 &&
-                    (p == end || *p != c->subjectStart[captures[n].offset]))
-                    return fail();
+                if (!fold && n > 0 && n < captureCount) {
+                    const CaptureRecord cap = captures[n];
+                    if (cap.length > 0) {
+                        if (end - p < cap.length || *p != base[cap.offset]) return fail();
+                        const Zef8u* const src = base + cap.offset;
+                        for (Zef32s k = 1; k < cap.length; ++k)
+                            if (p[k] != src[k]) return fail();
+                        p += cap.length;
+                        break;
+                    }
+                }
                 const Zef32s k = backrefLength(c, n, p, static_cast<Zef32s>(end - p));
                 if (k < 0) return fail();
                 p += k;
                 break;
             }
-            case kPathAnchor: {
-                const Zef32s what = step->a;
-                if (what == 'b' || what == 'B') {
-                    const bool before = p != c->subjectStart && isWordByte(p[-1]);
-                    const bool at = p != end && isWordByte(p[0]);
-                    if ((before != at) != (what == 'b')) return fail();
-                    break;
-                }
-                if (!anchorHolds(what, p, static_cast<Zef32s>(end - p), c)) return fail();
+            case kPathWordEdge: {
+                const bool before = p != base && ascii::wordByte(p[-1]);
+                const bool at = p != end && ascii::wordByte(p[0]);
+                if ((before != at) != (step->a != 0)) return fail();
                 break;
             }
+            case kPathAnchor:
+                if (!anchorHolds(step->a, p, static_cast<Zef32s>(end - p), c)) return fail();
+                break;
+            // A group is entered once along the path, and nothing else
+            // writes its record meanwhile: the record keeps where it began.
             case kPathOpen:
-                if (step->a > 0) captures[step->a] = {captureOffset(c, p), 0};
-                entries[open++] = p;
+                if (step->a > 0) captures[step->a] = {static_cast<Zef32s>(p - base), 0};
                 break;
-            case kPathClose: {
-                const Zef8u* at = entries[--open];
+            case kPathClose:
                 if (step->a > 0) {
-                    const Zef32s len = static_cast<Zef32s>(p - at);
-                    captures[step->a] = {captureOffset(c, p) - len, len};
+                    CaptureRecord& r = captures[step->a];
+                    r.length = static_cast<Zef32s>(p - base) - r.offset;
                 }
                 break;
-            }
             default:
                 return kSinglePathUnknown;
         }
@@ -1393,6 +1413,7 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject, bool 
     c->capped = 0;
     c->pathSteps = 0;
     c->pathDepth = 0;
+    c->pathClears = 1;
     c->pathWordRun = -1;
     c->wordRunEnd = nullptr;
     c->tables = tables ? 1 : 0;
@@ -1404,7 +1425,7 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject, bool 
 }
 
 Attempt attemptFor(const MatchContext* c, Zef32s firstBar, Zef32s runToken) {
-    return {firstBar, nextBar(c, firstBar, c->tokenCount, 0), runToken};
+    return {firstBar, nextBar(c, firstBar, c->tokenCount, 0), runToken, 0};
 }
 
 int matchTokens(Zef32s start, const Zef8u* p, Zef32s left, MatchContext* c) { return goOn(start, p, left, c); }

@@ -58,6 +58,7 @@ enum PathOp : Zef32s {
     kPathString,    // a = length, bytes at `bytes`
     kPathBackref,   // a = capture number
     kPathAnchor,    // a = the anchor character
+    kPathWordEdge,  // \b (a = 1) or \B (a = 0), which reads two bytes only
     kPathOpen,      // a group is entered: a = its capture number, 0 for none
     kPathClose,     // and left
 };
@@ -111,6 +112,12 @@ struct MatchContext {
     // stand in for the matcher.
     Zef32s pathSteps;
     Zef32s pathDepth;
+    // 1 when a walk must unset the groups before it starts and when it
+    // fails: a reference may read a group the path has not entered yet, or
+    // a group is not on the path. Otherwise every group is written before
+    // it is read and on every match, so what earlier attempts left in the
+    // records is never seen.
+    Zef32s pathClears;
     PathStep path[kPathSteps];
     // The step of the path's leading run when nothing before it consumes
     // and its item takes ASCII word bytes only (-1 for none); after a walk
@@ -163,6 +170,10 @@ struct Attempt {
     Zef32s firstBar;   // index of the first top-level bar the scan counts from, or tokenCount
     Zef32s secondBar;  // the bar after the first alternative (the same at every position)
     Zef32s runToken;   // the repetition whose run to note, or -1
+    // Bit k: top-level alternative k cannot match at any position tried
+    // (the start plan found none of the bytes it must consume), so it is
+    // not tried.
+    Zef32u dead;
 };
 Attempt attemptFor(const MatchContext* c, Zef32s firstBar, Zef32s runToken);
 
@@ -213,6 +224,7 @@ inline int matchAtStart(const Zef8u* p, const Zef8u* end, MatchContext* c, const
     }
     const Zef32s left = static_cast<Zef32s>(end - p);
     Zef32s start = 0;
+    Zef32u dead = a.dead;
     c->flags = c->headerFlags;
     c->runToken = a.runToken;
     c->runEnd = nullptr;
@@ -221,7 +233,8 @@ inline int matchAtStart(const Zef8u* p, const Zef8u* end, MatchContext* c, const
         for (Zef32s k = 1; k < c->captureCount; ++k) c->captures[k] = {-1, -1};
         c->captures[0] = {static_cast<Zef32s>(p - c->subjectStart), 0};
         c->endToken = c->tokenCount;
-        if (!literalFails(c, start, p, left) && matchTokens(start, p, left, c) == 0) return 0;
+        if ((dead & 1) == 0 && !literalFails(c, start, p, left) && matchTokens(start, p, left, c) == 0) return 0;
+        dead >>= 1;
         const Zef32s bar = start == 0 ? a.secondBar
                                       : nextBar(c, start > a.firstBar ? start : a.firstBar, c->tokenCount, 0);
         if (bar < 0) break;

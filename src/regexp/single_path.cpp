@@ -87,6 +87,10 @@ SinglePathShape singlePathShape(MatchContext* c, PathStep* steps) {
                 if (quantified) return no(kSinglePathRepeatedAssertion);
                 step.op = kind == zefTokAnchor ? kPathAnchor : kPathBackref;
                 step.a = t[i].arg1;
+                if (kind == zefTokAnchor && (step.a == 'b' || step.a == 'B')) {
+                    step.op = kPathWordEdge;
+                    step.a = step.a == 'b' ? 1 : 0;
+                }
                 break;
             case zefTokAlternative: return no(kSinglePathAlternative);
             case zefTokCapture:
@@ -141,7 +145,7 @@ namespace {
 // -1 otherwise.
 Zef32s leadingWordRun(MatchContext* c, const PathStep* steps, Zef32s count) {
     for (Zef32s k = 0; k < count; ++k) {
-        if (steps[k].op == kPathAnchor || steps[k].op == kPathOpen) continue;
+        if (steps[k].op == kPathAnchor || steps[k].op == kPathWordEdge || steps[k].op == kPathOpen) continue;
         if (steps[k].op != kPathRun) return -1;
         Zef8u item[256] = {};
         itemByteSet(c, steps[k].token, c->headerFlags, item);
@@ -152,19 +156,48 @@ Zef32s leadingWordRun(MatchContext* c, const PathStep* steps, Zef32s count) {
     return -1;
 }
 
+// Whether an attempt along `steps` must unset the groups first: unless every
+// group is entered on the path, and every reference comes after its group's
+// entry, some group would be read (or reported) as the last attempt left it.
+bool pathClears(const MatchContext* c, const PathStep* steps, Zef32s count) {
+    constexpr Zef32s kMost = kPathSteps / 2;  // groups a path can enter
+    if (c->captureCount - 1 > kMost) return true;
+    bool entered[kMost + 1] = {};
+    for (Zef32s k = 0; k < count; ++k) {
+        if (steps[k].op == kPathOpen && steps[k].a > 0) entered[steps[k].a] = true;
+        if (steps[k].op == kPathBackref && (steps[k].a <= 0 || steps[k].a > kMost || !entered[steps[k].a]))
+            return true;
+    }
+    for (Zef32s n = 1; n < c->captureCount; ++n)
+        if (!entered[n]) return true;
+    return false;
+}
+
+// Whether no group number is entered twice along `steps`: the walk keeps
+// where a group began in its record alone.
+bool groupsEnteredOnce(const PathStep* steps, Zef32s count) {
+    for (Zef32s k = 0; k < count; ++k)
+        for (Zef32s j = k + 1; steps[k].op == kPathOpen && steps[k].a > 0 && j < count; ++j)
+            if (steps[j].op == kPathOpen && steps[j].a == steps[k].a) return false;
+    return true;
+}
+
 }  // namespace
 
 void planSinglePath(MatchContext* c) {
     c->pathSteps = 0;
     c->pathDepth = 0;
+    c->pathClears = 1;
     c->pathWordRun = -1;
     // No walk, no word run: the scan reads wordRunEnd without asking.
     c->wordRunEnd = nullptr;
     const SinglePathShape shape = singlePathShape(c, c->path);
-    if (shape.rule != kSinglePathYes || shape.steps == 0 || !nestingFits(c, static_cast<std::uint64_t>(shape.depth)))
+    if (shape.rule != kSinglePathYes || shape.steps == 0 || !nestingFits(c, static_cast<std::uint64_t>(shape.depth)) ||
+        !groupsEnteredOnce(c->path, shape.steps))
         return;
     c->pathSteps = shape.steps;
     c->pathDepth = shape.depth;
+    c->pathClears = pathClears(c, c->path, shape.steps) ? 1 : 0;
     c->pathWordRun = leadingWordRun(c, c->path, shape.steps);
 }
 

@@ -489,10 +489,10 @@ const Zef8u* nextStart(const StartFilter& f, const MatchContext* c, const Zef8u*
         // Words are short: after an attempt at one word the next begins a
         // few bytes on, nearer than the kernel's set-up pays for.
         const Zef8u* const near = last - p >= kNearWord ? p + kNearWord : last + 1;
-        bool wordBefore = p > c->subjectStart && ascii::isWordByte(p[-1]);
+        bool wordBefore = p > c->subjectStart && ascii::wordByte(p[-1]);
         for (const Zef8u* q = p; q < near; ++q) {
             if (f.set[*q] && !wordBefore) return q;  // the set holds word bytes only
-            wordBefore = ascii::isWordByte(*q);
+            wordBefore = ascii::wordByte(*q);
         }
         if (near > last) return nullptr;
         const size_t n = static_cast<size_t>(last - near) + 1;
@@ -585,18 +585,26 @@ template <bool kPlain>
 inline __attribute__((always_inline)) int scanLoop(const Zef8u* p, const Zef8u* lastStart, const Zef8u* end,
                                                    MatchContext* c, ScanMode mode, const Attempt& a,
                                                    const StartFilter* filter, Zef32s lead) {
+    // Set when p is already known to be the filter's next start.
+    bool found = false;
     while (p <= lastStart) {
-        if (!kPlain && filter != nullptr) {
+        if (!kPlain && filter != nullptr && !found) {
             if (p >= end) return 1;
             p = nextStart(*filter, c, p, lastStart < end ? lastStart : end - 1, end);
             if (p == nullptr) return 1;
         }
+        found = false;
         if (matchAtStart<kPlain>(p, end, c, a) == 0) return 0;
         if (mode == zefScanStartOnly || p == end) return 1;
         // A walked attempt whose leading run took a word: no word begins
-        // inside it, so the filter would pass over it anyway.
+        // inside it, so the filter would pass over it anyway. Where the
+        // word ends, at the byte before it, nothing begins either; most
+        // often one separator follows and then the next word, which is
+        // then the next start (the set holds word bytes only).
         if (!kPlain && filter != nullptr && filter->kind == kStartWord && c->wordRunEnd > p + 1) {
             p = c->wordRunEnd;
+            found = p < lastStart && p + 1 < end && !ascii::wordByte(p[0]) && filter->set[p[1]];
+            if (found) ++p;
             continue;
         }
         // An attempt from inside the leading run would try the rest of the
@@ -710,10 +718,13 @@ bool endsWithLookahead(const MatchContext* c) {
     return false;
 }
 
-BacktrackRisk backtrackRisk(const MatchContext* c) {
+BacktrackRisk backtrackRisk(const MatchContext* c, Zef32u dead) {
     const ZefRegExpToken* t = c->tokens;
     Zef32s repeats = 0;
+    Zef32s alternative = 0;
     for (Zef32s i = 0; i < c->tokenCount; ++i) {
+        if (t[i].kind == zefTokAlternative && t[i].arg1 == 0) ++alternative;
+        if (alternative < 32 && (dead >> alternative & 1u)) continue;
         if (!isRepeat(t[i].kind) || t[i].arg2 < 2) continue;
         ++repeats;
         // A group repeated a few times multiplies the work a few times.
@@ -810,6 +821,50 @@ int findLiteralAlone(StartPlan* plan, const Zef8u* p) {
 
 }  // namespace
 
+namespace {
+
+// Top-level alternatives whose required bytes each get a search of their own.
+constexpr Zef32s kRequiredAlternatives = 4;
+
+// Every match of a top-level alternative consumes one of a few bytes
+// (requiredBytes): an alternative that finds none of its bytes from the
+// first start on cannot match anywhere (plan->dead), and no match starts
+// after the last such byte of any alternative. Each alternative's bytes
+// are one search of the subject, so only a few alternatives are asked.
+void requiredCut(StartPlan* plan, bool thorough) {
+    MatchContext* c = plan->c;
+    const Zef8u* const first = plan->first;
+    const Zef32s n = static_cast<Zef32s>(plan->end - first);
+    const Zef8u* last = nullptr;  // the last start any alternative allows
+    Zef32u dead = 0;
+    Zef32s start = 0;
+    Zef32s flags = c->headerFlags;
+    for (Zef32s k = 0;; ++k) {
+        if (k == kRequiredAlternatives) return;
+        const Zef32s bar = nextBar(c, start, c->tokenCount, 0);
+        const RequiredBytes r = requiredBytes(c, start, bar < 0 ? c->tokenCount : bar, flags, thorough);
+        // One alternative without required bytes may match anywhere.
+        if (r.sets == 0) return;
+        // The last start the alternative allows: before the last byte of
+        // each of its sets.
+        Zef32s at = n;
+        for (Zef32s j = 0; j < r.sets && at >= 0; ++j) {
+            Zef32s q = -1;
+            zef::impl::zefsFindRevCAny_8u(first, n, r.list[j], r.count[j], &q);
+            if (q < at) at = q;
+        }
+        if (at < 0) dead |= 1u << k;
+        else if (last == nullptr || first + at > last) last = first + at;
+        if (bar < 0) break;
+        flags = c->tokens[bar].arg2;
+        start = bar + 1;
+    }
+    plan->dead = dead;
+    if (last == nullptr || last < plan->lastStart) plan->lastStart = last;
+}
+
+}  // namespace
+
 void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const Zef8u* end,
                 StartCandidates* candidates) {
     const ZefRegExpToken* tokens = c->tokens;
@@ -830,6 +885,8 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->hint = nullptr;
     plan->measure = false;
     plan->straight = false;
+    plan->dead = 0;
+    plan->inner.on = false;
     plan->first = src;
     plan->lastStart = end;
     plan->mode = zefScanAnywhere;
@@ -837,7 +894,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->starts.filter.kind = kStartAny;
     plan->starts.filter.before = kBeforeAny;
     plan->starts.run = {-1, 0};
-    plan->attempt = plan->single = {0, -1, -1};  // set below once the bars are known
+    plan->attempt = plan->single = {0, -1, -1, 0};  // set below once the bars are known
 
     // No match can end after the last occurrence of the literal every match
     // ends with, so no match starts after it either.
@@ -860,6 +917,17 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         // in a character's continuation bytes moves the start to its lead.
         if (q > 0 && c->format == zefRegExpFormatUtf8) q = static_cast<Zef32s>(characterStartAt(src, src + q, end) - src);
         if (q > 0) plan->first = src + q;
+    }
+
+    // The bytes every match must consume, where backtracking could blow up
+    // (at any length: a short line must not take years either) or the
+    // subject is long enough for the searches to pay.
+    const bool longSubject = end - plan->first >= kTablesFrom;
+    BacktrackRisk risk = backtrackRisk(c);
+    if (longSubject ? risk != kRiskLinear : risk == kRiskExponential) {
+        requiredCut(plan, longSubject);
+        if (plan->lastStart == nullptr) return;
+        if (plan->dead != 0) risk = backtrackRisk(c, plan->dead);
     }
 
     if (tokenCount > 0 && tokens[0].kind == zefTokAnchor) {
@@ -885,7 +953,6 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
 
     // Start positions the first byte rules out are passed over; for a short
     // subject working that out would cost more than it saves.
-    const bool longSubject = end - plan->first >= kTablesFrom;
     // Lists that hold every start a set's pass found leave the scan nothing
     // to filter: only an open end, where every start is tried again, needs
     // the filter and the leading run.
@@ -895,6 +962,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         else plan->starts.run = leadingRun(c);
     }
     plan->attempt = attemptFor(c, plan->firstBar, plan->starts.run.token);
+    plan->attempt.dead = plan->dead;
     plan->single = plan->attempt;
     plan->single.runToken = -1;
 
@@ -910,7 +978,6 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     // also where repetitions may overlap or nothing else is known, unless
     // the start filter already finds few places (a few bytes, a literal, a
     // word start): walking every byte would cost more than it saves.
-    const BacktrackRisk risk = backtrackRisk(c);
     const StartFilter& filter = plan->starts.filter;
     const bool weakFilter = filter.kind == kStartAny || (filter.kind == kStartSet && filter.listLength == 0);
     const bool worthIt = longSubject && plan->mode == zefScanAnywhere && weakFilter &&
@@ -959,6 +1026,12 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     // a straight pattern at a set's lists that hold every start never
     // tries the matcher.
     if (!plan->literalAlone && longSubject && !(plan->straight && listedOnly)) planSinglePath(c);
+    // A rare literal inside the pattern finds the few places worth a walk
+    // or an attempt; a set's lists already name them. Its step adds a frame
+    // between the driver and the matcher, which a small stack may not have.
+    if (longSubject && plan->mode == zefScanAnywhere && plan->candidates == nullptr && !plan->literalAlone &&
+        stackRoomOf(c) >= kMinimumStack)
+        planInnerLiteral(c, plan->first, end, &plan->inner);
 }
 
 // The calls the matcher may make when it is tried where a forward walk
@@ -969,6 +1042,7 @@ constexpr Zef32u kTryCalls = 32;
 int findFrom(StartPlan* plan, const Zef8u* p) {
     if (plan->lastStart == nullptr || p > plan->lastStart) return 1;
     MatchContext* c = plan->c;
+    if (plan->inner.on) return findInner(plan, p);
     if (plan->literalAlone) return findLiteralAlone(plan, p);
     if (plan->candidates != nullptr) {
         ++plan->attempts;

@@ -20,6 +20,12 @@
 // Where the automaton is exact (bounds.h), it gives the match bounds alone,
 // and the matcher runs only for the groups, at the one start it found.
 //
+// On long subjects, a rare literal in the middle of the pattern that every
+// match holds, after a prefix of simple items that cannot consume its first
+// byte, is searched for first (inner_literal.h): only the few places before
+// each occurrence that the prefix could cover are left to the rest of the
+// plan, which otherwise would walk every byte.
+//
 // A pattern that is a single string without groups matches exactly where the
 // start filter's substring search finds that string: the plan then writes the
 // match itself, so a search with many matches costs one substring-search step
@@ -57,6 +63,7 @@
 #include "regexp/candidates.h"
 #include "regexp/dfa.h"
 #include "regexp/engine.h"
+#include "regexp/inner_literal.h"
 #include "regexp/nfa.h"
 #include "regexp/regular_subset.h"
 #include "regexp/start_analysis.h"
@@ -125,6 +132,12 @@ struct StartPlan {
     // candidate is found without the matcher.
     bool straight;
     StraightClasses straightClasses;
+    // Top-level alternatives that cannot match from the first start on, by
+    // the bytes they must consume (Attempt::dead).
+    Zef32u dead;
+    // A literal inside the pattern that every match holds, found first on
+    // long subjects (inner_literal.h); off when there is none.
+    InnerLiteral inner;
 };
 
 // Notes at the end of a search how much work the matcher took (the plan's
@@ -188,7 +201,8 @@ enum BacktrackRisk : Zef32s {
     kRiskExponential = 2,  // a repeated group whose body holds a repetition,
                            // alternatives or a back reference
 };
-BacktrackRisk backtrackRisk(const MatchContext* c);
+// Top-level alternatives whose bit is set in `dead` are left out.
+BacktrackRisk backtrackRisk(const MatchContext* c, Zef32u dead = 0);
 
 // Whether the pattern's last item is a lookahead at the top level.
 bool endsWithLookahead(const MatchContext* c);

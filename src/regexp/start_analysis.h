@@ -84,6 +84,28 @@ LeadingRun leadingRun(const MatchContext* c);
 // flags are borrowed while items are asked for their bytes).
 void analyseStarts(MatchContext* c, ScanStarts* out);
 
+// Sets of bytes of which every match of one alternative must consume one
+// each (a required item's first bytes, at most kStartList of them): no
+// match of the alternative starts after the last byte of any one set in the
+// subject. Items are required when they are neither optional nor inside an
+// optional group; a group counts with the union of its alternatives'
+// smallest sets. Lookarounds consume nothing and add nothing, so a byte a
+// lookbehind reads before the start is never taken for one the match
+// holds. Back references and conditionals add nothing either. The smallest
+// few sets are kept, smallest first: a set whose bytes are everywhere cuts
+// nothing, and the next one may.
+constexpr Zef32s kRequiredSets = 3;
+struct RequiredBytes {
+    Zef32s sets;  // 0: nothing known
+    Zef32s count[kRequiredSets];
+    Zef8u list[kRequiredSets][kStartList];
+};
+
+// The required bytes of the alternative in tokens [from, to) under `flags`.
+// With `thorough`, items whose bytes take a test per byte value (property
+// classes, negated classes) are asked too; a short subject does without.
+RequiredBytes requiredBytes(MatchContext* c, Zef32s from, Zef32s to, Zef32s flags, bool thorough);
+
 // Answers of the walk over tokens that gathers the bytes a match, or the
 // rest of a pattern, can begin with.
 enum FirstResult { kFirstConsumes = 0, kFirstEmpty = 1, kFirstUnknown = -1 };

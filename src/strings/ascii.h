@@ -21,6 +21,18 @@ static_assert(isLetter('A') && isLetter('z') && !isLetter('@') && !isLetter('[')
 // A byte of \w in byte matching: a letter, a digit or "_".
 constexpr bool isWordByte(unsigned c) { return isLetter(c) || isDigit(c) || c == '_'; }
 
+// isWordByte of one byte as a table look-up: one load, where the three
+// range tests take several instructions, for the scans that ask it of
+// every byte they pass.
+struct WordByteTable {
+    bool in[256];
+    constexpr WordByteTable() : in() {
+        for (unsigned b = 0; b < 256; ++b) in[b] = isWordByte(b);
+    }
+};
+inline constexpr WordByteTable kWordBytes{};
+inline bool wordByte(unsigned char b) { return kWordBytes.in[b]; }
+
 constexpr unsigned toLower(unsigned c) { return isUpper(c) ? c + 32 : c; }
 constexpr unsigned toUpper(unsigned c) { return isLower(c) ? c - 32 : c; }
 

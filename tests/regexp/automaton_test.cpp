@@ -34,6 +34,7 @@ using zef::test::bareScan;
 using zef::test::bytesOf;
 using zef::test::characterStart;
 using zef::test::Compiled;
+using zef::test::Planned;
 
 // The bare scan is the oracle, and on nested repetition it is exponential:
 // subjects stay short and the match limit stays where the paths are few
@@ -48,20 +49,6 @@ std::string shortSubject(zef::test::Generator& gen) {
 Zef32s limitFor(const std::string& subject) {
     return zef::fuzz::maxLimit(static_cast<Zef32s>(subject.size()), kMaxPaths);
 }
-
-// One search's context and start plan over `subject` (not to be copied:
-// the plan points at the context).
-struct Planned {
-    MatchContext c;
-    StartPlan plan;
-    Planned(ZefRegExpState* s, const std::string& subject) {
-        const Zef8u* src = bytesOf(subject);
-        zef::regexp::initContext(&c, s, src);
-        zef::regexp::planStarts(&plan, &c, s, src + subject.size(), nullptr);
-    }
-    Planned(const Planned&) = delete;
-    Planned& operator=(const Planned&) = delete;
-};
 
 // The start plan's walk from p, with the automaton whatever the plan chose.
 // Returns "" when the automaton could not be built.
@@ -231,6 +218,9 @@ const HopelessCase kHopeless[] = {
     {"(x+x+)+[yz]", "", std::string(40, 'x')},
     {"(a|aa)+$", "m", std::string(40, 'a') + "b"},
     {"^(a+|b+)*[cd]", "g", std::string(20, 'a') + std::string(20, 'b') + "-c"},
+    // The bytes the match must consume are there, but not where they help.
+    {"(a|a)*[bc]\\d", "", "b!" + std::string(28, 'a') + "!"},
+    {"(x+x+)+[yz]", "", "y" + std::string(40, 'x')},
 };
 
 TEST(Automaton, HopelessPatternsCallTheMatcherNever) {
@@ -242,7 +232,9 @@ TEST(Automaton, HopelessPatternsCallTheMatcherNever) {
             for (int k = 0; k < repeat; ++k) subject += h.subject + " ";
             const Zef8u* src = bytesOf(subject);
             Planned run(re.state, subject);
-            EXPECT_NE(run.plan.automaton, nullptr) << h.pattern;
+            // Where the subject lacks every byte of a set the match must
+            // consume, the plan knows before any automaton.
+            EXPECT_TRUE(run.plan.automaton != nullptr || run.plan.lastStart == nullptr) << h.pattern;
             EXPECT_EQ(zef::regexp::findFrom(&run.plan, run.plan.first), 1) << h.pattern;
             EXPECT_EQ(run.c.calls, 0u) << h.pattern << " on " << subject.size() << " bytes";
             // And through the public entry, which would not return for years

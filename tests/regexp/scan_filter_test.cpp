@@ -1,5 +1,7 @@
 // tests/regexp/scan_filter_test.cpp: what the engine works out per search for
-// long subjects only saves work. Random patterns are scanned over random
+// long subjects only saves work. So do the bytes every match must consume
+// (requiredBytes): their table, searches at their edges and random searches
+// through the start plan, against the bare scan. Random patterns are scanned over random
 // subjects twice, once as for a short subject (every start position tried,
 // every item matched token by token) and once with everything a long subject
 // gets: the scan's start filter (analyseStarts), the leading run (after a failed
@@ -13,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/match_work.h"
 #include "pattern_generator.h"
+#include "scan_support.h"
 #include "support/regexp_harness.h"
 #include "regexp/engine.h"
 #include "regexp/object.h"
@@ -155,3 +159,195 @@ TEST(ScanFilter, LeadingLiteralAroundTheNearSearch) {
             << gap;
     }
 }
+
+namespace {
+
+// The required bytes of a whole pattern's first top-level alternative, as a
+// string of bytes ("" for none).
+std::string requiredOf(const char* pattern, const char* options, bool thorough) {
+    zef::test::Compiled re(pattern, options);
+    EXPECT_TRUE(re.ok) << pattern;
+    if (!re.ok) return "?";
+    MatchContext c;
+    const Zef8u none = 0;
+    zef::regexp::initContext(&c, re.state, &none);
+    const Zef32s bar = zef::regexp::nextBar(&c, 0, c.tokenCount, 0);
+    const zef::regexp::RequiredBytes r =
+        zef::regexp::requiredBytes(&c, 0, bar < 0 ? c.tokenCount : bar, c.headerFlags, thorough);
+    std::string out;
+    for (Zef32s j = 0; j < r.sets; ++j) {
+        if (j > 0) out += ' ';
+        out.append(reinterpret_cast<const char*>(r.list[j]), static_cast<size_t>(r.count[j]));
+    }
+    return out;
+}
+
+struct RequiredCase {
+    const char* pattern;
+    const char* options;
+    const char* quick;     // without the thorough tests
+    const char* thorough;  // with them
+    const char* why;
+};
+
+const RequiredCase kRequired[] = {
+    {"(a|a)*[bc]", "", "bc", "bc", "a plain class after an optional group"},
+    {"a?b+", "", "b", "b", "an optional item adds nothing, a repeated one with minimum 1 does"},
+    {"(?:ab|c)+d?", "", "ac", "ac", "a group gives the union of its alternatives' bytes"},
+    {"(?:ab|\\w)+x", "", "x", "x", "an alternative with too many bytes leaves its group out"},
+    {"(?:ab|c)*", "", "", "", "an optional group adds nothing"},
+    {"x", "i", "Xx", "Xx", "under ignore-case both cases"},
+    {"x(?i)yz", "", "x Yy", "x Yy", "smallest first; the option reaches what follows"},
+    {"(?i:y)x", "", "x Yy", "x Yy", "and ends with its group"},
+    {"(?<=q)[ab]", "", "ab", "ab", "a lookbehind reads before the start: its bytes are no part of the match"},
+    {"(?=q)\\w", "", "", "", "nor are a lookahead's"},
+    {"(?!q)[ab]c?", "", "ab", "ab", "a negative lookahead is passed over"},
+    {"(a)\\1", "", "a", "a", "a back reference adds nothing but ends nothing"},
+    {"(?(1)a|b)c", "", "c", "c", "a conditional adds nothing"},
+    {"(?>a+)b", "", "a b", "a b", "an atomic group's body is matched; of equal sizes the first comes first"},
+    {"\\d+-?", "", "0123456789", "0123456789", "a class escape"},
+    {"[a-c]x?", "", "abc", "abc", "an ASCII range"},
+    {"[a-c]x?", "i", "", "", "not under ignore-case: [a-z] matches the Kelvin sign"},
+    {"[^a]+", "", "", "", "a negated class has too many bytes"},
+    {"[\\x{e9}]", "", "", "", "a class of a wide character matches its UTF-8 form"},
+    {"\\xA9+", "", "\xA9", "\xA9", "a byte above 127 stands for itself"},
+    {"\xC3\xA9+", "", "\xC3 \xA9", "\xC3 \xA9", "a character's bytes are items of their own"},
+    {"xyz|q", "", "x", "x", "a string gives its first byte"},
+    {"[ab]c[ab]d[ab]e[ab]", "", "c d e", "c d e", "at most three sets, the smallest"},
+    {"\\p{Nd}", "", "", "", "a property needs the thorough test and then has too many bytes"},
+    {"(?s).", "", "", "", "a dot"},
+};
+
+TEST(RequiredBytes, WhatEachPatternRequires) {
+    for (const RequiredCase& r : kRequired) {
+        EXPECT_EQ(requiredOf(r.pattern, r.options, false), r.quick) << "/" << r.pattern << "/" << r.options << ": "
+                                                                    << r.why;
+        EXPECT_EQ(requiredOf(r.pattern, r.options, true), r.thorough) << "/" << r.pattern << "/" << r.options
+                                                                      << " thorough: " << r.why;
+    }
+}
+
+// Searches at the cut's edges, short (where only nested repetition takes
+// it) and behind 300 bytes (where repetitions that may overlap take it too).
+// Each also agrees with the bare scan, which is exponential on these: the
+// runs stay short.
+const zef::test::SearchCase kRequiredSearches[] = {
+    {"(a|a)*[bc]", "", zefRegExpFormatUtf8, std::string(12, 'a') + "!", "none", "no b or c: nothing to try"},
+    {"(a|a)*[bc]", "", zefRegExpFormatUtf8, std::string(12, 'a') + "c", "0+13 11+1",
+     "the set's member as the last byte"},
+    {"(a|a)*[bc]", "g", zefRegExpFormatUtf8, "b" + std::string(12, 'a'), "-",
+     "as the first byte, with nothing after it"},
+    {"(a|a)*[bc]", "i", zefRegExpFormatUtf8, std::string(12, 'A') + "C", "0+13 11+1", "under ignore-case"},
+    {"(a|a)*[bc]", "", zefRegExpFormatUtf8, std::string(12, 'a') + "C", "none", "but not without it"},
+    {"(\\xC3|\\xA9)+[\\xA9]", "", zefRegExpFormatUtf8, "\xC3\xA9\xC3\xA9", "0+4 2+1",
+     "in UTF-8 format the set's byte may lie inside a character"},
+    {"(\\xC3|\\xA9)+[\\xA9]", "", zefRegExpFormatByte, "\xC3\xA9\xC3\xA9", "0+4 2+1", "and in byte format"},
+    {"((?:a|a)*)$\\n?[bc]", "m", zefRegExpFormatUtf8, std::string(10, 'a') + "\nb", "0+12 0+10",
+     "multiline: the line feed is matched, the b is the set"},
+    {"(a|a)*[bc]", "m", zefRegExpFormatUtf8, std::string(10, 'a') + "\n" + std::string(10, 'a'), "none",
+     "a line feed is no member"},
+    {"(?s)a(a|.)*[bc]", "", zefRegExpFormatUtf8, "a\na\nb", "0+5 3+1", "dot-all: the dot takes line feeds"},
+    {"a(a|.)*[bc]", "", zefRegExpFormatUtf8, "a\na\nb", "none", "without it not"},
+    {"(?<=b)(a|a)*x", "", zefRegExpFormatUtf8, "b" + std::string(12, 'a') + "x", "1+13 12+1",
+     "a lookbehind's byte lies before the match and is not required"},
+    {"(?<=[bc])(a|a)*[ax]", "", zefRegExpFormatUtf8, "b" + std::string(12, 'a'), "1+12 11+1",
+     "nor does it stop a match whose own bytes are there"},
+    {"(?:a|a)*c|a*b", "", zefRegExpFormatUtf8, std::string(12, 'a') + "b", "0+13",
+     "an alternative without its byte is not tried; the other matches"},
+    {"(?:a|a)*c|(a|a)*b", "g", zefRegExpFormatUtf8, std::string(3, 'a') + "bac", "2+1 -",
+     "both alternatives live (a global search gives the groups only)"},
+    {"(?:(\\w+\\s?)+!|[\\w\\s]+)$", "", zefRegExpFormatUtf8, "aaa aaa aaa", "0+11 -",
+     "a group alternative without its byte, inside the top level"},
+};
+
+TEST(RequiredBytes, SearchesAtTheEdges) {
+    for (const zef::test::SearchCase& c : kRequiredSearches) {
+        for (const size_t pad : {size_t{0}, size_t{300}}) {
+            // Padded with bytes no match can take (nor a lookbehind see).
+            const std::string subject = std::string(pad, '=') + c.subject;
+            const std::string got = zef::test::search(c.pattern, c.options, c.format, subject);
+            EXPECT_EQ(got, shifted(c.expected, static_cast<int>(pad)))
+                << "/" << c.pattern << "/" << c.options << " behind " << pad << ": " << c.why;
+            zef::test::Compiled re(c.pattern, c.options);
+            ASSERT_TRUE(re.ok) << c.pattern;
+            zefsRegExpSetFormat(c.format, re.state);
+            const std::string bare = zef::test::bareScan(re.state, subject, 0);
+            // A single search renders every record, as the bare scan does.
+            if (std::string(c.options).find('g') == std::string::npos) {
+                EXPECT_EQ(got, bare) << "/" << c.pattern << "/ behind " << pad << ": the bare scan";
+            }
+        }
+    }
+}
+
+// A matcher that is never asked: a search whose set is absent costs one
+// search for the set.
+TEST(RequiredBytes, AbsentBytesCallTheMatcherNever) {
+    for (const char* pattern : {"(a|a)*[bc]", "(a+)+[bc]", "(?:a|a)*c|(?:a|a)*b", "(x+x+)+[yz]\\d*"}) {
+        zef::test::Compiled re(pattern, "");
+        ASSERT_TRUE(re.ok) << pattern;
+        for (const size_t n : {size_t{40}, size_t{5000}}) {
+            const std::string subject(n, pattern[1] == 'x' ? 'x' : 'a');
+            const Zef8u* src = zef::test::bytesOf(subject);
+            MatchContext c;
+            zef::regexp::StartPlan plan;
+            zef::regexp::initContext(&c, re.state, src, n >= 256);
+            zef::regexp::planStarts(&plan, &c, re.state, src + n, nullptr);
+            EXPECT_EQ(plan.lastStart, nullptr) << pattern << " on " << n << " bytes";
+            EXPECT_EQ(c.calls, 0u) << pattern;
+        }
+    }
+}
+
+// Random patterns with nested repetition on short subjects, and without on
+// long ones, from which a byte the patterns use is taken out now and then:
+// the plan's search finds what the bare scan finds.
+TEST(RequiredBytes, RandomSearchesGiveTheBareScansMatches) {
+    const unsigned seed = 20261226;
+    int failures = 0, cut = 0;
+    for (const bool nested : {true, false}) {
+        Generator gen(seed + (nested ? 1 : 0), nested);
+        static const char* kOptions[] = {"", "i", "m", "s"};
+        for (int round = 0; round < 3000 && failures < 10; ++round) {
+            const std::string pattern = gen.pattern();
+            const char* options = kOptions[gen.pick(0, 3)];
+            zef::test::Compiled re(pattern, options);
+            if (!re.ok) continue;
+            zefsRegExpSetFormat(gen.pick(0, 1) ? zefRegExpFormatUtf8 : zefRegExpFormatByte, re.state);
+            std::string subject = gen.subject();
+            if (nested) {
+                subject = subject.substr(0, static_cast<size_t>(gen.pick(0, 24)));
+            } else {
+                while (subject.size() < 300) subject += gen.subject();
+            }
+            static const char kTaken[] = {'a', 'b', '-', '1', '\n', 'A'};
+            if (gen.pick(0, 1)) {
+                const char gone = kTaken[gen.pick(0, 5)];
+                std::string kept;
+                for (const char ch : subject)
+                    if (ch != gone) kept += ch;
+                subject = kept;
+            }
+            zefsRegExpSetMatchLimit(
+                nested ? zef::fuzz::maxLimit(static_cast<Zef32s>(subject.size()), 3e5) : 10000, re.state);
+            const std::string want = zef::test::bareScan(re.state, subject, 0);
+            const Zef8u* src = zef::test::bytesOf(subject);
+            MatchContext c;
+            zef::regexp::StartPlan plan;
+            zef::regexp::initContext(&c, re.state, src, subject.size() >= 256);
+            zef::regexp::planStarts(&plan, &c, re.state, src + subject.size(), nullptr);
+            if (plan.lastStart == nullptr || plan.dead != 0) ++cut;
+            const bool found = plan.lastStart != nullptr && zef::regexp::findFrom(&plan, plan.first) == 0;
+            const std::string got = found ? zef::test::renderCaptureArea(re.state) : "none";
+            if (got != want) {
+                ++failures;
+                ADD_FAILURE() << "seed " << seed << " round " << round << ": /" << pattern << "/" << options
+                              << " format " << re.state->format << " on \"" << subject << "\": plan " << got
+                              << ", bare scan " << want;
+            }
+        }
+    }
+    EXPECT_GT(cut, 100);
+}
+
+}  // namespace

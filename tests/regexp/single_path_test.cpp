@@ -89,7 +89,7 @@ TEST(SinglePath, Rules) {
 // One attempt at `p` rendered with its answer and the note of the leading run.
 std::string attemptAt(MatchContext* c, ZefRegExpState* s, const std::string& subject, size_t p, Zef32s runToken) {
     const Zef8u* src = bytesOf(subject);
-    const zef::regexp::Attempt a = {0, zef::regexp::nextBar(c, 0, c->tokenCount, 0), runToken};
+    const zef::regexp::Attempt a = {0, zef::regexp::nextBar(c, 0, c->tokenCount, 0), runToken, 0};
     const int r = zef::regexp::matchAtStart(src + p, src + subject.size(), c, a);
     std::string out = r == 0 ? zef::test::renderCaptureArea(s) : "none";
     if (c->runToken >= 0 && c->runEnd != nullptr)
@@ -114,6 +114,7 @@ int compareAttempts(const char* pattern, const char* options, const std::string&
                 Zef32s runToken = -1;
                 if (re.state->tokenCount > 1 && zef::regexp::characterItemKind(zef::regexp::tokens(re.state)[0].kind))
                     runToken = 0;
+                std::vector<std::string> wants;
                 for (size_t p = 0; p <= subject.size(); ++p) {
                     MatchContext plain;
                     zef::regexp::initContext(&plain, re.state, bytesOf(subject), tables);
@@ -127,6 +128,22 @@ int compareAttempts(const char* pattern, const char* options, const std::string&
                         ADD_FAILURE() << "/" << pattern << "/" << options << " format " << format << " limit "
                                       << limit << (tables ? " tables" : "") << " on \"" << subject << "\" at "
                                       << p << ": walk " << got << ", matcher " << want;
+                    wants.push_back(want);
+                }
+                // One context for every start, as a search walks them, on
+                // group records that begin set (a used object): what an
+                // attempt leaves behind must not change the next answer.
+                for (Zef32s k = 0; k < re.state->captureCount; ++k) re.state->captureArea[k] = {0, 0};
+                MatchContext shared;
+                zef::regexp::initContext(&shared, re.state, bytesOf(subject), tables);
+                zef::regexp::planSinglePath(&shared);
+                for (size_t p = 0; p <= subject.size(); ++p) {
+                    const std::string got = attemptAt(&shared, re.state, subject, p, runToken);
+                    if (got != wants[p] && ++*failures <= 10)
+                        ADD_FAILURE() << "/" << pattern << "/" << options << " format " << format << " limit "
+                                      << limit << (tables ? " tables" : "") << " on \"" << subject << "\" at "
+                                      << p << " after the attempts before it: walk " << got << ", matcher "
+                                      << wants[p];
                 }
             }
     return walked;
@@ -160,6 +177,11 @@ TEST(SinglePath, WalkAnswersAsTheMatcher) {
         {".+\\n", "", "ab\ncd\n\nx"},
         {"\\d{3}-\\d{4}", "", "555-1234 55-12345 5555-123"},
         {"(a)(b)(\\w)\\s\\3", "", "abc c abd e abx x"},
+        // A reference before its group is entered reads it unset, and a
+        // group the reference does not name keeps what the attempt wrote.
+        {"(a)\\2(b)", "", "ab aab a ab"},
+        {"(\\w)(\\w)\\s\\1", "", "ab a cd d ef e"},
+        {"x(\\d)\\1", "", "x11 x12 x1 x22"},
         {"\\ba\\w*\\s", "", "an apple a  b"},
         {"^\\w+:", "m", "key: value\nother:x\n:y"},
         {"x\\C+\\n", "", "xab\nx\n"},
