@@ -234,7 +234,9 @@ void find8(benchmark::State& state, Side side, Needle needle, bool reverse, std:
     timeIt(state, t, k, reverse, 1, [&]() -> Zef32s {
         Zef32s at = -1;
         switch (side) {
-            case Side::Sse2: return reverse ? kSse2Search.findRev_8u(t.p(), len, s, kk) : kSse2Search.find_8u(t.p(), len, s, kk);
+            case Side::Sse2:
+                reverse ? kSse2Search.findRevInto_8u(t.p(), len, s, kk, &at) : kSse2Search.findInto_8u(t.p(), len, s, kk, &at);
+                return at;
             case Side::Zef:
                 reverse ? zef::impl::zefsFindRev_8u(t.p(), len, s, kk, &at) : zef::impl::zefsFind_8u(t.p(), len, s, kk, &at);
                 return at;
@@ -259,7 +261,7 @@ void find16(benchmark::State& state, Side side, Needle needle, std::size_t k) {
     timeIt(state, t, k, false, 2, [&]() -> Zef32s {
         Zef32s at = -1;
         switch (side) {
-            case Side::Sse2: return kSse2Search.find_16u(t.w(), len, s, kk);
+            case Side::Sse2: kSse2Search.findInto_16u(t.w(), len, s, kk, &at); return at;
             case Side::Zef: zef::impl::zefsFind_16u(t.w(), len, s, kk, &at); return at;
             default: return fromPos(view.find(wsub));
         }

@@ -448,28 +448,18 @@ inline Zef32s tokenStopByte(const MatchContext* c, Zef32s i) {
     return m.arg1;
 }
 
+// A greedy run: where it ended and how many items it took.
+struct Run {
+    const Zef8u* stop;
+    Zef32s count;
+};
+
 // The greedy run of the item at `i` from `p`: items one after another while
-// they match, at most `x` (`in` the item's ASCII table, or null). Returns
-// their count; *stop is where the run ends.
-inline Zef32s greedyRun(MatchContext* c, Zef32s i, Zef32s x, const Zef8u* p, const Zef8u* end,
-                        const AsciiItemSet* in, const Zef8u** stop) {
+// they match, at most `x` (`in` the item's ASCII table, or null).
+inline Run greedyRun(MatchContext* c, Zef32s i, Zef32s x, const Zef8u* p, const Zef8u* end,
+                     const AsciiItemSet* in) {
     Zef32s count = 0;
     const Zef8u* s = p;
-    const ZefRegExpToken& t = c->tokens[i];
-    if (t.kind == zefTokAnyByte) {
-        const Zef32s left = static_cast<Zef32s>(end - p);
-        count = left < x ? left : x;
-        *stop = p + count;
-        return count;
-    }
-    if (t.kind == zefTokChar && !(c->flags & zefRegExpIgnoreCase)) {
-        // One byte, compared as it stands (a byte above 127 too).
-        const Zef8u b = static_cast<Zef8u>(t.arg1);
-        const Zef8u* const last = end - p > x ? p + x : end;
-        while (s < last && *s == b) ++s;
-        *stop = s;
-        return static_cast<Zef32s>(s - p);
-    }
     while (count < x) {
         if (in) {
             const Zef8u* t = asciiRun(in, s, end, x - count);
@@ -482,20 +472,51 @@ inline Zef32s greedyRun(MatchContext* c, Zef32s i, Zef32s x, const Zef8u* p, con
         s += k;
         ++count;
     }
-    *stop = s;
-    return count;
+    return {s, count};
 }
 
-// The run of an item whose token tells the one ASCII byte it fails on, on a
-// subject too short for its table: as that table would run it, sixteen
-// bytes at a time to the byte (a table with a stop byte is read for
-// nothing else).
-__attribute__((noinline)) Zef32s stopByteRun(MatchContext* c, Zef32s i, Zef32s x, const Zef8u* p, const Zef8u* end,
-                                             Zef32s stopByte, const Zef8u** stop) {
+// The run of bytes from `p` to at most `last` that `holds` admits.
+template <typename Holds>
+inline Run byteRun(const Zef8u* p, const Zef8u* last, Holds holds) {
+    const Zef8u* s = p;
+    while (s < last && holds(*s)) ++s;
+    return {s, static_cast<Zef32s>(s - p)};
+}
+
+// greedyRun for an item whose token tells a faster way than asking it
+// about each byte: \C takes what is left, a byte compared as it stands is
+// counted by a byte loop, and on a subject too short for the tables (`in`
+// null) \w, \d and \s, which fail on every byte above 127, run by their
+// bytes, and an item whose token tells the one ASCII byte it fails on runs
+// to that byte sixteen bytes at a time, as its table would.
+__attribute__((noinline)) Run tokenRun(MatchContext* c, Zef32s i, Zef32s x, const Zef8u* p, const Zef8u* end,
+                                       const AsciiItemSet* in) {
+    const ZefRegExpToken& t = c->tokens[i];
+    const Zef8u* const last = end - p > x ? p + x : end;
+    if (t.kind == zefTokAnyByte) return {last, static_cast<Zef32s>(last - p)};
+    if (t.kind == zefTokChar && !(c->flags & zefRegExpIgnoreCase)) {
+        // One byte, compared as it stands (a byte above 127 too).
+        const Zef8u b = static_cast<Zef8u>(t.arg1);
+        return byteRun(p, last, [b](Zef8u v) { return v == b; });
+    }
+    if (in != nullptr) return greedyRun(c, i, x, p, end, in);
+    if (t.kind == zefTokClassEscape) {
+        switch (t.arg1) {
+            case 'w': {
+                const Zef8u* s = p + sse2::wordRun(p, static_cast<size_t>(last - p));
+                return {s, static_cast<Zef32s>(s - p)};
+            }
+            case 'd': return byteRun(p, last, [](Zef8u v) { return ascii::isDigit(v); });
+            case 's': return byteRun(p, last, [](Zef8u v) { return escapeHolds('s', v, 0); });
+            default: break;
+        }
+    }
+    const Zef32s stopByte = tokenStopByte(c, i);
+    if (stopByte < 0) return greedyRun(c, i, x, p, end, nullptr);
     AsciiItemSet set{};
     set.token = i;
     set.stop = stopByte;
-    return greedyRun(c, i, x, p, end, &set, stop);
+    return greedyRun(c, i, x, p, end, &set);
 }
 
 __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef32s left, MatchContext* c) {
@@ -527,10 +548,12 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     const AsciiItemSet* in = c->tables ? asciiSet(c, i) : nullptr;
 
     if (rep.kind == zefTokRepeat) {
-        // Without the table (a short subject), an item whose token tells its
-        // one stop byte still runs sixteen bytes at a time.
-        const Zef32s stopByte = in == nullptr ? tokenStopByte(c, i) : -1;
-        count = stopByte >= 0 ? stopByteRun(c, i, x, p, end, stopByte, &s) : greedyRun(c, i, x, p, end, in, &s);
+        // An item whose token tells a faster run than its bytes one by one
+        // takes it; a search whose pattern has none (the plan's walk says)
+        // is spared the questions.
+        const Run run = c->tokenRuns ? tokenRun(c, i, x, p, end, in) : greedyRun(c, i, x, p, end, in);
+        count = run.count;
+        s = run.stop;
         if (i == c->runToken) noteRun(c, p, s, count);
         if (count < m) return 1;
         // When every item took one byte, the item before any point of the
@@ -1120,9 +1143,15 @@ int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* 
                     // is asked only where the run meets a byte above 127.
                     s = asciiRun(set, p, end, x);
                     count = static_cast<Zef32s>(s - p);
-                    if (s != end && *s >= 0x80 && count < x) count += greedyRun(c, step->token, x - count, s, end, set, &s);
+                    if (s != end && *s >= 0x80 && count < x) {
+                        const Run rest = greedyRun(c, step->token, x - count, s, end, set);
+                        count += rest.count;
+                        s = rest.stop;
+                    }
                 } else {
-                    count = greedyRun(c, step->token, x, p, end, nullptr, &s);
+                    const Run run = tokenRun(c, step->token, x, p, end, nullptr);
+                    count = run.count;
+                    s = run.stop;
                 }
                 if (step->token == runToken) noteRun(c, p, s, count);
                 if (step == wordRun) c->wordRunEnd = s;
@@ -1411,12 +1440,11 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject, bool 
     c->calls = 0;
     memoNone(&c->memo);
     c->capped = 0;
+    // No single path (the rest of its fields are read only with one).
     c->pathSteps = 0;
-    c->pathDepth = 0;
-    c->pathClears = 1;
-    c->pathWordRun = -1;
     c->wordRunEnd = nullptr;
     c->tables = tables ? 1 : 0;
+    c->tokenRuns = 1;  // until the plan knows better
     c->asciiSetCount = 0;
     c->continuationCount = 0;
     c->runToken = -1;

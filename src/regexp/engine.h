@@ -135,6 +135,11 @@ struct MatchContext {
     // 1 when the subject is long enough for the per-search tables below (the
     // driver decides); without them the engine works as on short subjects.
     Zef32s tables;
+    // 0 when no repeated item of the pattern is one whose token tells a
+    // faster run than asking it about each byte (tokenRunItem): the start
+    // plan's walk over the tokens tells, and then spares every run the
+    // questions.
+    Zef32s tokenRuns;
     Zef32s asciiSetCount;
     AsciiItemSet asciiSets[kAsciiItemSets];
     Zef32s continuationCount;
@@ -176,6 +181,19 @@ struct Attempt {
     Zef32u dead;
 };
 Attempt attemptFor(const MatchContext* c, Zef32s firstBar, Zef32s runToken);
+
+// Whether the single-character item `t` may run by its token rather
+// than byte by byte, whatever the options (MatchContext::tokenRuns): a
+// byte, \C, a class escape, a negated class of one member.
+inline bool tokenRunItem(const ZefRegExpToken& t) {
+    switch (t.kind) {
+        case zefTokAnyByte:
+        case zefTokChar:
+        case zefTokClassEscape: return true;
+        case zefTokClass: return t.arg1 == -1 && t.arg2 == 1;
+        default: return false;
+    }
+}
 
 // The next bar of group `id` (0: the top level) at or after token `from`,
 // before `end`; -1 when none.

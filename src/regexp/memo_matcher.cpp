@@ -29,6 +29,14 @@ bool aboveGroups(const MatchMemo* m) {
     return top < kGroupRecords - 1 && m->room >= m->groups + (top + 1) * static_cast<Zef32s>(sizeof(ZefRegExpGroupRecord));
 }
 
+// The pattern's classification, worked out here unless the search already
+// has it (and then kept for the rest of the search).
+SubsetRule subsetOf(const MatchMemo* m) {
+    if (m->subset == nullptr) return regularSubset(m->tokens, m->tokenCount);
+    if (*m->subset < 0) *m->subset = regularSubset(m->tokens, m->tokenCount);
+    return static_cast<SubsetRule>(*m->subset);
+}
+
 }  // namespace
 
 void memoNone(MatchMemo* m) {
@@ -47,19 +55,24 @@ void memoNone(MatchMemo* m) {
 }
 
 bool memoPrepare(MatchMemo* m, const ZefRegExpToken* tokens, Zef32s tokenCount, Zef32s subjectLength,
-                 const Zef8u* groups, Zef8u* room, Zef32s bytes) {
-    memoNone(m);
+                 const Zef8u* groups, Zef8u* room, Zef32s bytes, Zef32s* subset) {
     // A group repeated without maximum counts its iterations down from
     // zefRepeatInfinite; a subject that long could see the count run out,
     // which the memo's pairs do not name.
-    if (room == nullptr || bytes < kMemoMinBytes || subjectLength >= zefRepeatInfinite) return false;
+    if (room == nullptr || bytes < kMemoMinBytes || subjectLength >= zefRepeatInfinite) {
+        memoNone(m);
+        return false;
+    }
     if (bytes > kMemoMaxBytes) bytes = kMemoMaxBytes;
     // The largest power of two of pairs that fits (at least 32 of them).
     const Zef32s pairBytes = 2 * static_cast<Zef32s>(sizeof(MemoEntry));
     const Zef32u bits = 31u - static_cast<Zef32u>(__builtin_clz(static_cast<unsigned>(bytes / pairBytes)));
     const Zef32u pairs = 1u << bits;
+    // Here, after the tests, so that the fields set below are written once.
+    memoNone(m);
     m->tokens = tokens;
     m->tokenCount = tokenCount;
+    m->subset = subset;
     m->groups = groups;
     m->room = room;
     m->roomBytes = static_cast<Zef32s>(pairs) * pairBytes;
@@ -72,7 +85,7 @@ bool memoSwitchOn(MatchMemo* m) {
     if (m->room == nullptr) return false;
     if (m->entries != nullptr) return true;
     m->check = 0;
-    if (!aboveGroups(m) || regularSubset(m->tokens, m->tokenCount) != kSubsetRegular) {
+    if (!aboveGroups(m) || subsetOf(m) != kSubsetRegular) {
         m->room = nullptr;
         return false;
     }

@@ -69,6 +69,11 @@ struct MatchMemo {
     // to be switched on: most searches never get that far.
     const ZefRegExpToken* tokens;
     Zef32s tokenCount;
+    // Where the search keeps that classification once someone has asked
+    // (a SubsetRule, -1 before), shared with the start plan so that it is
+    // worked out at most once per search; null when no one keeps it. Read
+    // only while there is room.
+    Zef32s* subset;
     const Zef8u* groups;  // the object's groupArea, where the room must lie above the pattern's records
     Zef32u check;        // the call count at which to consider switching it on
     Zef32u limitHits;    // calls refused for want of budget (or stack) in this search
@@ -84,9 +89,10 @@ void memoNone(MatchMemo* m);
 // subject of `subjectLength` bytes, in `room` (`bytes`, aligned for 32-bit
 // words) inside the object's groupArea at `groups`; false and no memo when
 // the room is too small or the subject so long that a repetition without
-// maximum could run out of iterations.
+// maximum could run out of iterations. `subset`, when not null, is where
+// the search keeps the pattern's classification (MatchMemo::subset).
 bool memoPrepare(MatchMemo* m, const ZefRegExpToken* tokens, Zef32s tokenCount, Zef32s subjectLength,
-                 const Zef8u* groups, Zef8u* room, Zef32s bytes);
+                 const Zef8u* groups, Zef8u* room, Zef32s bytes, Zef32s* subset = nullptr);
 
 // Reached when the search's call count equals m->check, the matcher being
 // at `offset` bytes from the subject start: switches the memo on when the

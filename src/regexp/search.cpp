@@ -38,6 +38,55 @@ void copyRecords(const MatchContext* c, const Zef8u* subject, Zef32s first, Zef3
     }
 }
 
+// A pattern that is an alternation of plain literals, searched without g:
+// the earliest occurrence of any of them is the match, and no matcher runs.
+// It needs nothing of a search context, so it is answered before one is
+// set up.
+ZefStatus literalAlternation(const Zef8u* pSrc, Zef32s len, const ZefRegExpState* pPattern,
+                             ZefRegExpMatch* pMatches, Zef32s* pCount) {
+    const ZefRegExpToken* const tokens = zef::regexp::tokens(pPattern);
+    const Zef32s tokenCount = pPattern->tokenCount;
+    const Zef32s captureCount = pPattern->captureCount;
+    const bool utf8 = pPattern->format == zefRegExpFormatUtf8;
+    const bool fold = (pPattern->flags & zefRegExpIgnoreCase) != 0;
+    const Zef8u* const end = pSrc + len;
+    Zef32s best = -1;
+    Zef32s bestLength = 0;
+    for (Zef32s k = 0; k < tokenCount; k += 2) {
+        if (!isLiteral(tokens[k].kind)) continue;
+        const LiteralToken l = literalOf(pPattern, tokens[k]);
+        // Only an earlier occurrence can win, so search just that far.
+        const Zef32s span = best < 0 ? len : (best + l.length - 1 < len ? best + l.length - 1 : len);
+        Zef32s q = findLiteral(pSrc, span, literalBytes(l), l.length, fold);
+        // In UTF-8 format the engine never starts inside a character, so
+        // neither may an occurrence found here: look further on.
+        while (q >= 0 && utf8 && characterStartAt(pSrc, pSrc + q, end) != pSrc + q) {
+            const Zef32s from = q + 1;
+            const Zef32s r = findLiteral(pSrc + from, span - from, literalBytes(l), l.length, fold);
+            q = r < 0 ? -1 : from + r;
+        }
+        if (q >= 0 && (best < 0 || q < best)) {
+            best = q;
+            bestLength = l.length;
+        }
+    }
+    if (best < 0) {
+        *pCount = 0;
+        return zefStatusOk;
+    }
+    // The groups of a lookaround quantified away still have capture slots
+    // but never take part: report them unset, as the engine would.
+    const Zef32s count = *pCount < captureCount ? *pCount : captureCount;
+    pMatches[0].start = pSrc + best;
+    pMatches[0].length = bestLength;
+    for (Zef32s k = 1; k < count; ++k) {
+        pMatches[k].start = nullptr;
+        pMatches[k].length = -1;
+    }
+    *pCount = count;
+    return count < captureCount ? zefStatusRegExpTruncated : zefStatusOk;
+}
+
 }  // namespace
 
 ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
@@ -47,52 +96,14 @@ ZefStatus searchDriver(const Zef8u* pSrc, Zef32s len, ZefRegExpState* pPattern,
     if (*pCount < 1) return zefStatusBadSize;
     if (pPattern->magic != zefRegExpMagic) return zefStatusRegExpNotCompiled;
 
+    if (pPattern->prefilter == zefPrefilterLiteralAlternation && (pPattern->flags & zefRegExpGlobal) == 0)
+        return literalAlternation(pSrc, len, pPattern, pMatches, pCount);
+
     MatchContext ctx;
     initContext(&ctx, pPattern, pSrc, len >= kTablesFrom);
-    const ZefRegExpToken* tokens = ctx.tokens;
-    const Zef32s tokenCount = ctx.tokenCount;
     const Zef32s flags = pPattern->flags;
     const Zef8u* const end = pSrc + len;
     const bool global = (flags & zefRegExpGlobal) != 0;
-    const bool fold = (flags & zefRegExpIgnoreCase) != 0;
-
-    if (pPattern->prefilter == zefPrefilterLiteralAlternation && !global) {
-        Zef32s best = -1;
-        Zef32s bestLength = 0;
-        for (Zef32s k = 0; k < tokenCount; k += 2) {
-            if (!isLiteral(tokens[k].kind)) continue;
-            const LiteralToken l = literalOf(pPattern, tokens[k]);
-            // Only an earlier occurrence can win, so search just that far.
-            const Zef32s span = best < 0 ? len : (best + l.length - 1 < len ? best + l.length - 1 : len);
-            Zef32s q = findLiteral(pSrc, span, literalBytes(l), l.length, fold);
-            // In UTF-8 format the engine never starts inside a character, so
-            // neither may an occurrence found here: look further on.
-            while (q >= 0 && ctx.format == zefRegExpFormatUtf8 && characterStartAt(pSrc, pSrc + q, end) != pSrc + q) {
-                const Zef32s from = q + 1;
-                const Zef32s r = findLiteral(pSrc + from, span - from, literalBytes(l), l.length, fold);
-                q = r < 0 ? -1 : from + r;
-            }
-            if (q >= 0 && (best < 0 || q < best)) {
-                best = q;
-                bestLength = l.length;
-            }
-        }
-        if (best < 0) {
-            *pCount = 0;
-            return zefStatusOk;
-        }
-        // The groups of a lookaround quantified away still have capture slots
-        // but never take part: report them unset, as the engine would.
-        const Zef32s count = *pCount < ctx.captureCount ? *pCount : ctx.captureCount;
-        pMatches[0].start = pSrc + best;
-        pMatches[0].length = bestLength;
-        for (Zef32s k = 1; k < count; ++k) {
-            pMatches[k].start = nullptr;
-            pMatches[k].length = -1;
-        }
-        *pCount = count;
-        return count < ctx.captureCount ? zefStatusRegExpTruncated : zefStatusOk;
-    }
 
     // Where the matcher is tried: every start-position decision is the plan's.
     StartPlan plan;

@@ -259,7 +259,8 @@ void hintNever(Zef32u* hint) {
 // The hint of this search, or null where it can serve nothing: a pattern
 // outside the regular subset never takes the automaton's bounds, and says
 // so in the hint the first time it is asked, so that its later searches
-// neither walk its tokens nor note their work.
+// neither walk its tokens nor note their work. The plan keeps the score it
+// read (StartPlan::hintScore).
 Zef32u* usefulHint(StartPlan* plan) {
     Zef32u* const hint = hintOf(plan);
     Zef32u h = hintValue(hint);
@@ -268,15 +269,16 @@ Zef32u* usefulHint(StartPlan* plan) {
         if (planSubset(plan) != kSubsetRegular) h |= kHintNever;
         *hint = h;
     }
-    return (h & kHintNever) != 0 ? nullptr : hint;
+    if ((h & kHintNever) != 0) return nullptr;
+    plan->hintScore = h & kHintScore;
+    return hint;
 }
 
 // Whether a short subject should take the automaton's bounds: the matcher
-// was dear on this object's recent short subjects, and the automaton has
-// not yet turned out unable to give the bounds.
-bool shortWalkWanted(const Zef32u* hint) {
-    const Zef32u h = hintValue(hint);
-    return (h & kHintNever) == 0 && (h & kHintScore) >= kHintEnough;
+// was dear on this object's recent short subjects (the plan has a hint,
+// so the automaton has not yet turned out unable to give the bounds).
+inline bool shortWalkWanted(const StartPlan* plan) {
+    return plan->hint != nullptr && plan->hintScore >= kHintEnough;
 }
 
 }  // namespace
@@ -284,19 +286,22 @@ bool shortWalkWanted(const Zef32u* hint) {
 void notePlanWork(StartPlan* plan, Zef32s subjectLength) {
     // A search of a short subject that makes more than a call of the
     // matcher per five bytes (and a few) costs more than the walks would.
+    const bool dear = 5 * static_cast<std::uint64_t>(plan->c->calls) > static_cast<std::uint64_t>(subjectLength) + 20;
+    // A cheap search leaves a score of 0 as it was: most have nothing to
+    // write.
+    if (!dear && plan->hintScore == 0) return;
     const Zef32u h = hintValue(plan->hint);
     Zef32u score = h & kHintScore;
-    const bool dear = 5 * static_cast<std::uint64_t>(plan->c->calls) > static_cast<std::uint64_t>(subjectLength) + 20;
     // Rising and falling alike: the score stays above kHintEnough only while
     // most short searches are dear.
     score = dear ? score + (kHintScore - score + 15) / 16 : score - (score + 15) / 16;
     *plan->hint = (h & ~kHintScore) | score;
 }
 
-void prepareMemo(MatchContext* c, Zef32s subjectLength) {
+void prepareMemo(MatchContext* c, Zef32s subjectLength, Zef32s* subset) {
     Zef8u* const end = reinterpret_cast<Zef8u*>(c->groups + kGroupRecords);
     memoPrepare(&c->memo, c->tokens, c->tokenCount, subjectLength, reinterpret_cast<const Zef8u*>(c->groups),
-                end - kMemoRoomBytes, kMemoRoomBytes);
+                end - kMemoRoomBytes, kMemoRoomBytes, subset);
 }
 
 bool buildAutomaton(StartPlan* plan, bool priorities) {
@@ -473,7 +478,10 @@ inline bool beforeFits(const StartFilter& f, const MatchContext* c, const Zef8u*
 // arguments always pass. A search with a match every few dozen bytes makes
 // one such call per match.
 inline Zef32s findString(const Zef8u* src, Zef32s n, const Zef8u* lit, Zef32s k) {
-    return k > n ? -1 : kernels::search().find_8u(src, n, lit, k);
+    if (k > n) return -1;
+    Zef32s at;
+    kernels::search().findInto_8u(src, n, lit, k, &at);
+    return at;
 }
 
 // Bytes the word-start filter tests one by one before it calls its kernel.
@@ -718,7 +726,60 @@ bool endsWithLookahead(const MatchContext* c) {
     return false;
 }
 
+namespace {
+
+// Whether the group that ends just before the repeat token `i` holds a
+// repetition, alternatives or a back reference.
+bool bodyMultiplies(const ZefRegExpToken* t, Zef32s i) {
+    const Zef32s id = t[i - 1].arg1;
+    Zef32s o = i - 2;
+    while (o >= 0 && !(isGroupOpen(t[o].kind) && t[o].arg1 == id)) --o;
+    for (Zef32s k = o + 1; k < i - 1; ++k)
+        if (isRepeat(t[k].kind) || t[k].kind == zefTokAlternative || isGroupOpen(t[k].kind) ||
+            t[k].kind == zefTokBackref)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TokenFacts tokenFacts(const MatchContext* c) {
+    const ZefRegExpToken* const t = c->tokens;
+    const ZefRegExpToken* const end = t + c->tokenCount;
+    TokenFacts f{-1, kRiskLinear, false};
+    Zef32s repeats = 0;
+    bool exponential = false;
+    const ZefRegExpToken* item = nullptr;  // the item before, a class's members passed over
+    for (const ZefRegExpToken* k = t; k < end; ++k) {
+        const Zef32u kind = k->kind;
+        // Bars, ranges and repeats are neighbours; most tokens are none.
+        if (kind - zefTokAlternative > zefTokRepeat - zefTokAlternative) {
+            item = k;
+            // A class's members are neither bars nor repeats.
+            if (kind == zefTokClass && k->arg2 > 0) k += k->arg2;
+            continue;
+        }
+        if (kind == zefTokAlternative) {
+            if (f.topBar < 0 && k->arg1 == 0) f.topBar = static_cast<Zef32s>(k - t);
+            continue;
+        }
+        if (!isRepeat(kind)) continue;
+        // The item the repeat repeats, when the token before is one.
+        if (item != nullptr && !f.tokenRuns &&
+            item + 1 + (item->kind == zefTokClass && item->arg2 > 0 ? item->arg2 : 0) == k)
+            f.tokenRuns = tokenRunItem(*item);
+        if (k->arg2 < 2) continue;
+        ++repeats;
+        // A group repeated a few times multiplies the work a few times.
+        if (exponential || k == t || k[-1].kind != zefTokGroupEnd || k->arg2 < kFewRepeats) continue;
+        exponential = bodyMultiplies(t, static_cast<Zef32s>(k - t));
+    }
+    f.risk = exponential ? kRiskExponential : repeats >= 2 ? kRiskPolynomial : kRiskLinear;
+    return f;
+}
+
 BacktrackRisk backtrackRisk(const MatchContext* c, Zef32u dead) {
+    if (dead == 0) return tokenFacts(c).risk;
     const ZefRegExpToken* t = c->tokens;
     Zef32s repeats = 0;
     Zef32s alternative = 0;
@@ -728,14 +789,8 @@ BacktrackRisk backtrackRisk(const MatchContext* c, Zef32u dead) {
         if (!isRepeat(t[i].kind) || t[i].arg2 < 2) continue;
         ++repeats;
         // A group repeated a few times multiplies the work a few times.
-        if (i == 0 || t[i - 1].kind != zefTokGroupEnd || t[i].arg2 < kFewRepeats) continue;
-        const Zef32s id = t[i - 1].arg1;
-        Zef32s o = i - 2;
-        while (o >= 0 && !(isGroupOpen(t[o].kind) && t[o].arg1 == id)) --o;
-        for (Zef32s k = o + 1; k < i - 1; ++k)
-            if (isRepeat(t[k].kind) || t[k].kind == zefTokAlternative || isGroupOpen(t[k].kind) ||
-                t[k].kind == zefTokBackref)
-                return kRiskExponential;
+        if (i > 0 && t[i - 1].kind == zefTokGroupEnd && t[i].arg2 >= kFewRepeats && bodyMultiplies(t, i))
+            return kRiskExponential;
     }
     return repeats >= 2 ? kRiskPolynomial : kRiskLinear;
 }
@@ -787,9 +842,10 @@ namespace {
 bool literalAlone(const StartPlan* plan, const ZefRegExpState* s) {
     const MatchContext* c = plan->c;
     const StartFilter& f = plan->starts.filter;
-    return c->tokenCount == 1 && c->tokens[0].kind == zefTokString && c->captureCount == 1 &&
+    // The filter first: a short subject has none.
+    return f.kind == kStartLiteral && c->tokenCount == 1 && c->tokens[0].kind == zefTokString && c->captureCount == 1 &&
            plan->mode == zefScanAnywhere && plan->candidates == nullptr && plan->automaton == nullptr &&
-           !plan->bounds && f.kind == kStartLiteral && f.before == kBeforeAny && f.literalLength == c->tokens[0].arg2 &&
+           !plan->bounds && f.before == kBeforeAny && f.literalLength == c->tokens[0].arg2 &&
            f.fold == ((c->headerFlags & zefRegExpIgnoreCase) != 0 ? 1 : 0) && s->matchLimit >= 2 &&
            stackRoomOf(c) >= kMinimumStack;
 }
@@ -872,39 +928,41 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     const Zef32s flags = c->headerFlags;
     const Zef8u* const src = c->subjectStart;
     const Zef32s len = static_cast<Zef32s>(end - src);
+    // No match can end after the last occurrence of the literal every match
+    // ends with, so no match starts after it either.
+    const Zef8u* lastStart = end;
+    if (s->lastLiteral >= 0 && s->lastLiteral < tokenCount && isLiteral(tokens[s->lastLiteral].kind)) {
+        const ZefRegExpToken& t = tokens[s->lastLiteral];
+        const LiteralToken l = literalOf(s, t);
+        const Zef32s q = findLiteralRev(src, len, literalBytes(l), l.length, (t.arg3 & zefRegExpIgnoreCase) != 0);
+        lastStart = q < 0 ? nullptr : src + q;
+    }
     plan->c = c;
     plan->end = end;
+    plan->lastStart = lastStart;
     plan->candidates = candidates;
     plan->automaton = nullptr;
     plan->attempts = 0;
     plan->bounds = false;
+    plan->literalAlone = false;
+    plan->measure = false;
+    plan->inner.on = false;
+    // Without the literal nothing matches: the rest of the plan is read only
+    // by a search that goes on, and most short subjects lack the literal.
+    if (lastStart == nullptr) return;
     plan->startWalk = false;
     plan->tryFirst = true;
-    plan->literalAlone = false;
     plan->subset = -1;
     plan->hint = nullptr;
-    plan->measure = false;
+    plan->hintScore = 0;
     plan->straight = false;
     plan->dead = 0;
-    plan->inner.on = false;
     plan->first = src;
-    plan->lastStart = end;
     plan->mode = zefScanAnywhere;
     plan->firstBar = 0;
     plan->starts.filter.kind = kStartAny;
     plan->starts.filter.before = kBeforeAny;
     plan->starts.run = {-1, 0};
-    plan->attempt = plan->single = {0, -1, -1, 0};  // set below once the bars are known
-
-    // No match can end after the last occurrence of the literal every match
-    // ends with, so no match starts after it either.
-    if (s->lastLiteral >= 0 && s->lastLiteral < tokenCount && isLiteral(tokens[s->lastLiteral].kind)) {
-        const ZefRegExpToken& t = tokens[s->lastLiteral];
-        const LiteralToken l = literalOf(s, t);
-        const Zef32s q = findLiteralRev(src, len, literalBytes(l), l.length, (t.arg3 & zefRegExpIgnoreCase) != 0);
-        plan->lastStart = q < 0 ? nullptr : src + q;
-    }
-    if (plan->lastStart == nullptr) return;
 
     // Every match begins with the leading literal: the first one found moves
     // the first start.
@@ -919,11 +977,14 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
         if (q > 0) plan->first = src + q;
     }
 
+    // One walk over the tokens for what every search asks of them.
+    const TokenFacts facts = tokenFacts(c);
+    c->tokenRuns = facts.tokenRuns ? 1 : 0;
     // The bytes every match must consume, where backtracking could blow up
     // (at any length: a short line must not take years either) or the
     // subject is long enough for the searches to pay.
     const bool longSubject = end - plan->first >= kTablesFrom;
-    BacktrackRisk risk = backtrackRisk(c);
+    BacktrackRisk risk = facts.risk;
     if (longSubject ? risk != kRiskLinear : risk == kRiskExponential) {
         requiredCut(plan, longSubject);
         if (plan->lastStart == nullptr) return;
@@ -931,12 +992,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     }
 
     if (tokenCount > 0 && tokens[0].kind == zefTokAnchor) {
-        plan->firstBar = tokenCount;
-        for (Zef32s k = 0; k < tokenCount; ++k)
-            if (tokens[k].kind == zefTokAlternative && tokens[k].arg1 == 0) {
-                plan->firstBar = k;
-                break;
-            }
+        plan->firstBar = facts.topBar >= 0 ? facts.topBar : tokenCount;
         if (plan->firstBar == tokenCount) {
             const Zef32s a = tokens[0].arg1;
             if (a == 'A' || a == 'G') plan->mode = zefScanStartOnly;
@@ -949,7 +1005,8 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
 
     // The failure memo may take the last free group records: a search that
     // starts to make many calls per byte then explores each place once.
-    prepareMemo(c, len);
+    // It shares the plan's classification of the pattern.
+    prepareMemo(c, len, &plan->subset);
 
     // Start positions the first byte rules out are passed over; for a short
     // subject working that out would cost more than it saves.
@@ -959,10 +1016,12 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     const bool listedOnly = candidates != nullptr && candidates->openFrom < 0;
     if (plan->mode == zefScanAnywhere && !listedOnly) {
         if (longSubject) analyseStarts(c, &plan->starts);
-        else plan->starts.run = leadingRun(c);
+        else plan->starts.run = leadingRun(c, facts.topBar);
     }
-    plan->attempt = attemptFor(c, plan->firstBar, plan->starts.run.token);
-    plan->attempt.dead = plan->dead;
+    // The bar after the first alternative the scan tries is the first
+    // top-level bar whether or not the scan begins after it (an anchored
+    // pattern's first alternative ends there).
+    plan->attempt = {plan->firstBar, facts.topBar, plan->starts.run.token, plan->dead};
     plan->single = plan->attempt;
     plan->single.runToken = -1;
 
@@ -1002,7 +1061,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->hint = longSubject || leadingLiteral || plan->mode != zefScanAnywhere || plan->candidates != nullptr
                      ? nullptr
                      : usefulHint(plan);
-    const bool shortWalk = !longSubject && shortWalkWanted(plan->hint);
+    const bool shortWalk = !longSubject && shortWalkWanted(plan);
     const bool boundsWanted = plan->candidates == nullptr && (longSubject || shortWalk) &&
                               plan->mode == zefScanAnywhere && (weakFilter || filter.kind == kStartWord);
     const bool bounds = boundsWanted && boundsMayBeExact(plan, plan->first, end);

@@ -127,6 +127,7 @@ struct StartPlan {
     // Where this object keeps its short-subject hint (null: nowhere), and
     // whether this search's matcher work is to be noted there.
     Zef32u* hint;
+    Zef32u hintScore;  // the score the hint held when the search began
     bool measure;
     // The candidates' pattern is straight (straight.h): its match at each
     // candidate is found without the matcher.
@@ -160,7 +161,9 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
 // memo in the last free group records, switched off until the calls are
 // many (memo_matcher.h). planStarts does this; the automaton then keeps out
 // of those records when the pattern can use the memo.
-void prepareMemo(MatchContext* c, Zef32s subjectLength);
+// `subset`, when not null, is where the search keeps the pattern's
+// regular-subset rule (StartPlan::subset), which the memo then shares.
+void prepareMemo(MatchContext* c, Zef32s subjectLength, Zef32s* subset = nullptr);
 
 // Builds the automaton for the plan whatever planStarts chose (the search
 // then uses it); false when the room or the tokens do not allow it. With
@@ -203,6 +206,14 @@ enum BacktrackRisk : Zef32s {
 };
 // Top-level alternatives whose bit is set in `dead` are left out.
 BacktrackRisk backtrackRisk(const MatchContext* c, Zef32u dead = 0);
+
+// What every plan asks of the tokens, found in one walk over them.
+struct TokenFacts {
+    Zef32s topBar;       // the first top-level bar, or -1
+    BacktrackRisk risk;  // backtrackRisk
+    bool tokenRuns;      // MatchContext::tokenRuns
+};
+TokenFacts tokenFacts(const MatchContext* c);
 
 // Whether the pattern's last item is a lookahead at the top level.
 bool endsWithLookahead(const MatchContext* c);

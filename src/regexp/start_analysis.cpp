@@ -392,10 +392,9 @@ RequiredBytes requiredBytes(MatchContext* c, Zef32s from, Zef32s to, Zef32s flag
 
 // Only without top-level alternatives, and only for a repetition without
 // maximum, so that an attempt from inside the run meets the same run end.
-LeadingRun leadingRun(const MatchContext* c) {
+LeadingRun leadingRunWithoutBars(const MatchContext* c) {
     const LeadingRun none{-1, 0};
     const Zef32s n = c->tokenCount;
-    if (n < 2 || nextBar(c, 0, n, 0) >= 0) return none;
     const ZefRegExpToken& t0 = c->tokens[0];
     if (t0.kind == zefTokCapture || t0.kind == zefTokGroup) {
         // A group around the repetition alone, as in (\w+)ing: entering it

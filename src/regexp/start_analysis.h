@@ -76,8 +76,16 @@ struct ScanStarts {
 };
 
 // The leading run of the pattern (token -1 when there is none): a few token
-// tests, worth it for any subject.
-LeadingRun leadingRun(const MatchContext* c);
+// tests, worth it for any subject. `topBar` is the index of the first
+// top-level bar, or -1 (a caller that walked the tokens already knows it).
+// The tests that rule most patterns out are inline: a short search of a
+// one-token pattern pays no call for them.
+LeadingRun leadingRunWithoutBars(const MatchContext* c);
+inline LeadingRun leadingRun(const MatchContext* c, Zef32s topBar) {
+    if (c->tokenCount < 2 || topBar >= 0) return {-1, 0};
+    return leadingRunWithoutBars(c);
+}
+inline LeadingRun leadingRun(const MatchContext* c) { return leadingRun(c, nextBar(c, 0, c->tokenCount, 0)); }
 
 // The leading run and the bytes every match begins with, from the tokens up
 // to the first one that must consume text (c as initContext left it; its

@@ -77,11 +77,19 @@ template <typename E>
 using SubKernel = Zef32s (*const kernels::SearchKernels::*)(const E*, Zef32s, const E*, Zef32s);
 
 template <typename E>
-ZefStatus substring(const E* pSrc, Zef32s len, const E* pSub, Zef32s subLen, Zef32s* pIndex, SubKernel<E> kernel) {
+using SubInto = ZefStatus (*const kernels::SearchKernels::*)(const E*, Zef32s, const E*, Zef32s, Zef32s*);
+
+// The substring kernel writes the result itself: the entry jumps to it and
+// keeps no frame, as the element entries below do.
+template <typename E, SubInto<E> kKernel>
+ZefStatus substring(const E* pSrc, Zef32s len, const E* pSub, Zef32s subLen, Zef32s* pIndex) {
     ZEF_REQUIRE_POINTERS(pSrc, pSub, pIndex);
     ZEF_REQUIRE_LENGTHS(len, subLen);
-    *pIndex = subLen == 0 || subLen > len ? -1 : (k().*kernel)(pSrc, len, pSub, subLen);
-    return zefStatusOk;
+    if (subLen == 0 || subLen > len) {
+        *pIndex = -1;
+        return zefStatusOk;
+    }
+    return (k().*kKernel)(pSrc, len, pSub, subLen, pIndex);
 }
 
 template <typename E>
@@ -113,10 +121,10 @@ ZefStatus anyOf(const E* pSrc, Zef32s len, const E* pSet, Zef32s setLen, Zef32s*
     return zefStatusOk;
 }
 
-template <typename E>
-ZefStatus terminatedSubstring(const E* pSrc, const E* pSub, Zef32s* pIndex, SubKernel<E> kernel) {
+template <typename E, SubInto<E> kKernel>
+ZefStatus terminatedSubstring(const E* pSrc, const E* pSub, Zef32s* pIndex) {
     ZEF_REQUIRE_POINTERS(pSrc, pSub, pIndex);
-    return substring(pSrc, countZ(pSrc), pSub, countZ(pSub), pIndex, kernel);
+    return substring<E, kKernel>(pSrc, countZ(pSrc), pSub, countZ(pSub), pIndex);
 }
 
 template <typename E>
@@ -134,28 +142,28 @@ using K = kernels::SearchKernels;
 namespace zef::impl {
 
 ZefStatus zefsFind_8u(const Zef8u* pSrc, Zef32s len, const Zef8u* pSub, Zef32s subLen, Zef32s* pIndex) {
-    return substring(pSrc, len, pSub, subLen, pIndex, &K::find_8u);
+    return substring<Zef8u, &K::findInto_8u>(pSrc, len, pSub, subLen, pIndex);
 }
 
 ZefStatus zefsFind_16u(const Zef16u* pSrc, Zef32s len, const Zef16u* pSub, Zef32s subLen, Zef32s* pIndex) {
-    return substring(pSrc, len, pSub, subLen, pIndex, &K::find_16u);
+    return substring<Zef16u, &K::findInto_16u>(pSrc, len, pSub, subLen, pIndex);
 }
 
 ZefStatus zefsFindRev_8u(const Zef8u* pSrc, Zef32s len, const Zef8u* pSub, Zef32s subLen, Zef32s* pIndex) {
-    return substring(pSrc, len, pSub, subLen, pIndex, &K::findRev_8u);
+    return substring<Zef8u, &K::findRevInto_8u>(pSrc, len, pSub, subLen, pIndex);
 }
 
 ZefStatus zefsFindRev_16u(const Zef16u* pSrc, Zef32s len, const Zef16u* pSub, Zef32s subLen, Zef32s* pIndex) {
-    return substring(pSrc, len, pSub, subLen, pIndex, &K::findRev_16u);
+    return substring<Zef16u, &K::findRevInto_16u>(pSrc, len, pSub, subLen, pIndex);
 }
 
 // The terminated forms count both strings, then search as the counted form.
 ZefStatus zefsFind_Z_8u(const Zef8u* pSrc, const Zef8u* pSub, Zef32s* pIndex) {
-    return terminatedSubstring(pSrc, pSub, pIndex, &K::find_8u);
+    return terminatedSubstring<Zef8u, &K::findInto_8u>(pSrc, pSub, pIndex);
 }
 
 ZefStatus zefsFind_Z_16u(const Zef16u* pSrc, const Zef16u* pSub, Zef32s* pIndex) {
-    return terminatedSubstring(pSrc, pSub, pIndex, &K::find_16u);
+    return terminatedSubstring<Zef16u, &K::findInto_16u>(pSrc, pSub, pIndex);
 }
 
 ZefStatus zefsFindC_8u(const Zef8u* pSrc, Zef32s len, Zef8u ch, Zef32s* pIndex) {

@@ -18,9 +18,13 @@
 //   table gives (as on long subjects), for items whose token tells that
 //   byte and for near ones it does not (folding, a negated member, more
 //   members).
+// - On short subjects \w, \d and \s, and a plain byte, run by their bytes:
+//   their runs, counts bounded or not, equal those of the same set written
+//   as a class of several members, which the matcher asks byte by byte.
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -195,6 +199,50 @@ TEST(FrequentMatch, ShortRunsOfAnItemThatFailsOnOneByteTakeWhatTheItemTakes) {
             }
         }
     }
+}
+
+// The first match of `pattern` (with `options`) in `subject`, as
+// (offset, length), or (-1, -1).
+std::pair<Zef32s, Zef32s> firstMatch(const std::string& pattern, const char* options, Zef32s format,
+                                     const std::string& subject) {
+    Compiled re(pattern, options);
+    if (!re.ok) return {-2, -2};
+    zefsRegExpSetFormat(format, re.state);
+    ZefRegExpMatch m[1];
+    Zef32s count = 1;
+    if (zefsRegExpFind_8u(bytesOf(subject), static_cast<Zef32s>(subject.size()), re.state, m, &count) != zefStatusOk)
+        return {-3, -3};
+    if (count == 0) return {-1, -1};
+    return {static_cast<Zef32s>(m[0].start - bytesOf(subject)), m[0].length};
+}
+
+TEST(FrequentMatch, ShortRunsOfAnEscapeTakeWhatTheSameClassTakes) {
+    // Each item next to the same set as a class the matcher asks byte by
+    // byte, repeated in ways that bound the count or not, and with a
+    // continuation that makes the run give back.
+    static const char* kItems[][2] = {
+        {"\\w", "[0-9A-Z_a-z]"}, {"\\d", "[0-9]"}, {"\\s", "[\\t\\n\\f\\r ]"}, {"a", "[aa]"},
+        {"\\W", "[^0-9A-Z_a-z]"}, {"\\D", "[^0-9]"},
+    };
+    static const char* kRepeats[] = {"*", "+", "{2,5}", "{0,3}x", "+a", "+?", "*0"};
+    static const char* kPieces[] = {"a", "A", "_", "0", "9", " ", "\t", "\v", "\f", "\r", "\n",
+                                    "x", "-", "\xC3\xA9", "\xC3", "\xFF", "aa", "00"};
+    constexpr int kPieceCount = static_cast<int>(std::size(kPieces));
+    zef::test::Generator gen(11);
+    for (const auto& item : kItems)
+        for (const char* repeat : kRepeats)
+            for (const char* options : {"", "i"})
+                for (const Zef32s format : {zefRegExpFormatByte, zefRegExpFormatUtf8})
+                    for (int round = 0; round < 60; ++round) {
+                        std::string subject;
+                        const int pieces = gen.pick(0, 30);
+                        for (int k = 0; k < pieces; ++k) subject += kPieces[gen.pick(0, kPieceCount - 1)];
+                        const std::string a = std::string(item[0]) + repeat, b = std::string(item[1]) + repeat;
+                        const auto want = firstMatch(b, options, format, subject);
+                        ASSERT_GE(want.first, -1) << b;
+                        EXPECT_EQ(firstMatch(a, options, format, subject), want)
+                            << a << " /" << options << " format " << format << " on \"" << subject << "\"";
+                    }
 }
 
 }  // namespace

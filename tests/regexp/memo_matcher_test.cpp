@@ -108,6 +108,36 @@ TEST(MemoMatcher, SwitchesOnOnlyWhenCallsAreManyPerByte) {
     EXPECT_FALSE(memoPrepare(&out, nullptr, 0, zefRepeatInfinite, room.groups, room.bytes, sizeof room.bytes));
 }
 
+// The memo takes the pattern's classification from where the search keeps
+// it (the start plan's), and leaves it there when it had to work it out, so
+// that a search classifies its pattern at most once.
+TEST(MemoMatcher, SharesTheSearchsClassification) {
+    Room room{};
+    const ZefRegExpToken backref[] = {{zefTokCapture, 1, 1, 1, 0}, {zefTokChar, 'a', 0, 0, 0},
+                                      {zefTokGroupEnd, 1, 0, 0, 0}, {zefTokBackref, 1, 0, 0, 0}};
+    struct Case {
+        const ZefRegExpToken* tokens;
+        Zef32s count;
+        Zef32s kept;  // what the search holds before the memo asks
+        bool on;
+        Zef32s after;
+    };
+    const Case kCases[] = {
+        {nullptr, 0, -1, true, kSubsetRegular},          // worked out, and kept
+        {backref, 4, -1, false, kSubsetBackref},         // worked out, and kept
+        {backref, 4, kSubsetRegular, true, kSubsetRegular},  // taken as the search has it
+        {nullptr, 0, kSubsetAtomic, false, kSubsetAtomic},
+    };
+    for (const Case& k : kCases) {
+        Zef32s subset = k.kept;
+        MatchMemo m;
+        ASSERT_TRUE(memoPrepare(&m, k.tokens, k.count, 100, room.groups, room.bytes + 64, sizeof room.bytes - 64,
+                                &subset));
+        EXPECT_EQ(memoSwitchOn(&m), k.on) << k.count << " " << k.kept;
+        EXPECT_EQ(subset, k.after) << k.count << " " << k.kept;
+    }
+}
+
 TEST(MemoMatcher, EvictionKeepsTheNewestAndLosesOnlyWork) {
     Room room{};
     MatchMemo m;

@@ -367,6 +367,14 @@ Zef32s agreed(Plain plain, Into into, const E* p, Zef32s n, E c) {
     return into(p, n, c, &at) == zefStatusOk && at == r ? r : -2;
 }
 
+// A substring kernel writes its answer and returns zefStatusOk; else -2,
+// which no search answers.
+template <typename E, typename Into>
+Zef32s written(Into into, const E* p, Zef32s n, const E* s, Zef32s k) {
+    Zef32s at = -3;
+    return into(p, n, s, k, &at) == zefStatusOk ? at : -2;
+}
+
 template <>
 struct Ops<Zef8u> {
     static Zef32s findC(const Tier& t, const Zef8u* p, Zef32s n, Zef8u c) {
@@ -375,8 +383,12 @@ struct Ops<Zef8u> {
     static Zef32s findRevC(const Tier& t, const Zef8u* p, Zef32s n, Zef8u c) {
         return agreed(t.k->findRevC_8u, t.k->findRevCInto_8u, p, n, c);
     }
-    static Zef32s find(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) { return t.k->find_8u(p, n, s, k); }
-    static Zef32s findRev(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) { return t.k->findRev_8u(p, n, s, k); }
+    static Zef32s find(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) {
+        return written(t.k->findInto_8u, p, n, s, k);
+    }
+    static Zef32s findRev(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) {
+        return written(t.k->findRevInto_8u, p, n, s, k);
+    }
     static Zef32s any(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) { return t.k->findCAny_8u(p, n, s, m); }
     static Zef32s anyRev(const Tier& t, const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) { return t.k->findRevCAny_8u(p, n, s, m); }
     // Targets and fillers that differ only in the sign bit or are 0.
@@ -398,8 +410,12 @@ struct Ops<Zef16u> {
     static Zef32s findRevC(const Tier& t, const Zef16u* p, Zef32s n, Zef16u c) {
         return agreed(t.k->findRevC_16u, t.k->findRevCInto_16u, p, n, c);
     }
-    static Zef32s find(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) { return t.k->find_16u(p, n, s, k); }
-    static Zef32s findRev(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) { return t.k->findRev_16u(p, n, s, k); }
+    static Zef32s find(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) {
+        return written(t.k->findInto_16u, p, n, s, k);
+    }
+    static Zef32s findRev(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) {
+        return written(t.k->findRevInto_16u, p, n, s, k);
+    }
     static Zef32s any(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s m) { return t.k->findCAny_16u(p, n, s, m); }
     static Zef32s anyRev(const Tier& t, const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s m) { return t.k->findRevCAny_16u(p, n, s, m); }
     // Fillers share one byte with the target, or are its bytes swapped.
@@ -970,8 +986,8 @@ TEST(SearchRandom, EveryTierAgainstTheReferences) {
             const Zef8u* p = text.data() + (n > 0 ? r.next() % 2 : 0);
             const Zef32s len = n > 0 ? n - 1 : 0;
             if (k <= len) {
-                ASSERT_EQ(t.k->find_8u(p, len, sub.data(), k), zef::ref::find(p, len, sub.data(), k)) << t.name << " round " << round;
-                ASSERT_EQ(t.k->findRev_8u(p, len, sub.data(), k), zef::ref::findRev(p, len, sub.data(), k)) << t.name << " round " << round;
+                ASSERT_EQ(Ops<Zef8u>::find(t, p, len, sub.data(), k), zef::ref::find(p, len, sub.data(), k)) << t.name << " round " << round;
+                ASSERT_EQ(Ops<Zef8u>::findRev(t, p, len, sub.data(), k), zef::ref::findRev(p, len, sub.data(), k)) << t.name << " round " << round;
             }
             const Zef8u c = static_cast<Zef8u>('a' + sigma);  // absent unless put in
             text[text.size() / 2] = c;
@@ -985,8 +1001,8 @@ TEST(SearchRandom, EveryTierAgainstTheReferences) {
             std::vector<Zef16u> w(text.begin(), text.end()), ws(sub.begin(), sub.end());
             const Zef16u* q = w.data() + (n > 0 ? 1 : 0);
             if (k <= len) {
-                ASSERT_EQ(t.k->find_16u(q, len, ws.data(), k), zef::ref::find(q, len, ws.data(), k)) << t.name << " round " << round;
-                ASSERT_EQ(t.k->findRev_16u(q, len, ws.data(), k), zef::ref::findRev(q, len, ws.data(), k)) << t.name << " round " << round;
+                ASSERT_EQ(Ops<Zef16u>::find(t, q, len, ws.data(), k), zef::ref::find(q, len, ws.data(), k)) << t.name << " round " << round;
+                ASSERT_EQ(Ops<Zef16u>::findRev(t, q, len, ws.data(), k), zef::ref::findRev(q, len, ws.data(), k)) << t.name << " round " << round;
             }
         }
     }

@@ -62,24 +62,15 @@ Zef32s findRevCAny8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s m) {
     return lastMember(p, un, s, um);
 }
 
-// A kilobyte of candidates or more, and a needle of 2 bytes or more.
-inline bool rareScanPays(Zef32s n, Zef32s k) {
-    return k > 1 && static_cast<std::size_t>(n) - static_cast<std::size_t>(k) + 1 >= kRareFrom;
-}
-
 }  // namespace
 
-// The AVX-512 tier's 8-bit substring searches (search_kernels.h): its
-// scans where they pay, this tier's kernels otherwise, each reached by a
-// direct jump after the one length test.
-Zef32s findThenAvx512_8u(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) {
-    if (rareScanPays(n, k)) return avx512::rareFind8(p, n, s, k);
-    return findT<Zef8u>(p, n, s, k);
+// The AVX-512 tier's 8-bit substring searches (search_kernels.h).
+ZefStatus findThenAvx512_8u(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k, Zef32s* pIndex) {
+    return findInto<Zef8u, false, false>(p, n, s, k, pIndex);
 }
 
-Zef32s findRevThenAvx512_8u(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) {
-    if (rareScanPays(n, k)) return avx512::rareFindRev8(p, n, s, k);
-    return findRevT<Zef8u>(p, n, s, k);
+ZefStatus findRevThenAvx512_8u(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k, Zef32s* pIndex) {
+    return findInto<Zef8u, true, false>(p, n, s, k, pIndex);
 }
 
 }  // namespace zef::avx2
@@ -88,7 +79,8 @@ namespace zef::kernels {
 
 constexpr SearchKernels kAvx2Search = {
     avx2::findC8,     avx2::findRevC8,    avx2::findC16,      avx2::findRevC16,
-    avx2::find8,      avx2::findRev8,     avx2::find16,       avx2::findRev16,
+    avx2::findInto<Zef8u, false>, avx2::findInto<Zef8u, true>, avx2::findInto<Zef16u, false>,
+    avx2::findInto<Zef16u, true>,
     avx2::findCAny8,  avx2::findRevCAny8, avx2::findCAny16,   avx2::findRevCAny16,
     avx2::findCInto<Zef8u, false>, avx2::findCInto<Zef8u, true>, avx2::findCInto<Zef16u, false>,
     avx2::findCInto<Zef16u, true>,

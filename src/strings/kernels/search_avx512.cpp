@@ -64,98 +64,104 @@ inline Zef32s low(std::size_t off, std::uint64_t m) { return static_cast<Zef32s>
 inline Zef32s high(std::size_t off, std::uint64_t m) { return static_cast<Zef32s>(off + 63u - static_cast<std::size_t>(__builtin_clzll(m))); }
 
 // Four 64-byte vectors of a string of 128 < n <= 256 bytes, the second pair
-// ending at the end. The tests stay in the mask registers (an OR of two
-// pairs, then of the pair that holds the hit) until the one mask that holds
-// the answer: moving all four masks out to join them cost more than the
-// compares.
+// ending at the end: k0 and k1 the first 128 bytes, k2 and k3 the last 128.
+// The tests stay in the mask registers until the one mask that holds the
+// answer: moving all four masks out to join them cost more than the compares.
+// Each half is tested on its own, the one nearer the answer's end first: a
+// hit there costs one test of a joined pair before the mask that holds it,
+// a hit in the other half one more, and no test of all four comes first.
 struct Four {
-    __mmask64 k0, k1, k2, k3, low, high;
+    __mmask64 k0, k1, k2, k3;
     Four(const Zef8u* p, std::size_t n, __m512i v)
         : k0(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), v)),
           k1(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + 64), v)),
           k2(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + n - 128), v)),
-          k3(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + n - 64), v)),
-          low(_kor_mask64(k0, k1)),
-          high(_kor_mask64(k2, k3)) {}
-    bool none() const { return _kortestz_mask64_u8(low, high); }
-    bool inLow() const { return !_kortestz_mask64_u8(low, low); }
-    bool inHigh() const { return !_kortestz_mask64_u8(high, high); }
+          k3(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + n - 64), v)) {}
+    bool inLow() const { return !_kortestz_mask64_u8(k0, k1); }
+    bool inHigh() const { return !_kortestz_mask64_u8(k2, k3); }
 };
 
 // 32 <= n <= 256. Up to 64 bytes the first and last 32 (headTail); up to
-// 128 the first and last 64; beyond, the four vectors of Four. A vector that
-// overlaps those before it reports nothing new: their lanes held no hit.
-// Inlined into each kernel below: a call of its own, with the frame and the
-// result's return, cost a short search a tenth of its time.
+// 128 the first and last 64; beyond, the four vectors of Four, the longest
+// strings tested first: they are the ones whose answer costs the most tests
+// after the length's. A vector that overlaps those before it reports nothing
+// new: their lanes held no hit. Inlined into each kernel below: a call of its
+// own, with the frame and the result's return, cost a short search a tenth of
+// its time.
 inline __attribute__((always_inline)) Zef32s findC8(const Zef8u* p, std::size_t n, Zef8u c) {
-    if (n <= 64) {
-        const std::uint64_t m = headTail(p, n, c);
-        return m ? headTailAt(n, static_cast<std::size_t>(__builtin_ctzll(m))) : -1;
-    }
     const __m512i v = _mm512_set1_epi8(static_cast<char>(c));
-    if (n <= 128) {
+    if (n > 128) {
+        const Four f(p, n, v);
+        if (f.inLow()) {
+            const std::uint64_t m0 = f.k0;
+            return m0 ? low(0, m0) : low(64, f.k1);
+        }
+        if (!f.inHigh()) return -1;
+        const std::uint64_t m2 = f.k2;
+        return m2 ? low(n - 128, m2) : low(n - 64, f.k3);
+    }
+    if (n > 64) {
         const std::uint64_t m0 = hits64(p, v), m1 = hits64(p + n - 64, v);
         if (m0) return low(0, m0);
         return m1 ? low(n - 64, m1) : -1;
     }
-    const Four f(p, n, v);
-    if (f.none()) return -1;
-    if (f.inLow()) {
-        const std::uint64_t m0 = f.k0;
-        return m0 ? low(0, m0) : low(64, f.k1);
-    }
-    const std::uint64_t m2 = f.k2;
-    return m2 ? low(n - 128, m2) : low(n - 64, f.k3);
+    const std::uint64_t m = headTail(p, n, c);
+    return m ? headTailAt(n, static_cast<std::size_t>(__builtin_ctzll(m))) : -1;
 }
 
 inline __attribute__((always_inline)) Zef32s findRevC8(const Zef8u* p, std::size_t n, Zef8u c) {
-    if (n <= 64) {
-        const std::uint64_t m = headTail(p, n, c);
-        return m ? headTailAt(n, 63u - static_cast<std::size_t>(__builtin_clzll(m))) : -1;
-    }
     const __m512i v = _mm512_set1_epi8(static_cast<char>(c));
-    if (n <= 128) {
+    if (n > 128) {
+        const Four f(p, n, v);
+        if (f.inHigh()) {
+            const std::uint64_t m3 = f.k3;
+            return m3 ? high(n - 64, m3) : high(n - 128, f.k2);
+        }
+        if (!f.inLow()) return -1;
+        const std::uint64_t m1 = f.k1;
+        return m1 ? high(64, m1) : high(0, f.k0);
+    }
+    if (n > 64) {
         const std::uint64_t m0 = hits64(p, v), m1 = hits64(p + n - 64, v);
         if (m1) return high(n - 64, m1);
         return m0 ? high(0, m0) : -1;
     }
-    const Four f(p, n, v);
-    if (f.none()) return -1;
-    if (f.inHigh()) {
-        const std::uint64_t m3 = f.k3;
-        return m3 ? high(n - 64, m3) : high(n - 128, f.k2);
-    }
-    const std::uint64_t m1 = f.k1;
-    return m1 ? high(64, m1) : high(0, f.k0);
+    const std::uint64_t m = headTail(p, n, c);
+    return m ? headTailAt(n, 63u - static_cast<std::size_t>(__builtin_clzll(m))) : -1;
 }
 
+// n >= 0, seen unsigned: no sign extension on the way to the tests.
+inline std::size_t length(Zef32s n) { return static_cast<Zef32u>(n); }
+
 Zef32s findC(const Zef8u* p, Zef32s n, Zef8u c) {
-    const std::size_t un = static_cast<std::size_t>(n);
-    if (un < 32) return shortFindC(p, un, c);
+    const std::size_t un = length(n);
     if (un > kMaxShort) return kAvx2Search.findC_8u(p, n, c);
+    if (un < 32) return shortFindC(p, un, c);
     return findC8(p, un, c);
 }
 
 Zef32s findRevC(const Zef8u* p, Zef32s n, Zef8u c) {
-    const std::size_t un = static_cast<std::size_t>(n);
-    if (un < 32) return shortFindRevC(p, un, c);
+    const std::size_t un = length(n);
     if (un > kMaxShort) return kAvx2Search.findRevC_8u(p, n, c);
+    if (un < 32) return shortFindRevC(p, un, c);
     return findRevC8(p, un, c);
 }
 
-// As the entries reach them: longer strings jump on to the AVX2 kernel,
-// which writes the result itself.
+// As the entries reach them, with 32 bytes or more: longer strings jump on to
+// the AVX2 kernel, which writes the result itself. The test of the longest
+// ones comes first and the short case (which the entries keep to themselves)
+// last, after those of the lengths the entries send.
 ZefStatus findCInto(const Zef8u* p, Zef32s n, Zef8u c, Zef32s* pIndex) {
-    const std::size_t un = static_cast<std::size_t>(n);
+    const std::size_t un = length(n);
     if (un > kMaxShort) return kAvx2Search.findCInto_8u(p, n, c, pIndex);
-    *pIndex = un < 32 ? shortFindC(p, un, c) : findC8(p, un, c);
+    *pIndex = un >= 32 ? findC8(p, un, c) : shortFindC(p, un, c);
     return zefStatusOk;
 }
 
 ZefStatus findRevCInto(const Zef8u* p, Zef32s n, Zef8u c, Zef32s* pIndex) {
-    const std::size_t un = static_cast<std::size_t>(n);
+    const std::size_t un = length(n);
     if (un > kMaxShort) return kAvx2Search.findRevCInto_8u(p, n, c, pIndex);
-    *pIndex = un < 32 ? shortFindRevC(p, un, c) : findRevC8(p, un, c);
+    *pIndex = un >= 32 ? findRevC8(p, un, c) : shortFindRevC(p, un, c);
     return zefStatusOk;
 }
 

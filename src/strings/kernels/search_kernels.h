@@ -22,11 +22,14 @@ struct SearchKernels {
     Zef32s (*findRevC_8u)(const Zef8u* p, Zef32s n, Zef8u c);
     Zef32s (*findC_16u)(const Zef16u* p, Zef32s n, Zef16u c);
     Zef32s (*findRevC_16u)(const Zef16u* p, Zef32s n, Zef16u c);
-    // 1 <= k <= n.
-    Zef32s (*find_8u)(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k);
-    Zef32s (*findRev_8u)(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k);
-    Zef32s (*find_16u)(const Zef16u* p, Zef32s n, const Zef16u* pSub, Zef32s k);
-    Zef32s (*findRev_16u)(const Zef16u* p, Zef32s n, const Zef16u* pSub, Zef32s k);
+    // The substring searches, 1 <= k <= n, as the entries finish them: the
+    // position written through pIndex, zefStatusOk returned, so that an entry
+    // reaches its kernel by a jump, keeps no frame and saves no register (a
+    // caller inside the library passes the address of its own variable).
+    ZefStatus (*findInto_8u)(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k, Zef32s* pIndex);
+    ZefStatus (*findRevInto_8u)(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k, Zef32s* pIndex);
+    ZefStatus (*findInto_16u)(const Zef16u* p, Zef32s n, const Zef16u* pSub, Zef32s k, Zef32s* pIndex);
+    ZefStatus (*findRevInto_16u)(const Zef16u* p, Zef32s n, const Zef16u* pSub, Zef32s k, Zef32s* pIndex);
     // m >= 1.
     Zef32s (*findCAny_8u)(const Zef8u* p, Zef32s n, const Zef8u* pSet, Zef32s m);
     Zef32s (*findRevCAny_8u)(const Zef8u* p, Zef32s n, const Zef8u* pSet, Zef32s m);
@@ -58,19 +61,22 @@ SearchKernels withAvx512Substrings(const SearchKernels& avx512);
 
 }  // namespace zef::kernels
 
-// The 8-bit substring searches of that table (search_avx2.cpp): the AVX-512
-// scans (search_substring_avx512.cpp) from a kilobyte of candidates on, the
-// AVX2 kernels below, each reached by a direct jump after the length test:
-// no second jump through the AVX2 table on the way to the shorter searches.
+// The 8-bit substring searches of that table (search_avx2.cpp): the AVX2
+// kernels themselves, built once more with the AVX-512 scans
+// (search_substring_avx512.cpp) in place of their own from a kilobyte of
+// candidates on. A shorter search runs the very instructions of the AVX2
+// tier, with no test or jump of its own on the way; a longer one jumps from
+// the kernel's length tests to the scan, which writes the result itself.
 namespace zef::avx2 {
-Zef32s findThenAvx512_8u(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k);
-Zef32s findRevThenAvx512_8u(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k);
+ZefStatus findThenAvx512_8u(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k, Zef32s* pIndex);
+ZefStatus findRevThenAvx512_8u(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k, Zef32s* pIndex);
 }  // namespace zef::avx2
 
 namespace zef::avx512 {
-// 2 <= k, n - k + 1 >= kernels::kRareFrom (search_pick.h).
-Zef32s rareFind8(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k);
-Zef32s rareFindRev8(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k);
+// 2 <= k, n - k + 1 >= kernels::kRareFrom (search_pick.h); the position
+// written through pIndex, zefStatusOk returned.
+ZefStatus rareFind8(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k, Zef32s* pIndex);
+ZefStatus rareFindRev8(const Zef8u* p, Zef32s n, const Zef8u* pSub, Zef32s k, Zef32s* pIndex);
 }  // namespace zef::avx512
 
 namespace zef::kernels {

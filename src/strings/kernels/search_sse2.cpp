@@ -62,7 +62,8 @@ namespace zef::kernels {
 
 constexpr SearchKernels kSse2Search = {
     sse2::findC8,     sse2::findRevC8,  sse2::findC16,      sse2::findRevC16,
-    sse2::find8,      sse2::findRev8,   sse2::find16,       sse2::findRev16,
+    sse2::findInto<Zef8u, false>, sse2::findInto<Zef8u, true>, sse2::findInto<Zef16u, false>,
+    sse2::findInto<Zef16u, true>,
     sse2::findCAny8,  sse2::findRevCAny8, sse2::findCAny16, sse2::findRevCAny16,
     sse2::findCInto<Zef8u, false>, sse2::findCInto<Zef8u, true>, sse2::findCInto<Zef16u, false>,
     sse2::findCInto<Zef16u, true>,

@@ -35,10 +35,18 @@ Zef32s findC8(const Zef8u* p, Zef32s n, Zef8u c) { return kSse2Search.findC_8u(p
 Zef32s findRevC8(const Zef8u* p, Zef32s n, Zef8u c) { return kSse2Search.findRevC_8u(p, n, c); }
 Zef32s findC16(const Zef16u* p, Zef32s n, Zef16u c) { return kSse2Search.findC_16u(p, n, c); }
 Zef32s findRevC16(const Zef16u* p, Zef32s n, Zef16u c) { return kSse2Search.findRevC_16u(p, n, c); }
-Zef32s find8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) { return kSse2Search.find_8u(p, n, s, k); }
-Zef32s findRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k) { return kSse2Search.findRev_8u(p, n, s, k); }
-Zef32s find16(const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) { return kSse2Search.find_16u(p, n, s, k); }
-Zef32s findRev16(const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k) { return kSse2Search.findRev_16u(p, n, s, k); }
+ZefStatus find8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k, Zef32s* at) {
+    return kSse2Search.findInto_8u(p, n, s, k, at);
+}
+ZefStatus findRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k, Zef32s* at) {
+    return kSse2Search.findRevInto_8u(p, n, s, k, at);
+}
+ZefStatus find16(const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k, Zef32s* at) {
+    return kSse2Search.findInto_16u(p, n, s, k, at);
+}
+ZefStatus findRev16(const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s k, Zef32s* at) {
+    return kSse2Search.findRevInto_16u(p, n, s, k, at);
+}
 Zef32s findCAny16(const Zef16u* p, Zef32s n, const Zef16u* s, Zef32s m) { return kSse2Search.findCAny_16u(p, n, s, m); }
 ZefStatus findCInto8(const Zef8u* p, Zef32s n, Zef8u c, Zef32s* at) { return kSse2Search.findCInto_8u(p, n, c, at); }
 ZefStatus findRevCInto8(const Zef8u* p, Zef32s n, Zef8u c, Zef32s* at) { return kSse2Search.findRevCInto_8u(p, n, c, at); }

@@ -134,11 +134,9 @@ inline __attribute__((always_inline)) Scan scanOf(const Zef8u* p, const Zef8u* s
             _mm512_set1_epi8(static_cast<char>(s[r.i1])), _mm512_set1_epi8(static_cast<char>(s[r.i2]))};
 }
 
-}  // namespace
-
 // cand >= kRareFrom, k >= 2 (the AVX2 kernels, which take the shorter
 // searches, send these here).
-Zef32s rareFind8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
+inline __attribute__((always_inline)) Zef32s firstMatch(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
     const std::size_t k = static_cast<std::size_t>(kk);
     const std::size_t cand = static_cast<std::size_t>(n) - k + 1;
     Scan x = scanOf(p, s, k, cand);
@@ -176,8 +174,9 @@ Zef32s rareFind8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
             const std::size_t i = static_cast<std::size_t>(q + 4 * kW - base);  // candidates below i are done
             if (x.denseFalses(i)) {
                 if (i >= cand) return -1;
-                hit = kAvx2Search.find_8u(p + i, n - static_cast<Zef32s>(i), s, kk);
-                return hit < 0 ? -1 : hit + static_cast<Zef32s>(i);
+                Zef32s rest;  // not hit: a variable whose address is taken lives in memory
+                kAvx2Search.findInto_8u(p + i, n - static_cast<Zef32s>(i), s, kk, &rest);
+                return rest < 0 ? -1 : rest + static_cast<Zef32s>(i);
             }
         }
     }
@@ -195,7 +194,7 @@ Zef32s rareFind8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
 }
 
 // The mirror image: candidates from q on are done.
-Zef32s rareFindRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
+inline __attribute__((always_inline)) Zef32s lastMatch(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
     const std::size_t k = static_cast<std::size_t>(kk);
     const std::size_t cand = static_cast<std::size_t>(n) - k + 1;
     Scan x = scanOf(p, s, k, cand);
@@ -232,7 +231,9 @@ Zef32s rareFindRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
             const std::size_t i = static_cast<std::size_t>(b4 - base);  // candidates from i on are done
             if (x.denseFalses(cand - i)) {
                 if (i == 0) return -1;
-                return kAvx2Search.findRev_8u(p, static_cast<Zef32s>(i + k - 1), s, kk);
+                Zef32s rest;
+                kAvx2Search.findRevInto_8u(p, static_cast<Zef32s>(i + k - 1), s, kk, &rest);
+                return rest;
             }
         }
     }
@@ -243,14 +244,26 @@ Zef32s rareFindRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s kk) {
     return -1;
 }
 
+}  // namespace
+
+ZefStatus rareFind8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k, Zef32s* pIndex) {
+    *pIndex = firstMatch(p, n, s, k);
+    return zefStatusOk;
+}
+
+ZefStatus rareFindRev8(const Zef8u* p, Zef32s n, const Zef8u* s, Zef32s k, Zef32s* pIndex) {
+    *pIndex = lastMatch(p, n, s, k);
+    return zefStatusOk;
+}
+
 }  // namespace zef::avx512
 
 namespace zef::kernels {
 
 SearchKernels withAvx512Substrings(const SearchKernels& avx512) {
     SearchKernels k = avx512;
-    k.find_8u = avx2::findThenAvx512_8u;
-    k.findRev_8u = avx2::findRevThenAvx512_8u;
+    k.findInto_8u = avx2::findThenAvx512_8u;
+    k.findRevInto_8u = avx2::findRevThenAvx512_8u;
     return k;
 }
 

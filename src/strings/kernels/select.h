@@ -27,10 +27,10 @@
 //                                                        search_avx512.cpp)
 //            findC_16u findRevC_16u               sse2   avx2 (below 32 bytes: sse2)
 //            findCInto_* findRevCInto_*           as findC_* and findRevC_*, the result written
-//            find_8u findRev_8u                   sse2   avx2 (below 32 bytes: sse2; from 1 KiB of
+//            findInto_8u findRevInto_8u           sse2   avx2 (below 32 bytes: sse2; from 1 KiB of
 //                                                        candidates with AVX-512 BW/VL: avx512,
 //                                                        search_substring_avx512.cpp)
-//            find_16u findRev_16u                 sse2   avx2 (below 32 bytes: sse2)
+//            findInto_16u findRevInto_16u         sse2   avx2 (below 32 bytes: sse2)
 //            findCAny_8u findRevCAny_8u           sse2   avx2 nibble tables (ssse3: nibble tables; sets
 //                                                        of more than four members with AVX-512 VBMI:
 //                                                        avx512vbmi 128-entry byte tables,
