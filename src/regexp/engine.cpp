@@ -1135,6 +1135,7 @@ int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* 
                 const Zef32s m = step->a;
                 const Zef32s x = step->b;
                 if (p == end && m > 0) return fail();
+                if (step->enter > 0) captures[step->enter] = {static_cast<Zef32s>(p - base), 0};
                 const Zef8u* s = p;
                 const AsciiItemSet* const set = step->set;
                 Zef32s count;
@@ -1159,6 +1160,10 @@ int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* 
                 if (count > m && step->guard >= 0 && !backrefCannotBeginInRun(c, set ? set->in : nullptr, step->guard))
                     return kSinglePathUnknown;
                 p = s;
+                if (step->leave > 0) {
+                    CaptureRecord& r = captures[step->leave];
+                    r.length = static_cast<Zef32s>(p - base) - r.offset;
+                }
                 break;
             }
             case kPathString: {

@@ -75,6 +75,10 @@ struct PathStep {
     const AsciiItemSet* set;
     // A string's bytes.
     const Zef8u* bytes;
+    // For a run: the group entered just before it and the group left just
+    // after it (0 for none), steps of their own folded in.
+    Zef32s enter;
+    Zef32s leave;
 };
 constexpr Zef32s kPathSteps = 24;
 

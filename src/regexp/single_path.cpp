@@ -50,7 +50,7 @@ SinglePathShape singlePathShape(MatchContext* c, PathStep* steps) {
     for (Zef32s i = 0; i < n; ++i) {
         if (shape.steps == kPathSteps) return no(kSinglePathLong);
         PathStep& step = steps[shape.steps];
-        step = {kPathItem, i, 0, 0, -1, nullptr, nullptr};
+        step = {kPathItem, i, 0, 0, -1, nullptr, nullptr, 0, 0};
         const Zef32u kind = t[i].kind;
         const bool quantified = i + 1 < n && isRepeat(t[i + 1].kind);
         if (characterItemKind(kind)) {
@@ -182,6 +182,27 @@ bool groupsEnteredOnce(const PathStep* steps, Zef32s count) {
     return true;
 }
 
+// Folds the entry of a group just before a run, and its exit just after
+// one, into the run's step: the walk then takes one step for the three.
+// Returns the steps left.
+Zef32s foldGroupsIntoRuns(PathStep* steps, Zef32s count) {
+    Zef32s out = 0;
+    for (Zef32s k = 0; k < count; ++k) {
+        const PathStep& step = steps[k];
+        if (step.op == kPathOpen && step.a > 0 && k + 1 < count && steps[k + 1].op == kPathRun) {
+            steps[k + 1].enter = step.a;
+            continue;
+        }
+        if (step.op == kPathClose && step.a > 0 && out > 0 && steps[out - 1].op == kPathRun &&
+            steps[out - 1].leave == 0) {
+            steps[out - 1].leave = step.a;
+            continue;
+        }
+        steps[out++] = step;
+    }
+    return out;
+}
+
 }  // namespace
 
 void planSinglePath(MatchContext* c) {
@@ -195,10 +216,10 @@ void planSinglePath(MatchContext* c) {
     if (shape.rule != kSinglePathYes || shape.steps == 0 || !nestingFits(c, static_cast<std::uint64_t>(shape.depth)) ||
         !groupsEnteredOnce(c->path, shape.steps))
         return;
-    c->pathSteps = shape.steps;
     c->pathDepth = shape.depth;
     c->pathClears = pathClears(c, c->path, shape.steps) ? 1 : 0;
-    c->pathWordRun = leadingWordRun(c, c->path, shape.steps);
+    c->pathSteps = foldGroupsIntoRuns(c->path, shape.steps);
+    c->pathWordRun = leadingWordRun(c, c->path, c->pathSteps);
 }
 
 }  // namespace zef::regexp

@@ -182,6 +182,9 @@ TEST(SinglePath, WalkAnswersAsTheMatcher) {
         {"(a)\\2(b)", "", "ab aab a ab"},
         {"(\\w)(\\w)\\s\\1", "", "ab a cd d ef e"},
         {"x(\\d)\\1", "", "x11 x12 x1 x22"},
+        // Groups entered just before a run and left just after one, nested.
+        {"((\\w+)\\s+)\\2", "", "ab ab cd  cde x xx"},
+        {"(((\\d+)))-\\3", "", "12-12 3-4 56-5"},
         {"\\ba\\w*\\s", "", "an apple a  b"},
         {"^\\w+:", "m", "key: value\nother:x\n:y"},
         {"x\\C+\\n", "", "xab\nx\n"},

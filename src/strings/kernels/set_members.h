@@ -23,6 +23,7 @@ namespace {
 // in two lanes adds the same bit twice, which changes no table. Below nine
 // members the first eight lanes hold them all and the last eight repeat them.
 inline __m128i membersOf(const Zef8u* s, std::size_t m) {
+    if (m == 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     if (m >= 8) {
         return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)),
                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + m - 8)));

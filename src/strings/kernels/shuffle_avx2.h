@@ -37,6 +37,8 @@ struct V {
     static std::uint32_t mask(T v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
     // A bit per byte of v that is not zero.
     static std::uint32_t nonzero(T v) { return ~mask(eq8(v, zero())) & kLanes; }
+    // Whether some byte of v is not zero (one test, no mask).
+    static bool any(T v) { return !_mm256_testz_si256(v, v); }
 };
 
 }  // namespace

@@ -36,6 +36,8 @@ struct V {
     static std::uint32_t mask(T v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); }
     // A bit per byte of v that is not zero.
     static std::uint32_t nonzero(T v) { return ~mask(eq8(v, zero())) & kLanes; }
+    // Whether some byte of v is not zero (PTEST is SSE4.1, beyond this tier).
+    static bool any(T v) { return nonzero(v) != 0; }
 };
 
 }  // namespace
