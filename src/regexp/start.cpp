@@ -776,9 +776,16 @@ bool bodyMultiplies(const ZefRegExpToken* t, Zef32s i) {
     return false;
 }
 
-}  // namespace
+// What every plan asks of the tokens, found in one walk over them.
+struct TokenFacts {
+    Zef32s topBar;       // the first top-level bar, or -1
+    BacktrackRisk risk;  // backtrackRisk
+    bool tokenRuns;      // MatchContext::tokenRuns
+};
 
-TokenFacts tokenFacts(const MatchContext* c) {
+// Inline where the plan asks: a short search of a small pattern would
+// otherwise pay more for the call than for the walk.
+__attribute__((always_inline)) inline TokenFacts tokenFacts(const MatchContext* c) {
     const ZefRegExpToken* const t = c->tokens;
     const ZefRegExpToken* const end = t + c->tokenCount;
     TokenFacts f{-1, kRiskLinear, false};
@@ -812,6 +819,8 @@ TokenFacts tokenFacts(const MatchContext* c) {
     f.risk = exponential ? kRiskExponential : repeats >= 2 ? kRiskPolynomial : kRiskLinear;
     return f;
 }
+
+}  // namespace
 
 BacktrackRisk backtrackRisk(const MatchContext* c, Zef32u dead) {
     if (dead == 0) return tokenFacts(c).risk;

@@ -213,14 +213,6 @@ enum BacktrackRisk : Zef32s {
 // Top-level alternatives whose bit is set in `dead` are left out.
 BacktrackRisk backtrackRisk(const MatchContext* c, Zef32u dead = 0);
 
-// What every plan asks of the tokens, found in one walk over them.
-struct TokenFacts {
-    Zef32s topBar;       // the first top-level bar, or -1
-    BacktrackRisk risk;  // backtrackRisk
-    bool tokenRuns;      // MatchContext::tokenRuns
-};
-TokenFacts tokenFacts(const MatchContext* c);
-
 // Whether the pattern's last item is a lookahead at the top level.
 bool endsWithLookahead(const MatchContext* c);
 
