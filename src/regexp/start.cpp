@@ -281,6 +281,41 @@ inline bool shortWalkWanted(const StartPlan* plan) {
     return plan->hint != nullptr && plan->hintScore >= kHintEnough;
 }
 
+// The short try's memory, in bits 8 to 13 of the hint: a count of short
+// searches that build the automaton at once before the next try, and a
+// bit that says the last try ran out of calls. A try that runs out costs
+// dear (its calls nest deep): after one, the next 7 searches skip it, and
+// after two in a row the next 31, so that a grep over lines that all blow
+// up pays for one line in 32; a pattern whose tries end within their
+// calls tries every time.
+constexpr Zef32u kTrySkipShift = 8;
+constexpr Zef32u kTrySkipMask = 0x1F00u;
+constexpr Zef32u kTryRanOut = 0x2000u;
+
+inline void setTry(Zef32u* hint, Zef32u skip, bool ranOut) {
+    *hint = (hintValue(hint) & ~(kTrySkipMask | kTryRanOut)) | skip << kTrySkipShift | (ranOut ? kTryRanOut : 0u);
+}
+
+// Whether a short search tries the matcher before the automaton; counts
+// down a search that does not.
+bool shortTryWanted(Zef32u* hint) {
+    const Zef32u h = hintValue(hint);
+    const Zef32u skip = (h & kTrySkipMask) >> kTrySkipShift;
+    if (skip == 0) return true;
+    setTry(hint, skip - 1, (h & kTryRanOut) != 0);
+    return false;
+}
+
+// Noted when a try's calls run out, or when a search's try did not.
+void noteShortTry(Zef32u* hint, bool ranOut) {
+    const bool before = (hintValue(hint) & kTryRanOut) != 0;
+    if (!ranOut) {
+        if (before) setTry(hint, 0, false);
+        return;
+    }
+    setTry(hint, before ? 31 : 7, true);
+}
+
 }  // namespace
 
 void notePlanWork(StartPlan* plan, Zef32s subjectLength) {
@@ -879,6 +914,11 @@ int findLiteralAlone(StartPlan* plan, const Zef8u* p) {
 
 namespace {
 
+// The calls the matcher may make in a short try: so many per subject
+// byte, and a few to start with.
+constexpr Zef32u kShortCallsPerByte = 1;
+constexpr Zef32u kShortCalls = 16;
+
 // Top-level alternatives whose required bytes each get a search of their own.
 constexpr Zef32s kRequiredAlternatives = 4;
 
@@ -947,6 +987,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->literalAlone = false;
     plan->measure = false;
     plan->inner.on = false;
+    plan->shortTry = false;
     // Without the literal nothing matches: the rest of the plan is read only
     // by a search that goes on, and most short subjects lack the literal.
     if (lastStart == nullptr) return;
@@ -957,6 +998,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     plan->hintScore = 0;
     plan->straight = false;
     plan->dead = 0;
+    plan->shortCalls = 0;
     plan->first = src;
     plan->mode = zefScanAnywhere;
     plan->firstBar = 0;
@@ -1066,7 +1108,13 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
                               plan->mode == zefScanAnywhere && (weakFilter || filter.kind == kStartWord);
     const bool bounds = boundsWanted && boundsMayBeExact(plan, plan->first, end);
     if (shortWalk && boundsWanted && !bounds && planSubset(plan) != kSubsetRegular) hintNever(plan->hint);
-    if (plan->startWalk || bounds) {
+    // A short subject tries the matcher first where nothing but the risk
+    // asks for the automaton (findFrom builds it if the calls run out).
+    plan->shortTry = plan->startWalk && !bounds && !longSubject && risk == kRiskExponential &&
+                     shortTryWanted(hintOf(plan));
+    if (plan->shortTry) {
+        plan->shortCalls = kShortCallsPerByte * static_cast<Zef32u>(len) + kShortCalls;
+    } else if (plan->startWalk || bounds) {
         // Its walks add frames between the driver and the matcher: on a
         // thread stack with less room than every caller is told to leave
         // free, or one the system cannot describe, the search keeps the
@@ -1078,7 +1126,8 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     }
     // The matcher's work on a short subject searched without the automaton
     // tells the next search whether to take it (finishPlan).
-    plan->measure = plan->hint != nullptr && plan->automaton == nullptr && plan->candidates == nullptr;
+    plan->measure =
+        plan->hint != nullptr && plan->automaton == nullptr && plan->candidates == nullptr && !plan->shortTry;
     plan->literalAlone = literalAlone(plan, s);
     // Where every start has one path, attempts walk it without nesting; on
     // a short subject working that out would cost more than it saves, and
@@ -1098,6 +1147,38 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
 constexpr Zef32u kTryCallsPerByte = 2;
 constexpr Zef32u kTryCalls = 32;
 
+namespace {
+
+// The short try (StartPlan::shortTry): the matcher at every position the
+// scan would try from *at, each with the calls the search has left. 0 for
+// a match, 1 for none, kAttemptGaveUp when the calls ran out at *at (then
+// nothing is known from there on).
+int shortTryFrom(StartPlan* plan, const Zef8u** at) {
+    MatchContext* c = plan->c;
+    const Zef8u* const end = plan->end;
+    const Zef8u* const last = plan->lastStart < end ? plan->lastStart : end;
+    const Zef8u* const from = *at;
+    for (const Zef8u* p = from; p <= last;) {
+        if (scanTries(plan->mode, from, p)) {
+            const Zef32u before = c->calls;
+            ++plan->attempts;
+            const int r = matchAtStartCapped(p, end, c, plan->single, plan->shortCalls);
+            const Zef32u used = c->calls - before;
+            plan->shortCalls = used < plan->shortCalls ? plan->shortCalls - used : 0;
+            if (r == kAttemptGaveUp) {
+                *at = p;
+                return r;
+            }
+            if (r == 0) return 0;
+        }
+        if (plan->mode == zefScanStartOnly || p == end) return 1;
+        p += c->format == zefRegExpFormatUtf8 && *p >= 0x80 ? utf8Length(p, static_cast<Zef32s>(end - p)) : 1;
+    }
+    return 1;
+}
+
+}  // namespace
+
 int findFrom(StartPlan* plan, const Zef8u* p) {
     if (plan->lastStart == nullptr || p > plan->lastStart) return 1;
     MatchContext* c = plan->c;
@@ -1106,6 +1187,17 @@ int findFrom(StartPlan* plan, const Zef8u* p) {
     if (plan->candidates != nullptr) {
         ++plan->attempts;
         return scanCandidates(plan, p);
+    }
+    if (plan->shortTry) {
+        const int r = shortTryFrom(plan, &p);
+        if (r != kAttemptGaveUp) {
+            noteShortTry(hintOf(plan), false);
+            return r;
+        }
+        // The calls ran out: from here on the automaton, as without the try.
+        plan->shortTry = false;
+        noteShortTry(hintOf(plan), true);
+        if (stackRoomOf(c) >= kMinimumStack) buildAutomaton(plan, false);
     }
     if (plan->bounds) {
         const BoundsResult b = findBounds(plan, p);

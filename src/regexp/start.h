@@ -139,6 +139,12 @@ struct StartPlan {
     // A literal inside the pattern that every match holds, found first on
     // long subjects (inner_literal.h); off when there is none.
     InnerLiteral inner;
+    // A short subject of a pattern that could blow up: the matcher is tried
+    // first, with this many calls left for the whole search, and the
+    // automaton is built only once they ran out (tryFirst's idea, before
+    // any walk: most such searches that match end within a call a byte).
+    bool shortTry;
+    Zef32u shortCalls;
 };
 
 // Notes at the end of a search how much work the matcher took (the plan's

@@ -232,17 +232,82 @@ TEST(Automaton, HopelessPatternsCallTheMatcherNever) {
             for (int k = 0; k < repeat; ++k) subject += h.subject + " ";
             const Zef8u* src = bytesOf(subject);
             Planned run(re.state, subject);
-            // Where the subject lacks every byte of a set the match must
-            // consume, the plan knows before any automaton.
-            EXPECT_TRUE(run.plan.automaton != nullptr || run.plan.lastStart == nullptr) << h.pattern;
             EXPECT_EQ(zef::regexp::findFrom(&run.plan, run.plan.first), 1) << h.pattern;
-            EXPECT_EQ(run.c.calls, 0u) << h.pattern << " on " << subject.size() << " bytes";
+            // Where the subject lacks every byte of a set the match must
+            // consume, the plan knows before any automaton; a short subject
+            // may be answered by the matcher's first few calls.
+            if (subject.size() >= 256) {
+                EXPECT_TRUE(run.plan.automaton != nullptr || run.plan.lastStart == nullptr) << h.pattern;
+            }
+            // A short subject tries the matcher first, with a few calls a
+            // byte, and the automaton's walk tries it where a match could
+            // begin, with as many: a few calls a byte in all, before the
+            // automaton rules every start out.
+            const Zef32u most = subject.size() < 256 ? 4 * static_cast<Zef32u>(subject.size()) + 64 : 0;
+            EXPECT_LE(run.c.calls, most) << h.pattern << " on " << subject.size() << " bytes";
             // And through the public entry, which would not return for years
             // without the automaton.
             ZefRegExpMatch m[4];
             Zef32s count = 4;
             EXPECT_EQ(zefsRegExpFind_8u(src, static_cast<Zef32s>(subject.size()), re.state, m, &count), zefStatusOk);
             EXPECT_EQ(count, 0) << h.pattern;
+        }
+    }
+}
+
+// A short subject of a pattern that could blow up tries the matcher before
+// the automaton, with a call a byte and a few for the whole search: most
+// such searches end there. Where the calls run out the automaton takes
+// over from the start that was cut short, and the object remembers it:
+// its next short searches build the automaton at once, until now and then
+// one tries the matcher again.
+TEST(Automaton, ShortSubjectsTryTheMatcherFirst) {
+    struct TryCase {
+        const char* pattern;
+        const char* options;
+        std::string subject;
+        bool ranOut;
+    };
+    const TryCase kTries[] = {
+        {"(x+x+)+y", "", std::string(99, 'x') + "y", false},
+        {"(x+x+)+y", "g", "xxy-xxxy" + std::string(40, 'x') + "y", false},
+        {"(a|a)*[bc]", "", std::string(10, 'a') + "c", false},
+        {"^(a+|b+)*[cd]", "m", "ab\nabab" + std::string(30, 'b') + "c", false},
+        // The bare scan, the oracle, is exponential on these: short runs.
+        {"(\\w+\\s?)+$", "", std::string(14, 'w') + " w!", true},
+        {"(a|aa)+$", "", std::string(20, 'a') + "b", true},
+        {"(?:(\\w+\\s?)+!|[\\w\\s]+)$", "", "aaa aaa aaa", true},
+    };
+    for (const TryCase& t : kTries) {
+        Compiled re(t.pattern, t.options);
+        ASSERT_TRUE(re.ok) << t.pattern;
+        const std::string want = bareScan(re.state, t.subject, 0);
+        std::vector<int> tried;
+        for (int search = 0; search < 12; ++search) {
+            Planned run(re.state, t.subject);
+            const bool took = run.plan.shortTry;
+            const int r = zef::regexp::findFrom(&run.plan, run.plan.first);
+            EXPECT_EQ(r == 0 ? zef::test::renderCaptureArea(re.state) : "none", want) << t.pattern << " search " << search;
+            tried.push_back(took ? 1 : 0);
+            if (search == 0) {
+                // Within two calls a byte and a few, or the automaton.
+                EXPECT_TRUE(took) << t.pattern;
+                if (!t.ranOut) {
+                    EXPECT_LE(run.c.calls, t.subject.size() + 16) << t.pattern;
+                }
+                EXPECT_EQ(run.plan.automaton != nullptr, t.ranOut) << t.pattern;
+            }
+        }
+        int tries = 0;
+        for (const int k : tried) tries += k;
+        // Searches that keep running out try the matcher less and less
+        // often (of twelve, the 1st and the 9th; then 32 searches later);
+        // the others every time.
+        if (t.ranOut) {
+            EXPECT_EQ(tried[0] + tried[8], 2) << t.pattern;
+            EXPECT_EQ(tries, 2) << t.pattern;
+        } else {
+            EXPECT_EQ(tries, 12) << t.pattern;
         }
     }
 }
