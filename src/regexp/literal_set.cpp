@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "strings/ascii.h"
 #include "strings/kernels/select.h"
 
 namespace zef::regexp {
@@ -17,15 +18,20 @@ inline Zef8u upper(Zef8u b) { return (b >= 'a' && b <= 'z') ? static_cast<Zef8u>
 // Rounds up to a multiple of 8 so the next array starts aligned.
 inline std::size_t padded(std::size_t n) { return (n + 7) & ~static_cast<std::size_t>(7); }
 
-bool buildNibbles(const SetLiteral* lits, Zef32s n, LiteralSet* set) {
-    const Zef8u* bytes[kNibbleLiterals];
-    Zef32s lengths[kNibbleLiterals];
-    Zef8u folds[kNibbleLiterals];
+// The literals as the kernels' builders take them: parallel arrays.
+void splitLiterals(const SetLiteral* lits, Zef32s n, const Zef8u** bytes, Zef32s* lengths, Zef8u* folds) {
     for (Zef32s i = 0; i < n; ++i) {
         bytes[i] = lits[i].bytes;
         lengths[i] = lits[i].length;
         folds[i] = lits[i].fold ? 1 : 0;
     }
+}
+
+bool buildNibbles(const SetLiteral* lits, Zef32s n, LiteralSet* set) {
+    const Zef8u* bytes[kNibbleLiterals];
+    Zef32s lengths[kNibbleLiterals];
+    Zef8u folds[kNibbleLiterals];
+    splitLiterals(lits, n, bytes, lengths, folds);
     if (!zef::kernels::buildFewLiterals(bytes, lengths, folds, n, &set->few)) return false;
     set->kind = zefLiteralNibbles;
     set->maxPerPosition = n;
@@ -54,7 +60,9 @@ Zef32s scanNibbles(const LiteralSet* set, const Zef8u* src, Zef32s len, LiteralC
                 const Zef32s b = __builtin_ctz(buckets);
                 buckets &= buckets - 1;
                 for (Zef32s i = f.bucketFirst[b]; i >= 0; i = f.bucketNext[i])
-                    if (zef::kernels::fewLiteralAt(&f, i, src, len, hits[h].at)) out[count++] = {hits[h].at, i};
+                    if (zef::kernels::fewLiteralAt(&f, i, src, len, hits[h].at) &&
+                        beforeAllows(set->literals[i].before, src, hits[h].at))
+                        out[count++] = {hits[h].at, i};
             }
         }
         // Every window after n - width is too short for any literal.
@@ -65,8 +73,189 @@ Zef32s scanNibbles(const LiteralSet* set, const Zef8u* src, Zef32s len, LiteralC
 
 }  // namespace
 
+bool beforeAllows(Zef32s before, const Zef8u* src, Zef32s at) {
+    if (before != 1 && before != 2) return true;
+    const bool word = at > 0 && ascii::isWordByte(src[at - 1]);
+    return word == (before == 2);
+}
+
+// The shift-or filter's tables and what the comparisons need. A candidate
+// is compared only with those literals of its buckets whose first two bytes
+// hash as its own do (`pairs`, a bit per literal of the bucket, the case bit
+// of both bytes cleared so that either case of a letter hashes alike); each
+// such literal then by one masked compare of its first (up to) 8 bytes, the
+// case bit of each letter under folding set in both the subject word and
+// the literal's.
+struct ShiftOrRoom {
+    zef::kernels::FdrTables tables;
+    std::uint64_t pairs[zef::kernels::kFdrBuckets][256];
+    std::uint64_t head[kFdrLiterals];
+    std::uint64_t mask[kFdrLiterals];
+    std::uint64_t caseBits[kFdrLiterals];
+    // Bucket b's literals, in increasing order: order[bucketAt[b] .. bucketAt[b + 1]).
+    // Those from the 65th of a bucket on have no bit in `pairs` and are
+    // compared at each of the bucket's candidates.
+    std::int16_t bucketAt[zef::kernels::kFdrBuckets + 1];
+    std::int16_t order[kFdrLiterals];
+};
+
+// 64 bytes more than the tables, to align them in the room.
+static_assert(sizeof(ShiftOrRoom) + 64 <= kShiftOrRoom, "the shift-or filter's room");
+
+namespace {
+
+// The shift-or filter serves where its kernel is a vector one; elsewhere
+// the automaton is as fast.
+inline bool shiftOrServes(Zef32s n) { return n <= kFdrLiterals && zef::kernels::fdr().vector; }
+
+// The hash of two leading bytes, their case bits cleared.
+inline Zef32u pairHash(Zef32u two) { return (((two & 0xDFDFu) * 0x9E3779B1u) >> 24) & 255u; }
+
+bool buildShiftOr(const SetLiteral* lits, Zef32s n, void* room, std::size_t roomBytes, LiteralSet* set) {
+    if (roomBytes < kShiftOrRoom) return false;
+    for (Zef32s i = 0; i < n; ++i)
+        if (lits[i].length < 1) return false;
+    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(room);
+    at = (at + 63) & ~static_cast<std::uintptr_t>(63);
+    ShiftOrRoom* r = reinterpret_cast<ShiftOrRoom*>(at);
+    const Zef8u* bytes[kFdrLiterals];
+    Zef32s lengths[kFdrLiterals];
+    Zef8u folds[kFdrLiterals];
+    Zef8u bucket[kFdrLiterals];
+    Zef8u before[kFdrLiterals];
+    splitLiterals(lits, n, bytes, lengths, folds);
+    // The kernels' asks of the byte before are the sets' own.
+    static_assert(zef::kernels::kFdrBeforeNonWord == 1 && zef::kernels::kFdrBeforeWord == 2, "asks alike");
+    for (Zef32s i = 0; i < n; ++i)
+        before[i] = static_cast<Zef8u>(lits[i].before == 1 || lits[i].before == 2 ? lits[i].before : 0);
+    zef::kernels::assignFdrBuckets(lengths, before, n, bucket);
+    zef::kernels::buildFdrTables(bytes, lengths, folds, before, bucket, n, &r->tables);
+    std::memset(r->pairs, 0, sizeof r->pairs);
+    Zef32s sizes[zef::kernels::kFdrBuckets] = {};
+    for (Zef32s i = 0; i < n; ++i) ++sizes[bucket[i]];
+    r->bucketAt[0] = 0;
+    for (Zef32s b = 0; b < zef::kernels::kFdrBuckets; ++b)
+        r->bucketAt[b + 1] = static_cast<std::int16_t>(r->bucketAt[b] + sizes[b]);
+    Zef32s fill[zef::kernels::kFdrBuckets];
+    for (Zef32s b = 0; b < zef::kernels::kFdrBuckets; ++b) fill[b] = r->bucketAt[b];
+    for (Zef32s i = 0; i < n; ++i) {
+        const Zef32s b = bucket[i];
+        const Zef32s j = fill[b]++ - r->bucketAt[b];  // its place in the bucket
+        r->order[r->bucketAt[b] + j] = static_cast<std::int16_t>(i);
+        if (j < 64) {
+            const std::uint64_t bit = std::uint64_t{1} << j;
+            if (lengths[i] >= 2) {
+                r->pairs[b][pairHash(bytes[i][0] | (static_cast<Zef32u>(bytes[i][1]) << 8))] |= bit;
+            } else {
+                for (Zef32s h = 0; h < 256; ++h) r->pairs[b][h] |= bit;  // any byte may follow
+            }
+        }
+        std::uint64_t head = 0, mask = 0, caseBits = 0;
+        const Zef32s h = lengths[i] < 8 ? lengths[i] : 8;
+        for (Zef32s k = 0; k < h; ++k) {
+            const Zef8u c = bytes[i][k];
+            const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+            const Zef8u bit = folds[i] && letter ? 0x20 : 0;
+            head |= static_cast<std::uint64_t>(c | bit) << (8 * k);
+            mask |= std::uint64_t{0xFF} << (8 * k);
+            caseBits |= static_cast<std::uint64_t>(bit) << (8 * k);
+        }
+        r->head[i] = head;
+        r->mask[i] = mask;
+        r->caseBits[i] = caseBits;
+    }
+    // The most literals one start can give: those that are prefixes of one
+    // another, compared case-blind (a bound; case rules only lower it). Only
+    // literals with the same first byte can be: they are chained by it.
+    std::int16_t byFirst[256];
+    std::int16_t nextFirst[kFdrLiterals];
+    for (Zef32s c = 0; c < 256; ++c) byFirst[c] = -1;
+    for (Zef32s i = 0; i < n; ++i) {
+        const Zef8u c = upper(lits[i].bytes[0]);
+        nextFirst[i] = byFirst[c];
+        byFirst[c] = static_cast<std::int16_t>(i);
+    }
+    Zef32s most = 1;
+    for (Zef32s i = 0; i < n; ++i) {
+        Zef32s k = 0;
+        for (Zef32s j = byFirst[upper(lits[i].bytes[0])]; j >= 0; j = nextFirst[j]) {
+            if (lits[j].length > lits[i].length) continue;
+            Zef32s x = 0;
+            while (x < lits[j].length && upper(lits[j].bytes[x]) == upper(lits[i].bytes[x])) ++x;
+            k += x == lits[j].length;
+        }
+        if (k > most) most = k;
+    }
+    set->kind = zefLiteralShiftOr;
+    set->maxPerPosition = most;
+    set->shiftOr = r;
+    return true;
+}
+
+// Whether literal l lies whole at src[at, len), after a byte it accepts (a
+// bucket whose literals ask differently rules out no byte before).
+inline bool shiftOrAt(const ShiftOrRoom* r, const SetLiteral& lit, Zef32s l, const Zef8u* src, Zef32s len,
+                      Zef32s at) {
+    if (len - at < lit.length || !beforeAllows(lit.before, src, at)) return false;
+    const Zef8u* q = src + at;
+    if (len - at >= 8) {
+        std::uint64_t x;
+        std::memcpy(&x, q, 8);
+        if (((x | r->caseBits[l]) & r->mask[l]) != r->head[l]) return false;
+        if (lit.length <= 8) return true;
+        if (!lit.fold) return std::memcmp(q + 8, lit.bytes + 8, static_cast<size_t>(lit.length - 8)) == 0;
+        for (Zef32s k = 8; k < lit.length; ++k)
+            if (upper(q[k]) != upper(lit.bytes[k])) return false;
+        return true;
+    }
+    for (Zef32s k = 0; k < lit.length; ++k)
+        if (lit.fold ? upper(q[k]) != upper(lit.bytes[k]) : q[k] != lit.bytes[k]) return false;
+    return true;
+}
+
+Zef32s scanShiftOr(const LiteralSet* set, const Zef8u* src, Zef32s len, LiteralCursor* cur, LiteralHit* out,
+                   Zef32s cap) {
+    const zef::kernels::FdrScan kernel = zef::kernels::fdr().scan;
+    const ShiftOrRoom* r = set->shiftOr;
+    zef::kernels::FdrHit hits[256];
+    Zef32s count = 0;
+    while (cur->at < len && cap - count >= set->maxPerPosition) {
+        Zef32s want = (cap - count) / set->maxPerPosition;
+        if (want > 256) want = 256;
+        Zef32s next = len;
+        const Zef32s got = kernel(&r->tables, src, len, cur->at, hits, want, &next);
+        for (Zef32s h = 0; h < got; ++h) {
+            const Zef32s at = hits[h].at;
+            // At the last byte no literal of two bytes or more fits: all
+            // pass the pair test, and the comparison decides.
+            const Zef32u key = len - at >= 2 ? pairHash(src[at] | (static_cast<Zef32u>(src[at + 1]) << 8)) : 256u;
+            Zef32u buckets = hits[h].buckets;
+            while (buckets != 0) {
+                const Zef32s b = __builtin_ctz(buckets);
+                buckets &= buckets - 1;
+                const std::int16_t* order = r->order + r->bucketAt[b];
+                const Zef32s size = r->bucketAt[b + 1] - r->bucketAt[b];
+                std::uint64_t maybe = key < 256u ? r->pairs[b][key] : ~std::uint64_t{0} >> (size < 64 ? 64 - size : 0);
+                for (; maybe != 0; maybe &= maybe - 1) {
+                    const Zef32s i = order[__builtin_ctzll(maybe)];
+                    if (shiftOrAt(r, set->literals[i], i, src, len, at)) out[count++] = {at, i};
+                }
+                for (Zef32s j = 64; j < size; ++j) {
+                    const Zef32s i = order[j];
+                    if (shiftOrAt(r, set->literals[i], i, src, len, at)) out[count++] = {at, i};
+                }
+            }
+        }
+        cur->at = got < want ? len : next;
+    }
+    return count;
+}
+
+}  // namespace
+
 std::size_t literalSetRoom(const SetLiteral* lits, Zef32s n) {
     if (n <= kNibbleLiterals) return 0;
+    if (shiftOrServes(n)) return kShiftOrRoom;
     bool seen[256] = {};
     Zef32s classes = 1;
     Zef32s total = 0;
@@ -95,6 +284,7 @@ bool buildLiteralSet(const SetLiteral* lits, Zef32s n, void* room, std::size_t r
     set->count = n;
     if (n <= 0 || n > kSetLiteralsMax) return false;
     if (n <= kNibbleLiterals) return buildNibbles(lits, n, set);
+    if (shiftOrServes(n)) return buildShiftOr(lits, n, room, roomBytes, set);
     // Byte classes: every upper-cased byte a literal holds gets its own, all
     // other bytes share class 0, which no path of the automaton takes.
     std::int16_t classOfUpper[256];
@@ -251,7 +441,8 @@ inline Zef32s report(const LiteralSet* set, const Zef8u* src, std::size_t t, Zef
         for (Zef16u l = set->own[q]; l != kNone; l = set->sameEnd[l]) {
             const SetLiteral& lit = set->literals[l];
             const Zef32s start = i - lit.length + 1;
-            if (lit.fold || std::memcmp(src + start, lit.bytes, static_cast<size_t>(lit.length)) == 0)
+            if ((lit.fold || std::memcmp(src + start, lit.bytes, static_cast<size_t>(lit.length)) == 0) &&
+                beforeAllows(lit.before, src, start))
                 out[count++] = {start, l};
         }
     return count;
@@ -270,6 +461,7 @@ constexpr Zef32s kMostPiece = 2048;
 Zef32s scanLiteralSet(const LiteralSet* set, const Zef8u* src, Zef32s len, LiteralCursor* cur, LiteralHit* out,
                       Zef32s cap) {
     if (set->kind == zefLiteralNibbles) return scanNibbles(set, src, len, cur, out, cap);
+    if (set->kind == zefLiteralShiftOr) return scanShiftOr(set, src, len, cur, out, cap);
     const Zef16u* delta = set->delta;
     const Zef8u* classOf = set->classOf;
     const std::size_t loud = static_cast<std::size_t>(set->reportFrom);

@@ -245,12 +245,6 @@ bool readLiterals(LiteralReader* r, Zef32s k, Zef32s flags, Prefix p, Zef32s bou
 
 }  // namespace
 
-bool beforeAllows(Zef32s before, const Zef8u* src, Zef32s at) {
-    if (before == kBeforeAny) return true;
-    const bool word = at > 0 && ascii::isWordByte(src[at - 1]);
-    return word == (before == kBeforeWord);
-}
-
 Zef32s leadingLiterals(const ZefRegExpState* s, LeadingLiteral* out, Zef32s max) {
     if (s->magic != zefRegExpMagic || s->tokenCount <= 0) return 0;
     const ZefRegExpToken* t = zef::regexp::tokens(s);
@@ -285,6 +279,7 @@ constexpr Zef32s kHashSlots = 4096;
 constexpr std::uintptr_t kStackToSpare = 256 * 1024;
 
 static_assert(kLeadingLiteralsMax == kCandidateLists, "one start list per leading literal");
+static_assert(kShiftOrRoom <= kAutomatonRoom, "the shift-or filter's tables fit the pass's room");
 
 // The start lists of a pass outlive its frame: they are kept in the capture
 // records of the set's pattern objects above each pattern's capture count,
@@ -435,7 +430,7 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
         }
         const Zef32s after = literals + newLiterals;
         if (after > kGroupLiterals ||
-            (after > kNibbleLiterals && automatonRoom(after, newTotal, newClasses) > kAutomatonRoom))
+            (after > kFdrLiterals && automatonRoom(after, newTotal, newClasses) > kAutomatonRoom))
             break;
         std::memcpy(seen, newSeen, sizeof seen);
         classes = newClasses;
@@ -444,7 +439,7 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
             const Zef32u h = slotOfLiteral(f, lead[j]);
             if (f.hashed[h] < 0) {
                 std::memcpy(f.bytes[literals], lead[j].bytes, static_cast<size_t>(lead[j].length));
-                f.literals[literals] = {f.bytes[literals], lead[j].length, lead[j].fold};
+                f.literals[literals] = {f.bytes[literals], lead[j].length, lead[j].fold, lead[j].before};
                 f.before[literals] = static_cast<Zef8u>(lead[j].before);
                 f.listed[literals] = false;
                 f.hashed[h] = static_cast<std::int16_t>(literals++);
@@ -492,7 +487,9 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
                 continue;
             }
             f.occurs[l] = true;
-            if (f.openFrom[l] >= 0 || !beforeAllows(f.before[l], pSrc, f.hits[k].at)) continue;
+            // The pass reports only places whose byte before is what the
+            // literal asks.
+            if (f.openFrom[l] >= 0) continue;
             CandidateWriter& w = f.writer[l];
             if (candidateFits(&w, f.hits[k].at)) {
                 appendCandidate(&w, f.hits[k].at);

@@ -28,9 +28,6 @@ struct LeadingLiteral {
     Zef32s before;  // a StartBefore (start_analysis.h)
 };
 
-// Whether a match led by `l` can begin at src + at, as far as l.before tells.
-bool beforeAllows(Zef32s before, const Zef8u* src, Zef32s at);
-
 // The literals that begin every match of the compiled pattern `s`, as far as
 // its tokens show them, one per path: per top-level alternative, per
 // alternative of a group taken exactly once that leads (the last one reading

@@ -72,6 +72,12 @@ std::vector<FamilyTier<kernels::NibbleKernels>> runnableNibbleTiers() {
     return withSsse3(kernels::kSse2Nibble, kernels::kSsse3Nibble, kernels::kAvx2Nibble);
 }
 
+std::vector<FamilyTier<kernels::FdrKernels>> runnableFdrTiers() {
+    std::vector<FamilyTier<kernels::FdrKernels>> t{{"sse2", &kernels::kSse2Fdr}};
+    if (cpu::hasAvx512Vbmi()) t.push_back({"avx512vbmi", &kernels::kAvx512VbmiFdr});
+    return t;
+}
+
 std::vector<FamilyTier<kernels::FewKernels>> runnableFewTiers() {
     std::vector<FamilyTier<kernels::FewKernels>> t =
         withSsse3(kernels::kSse2Few, kernels::kSsse3Few, kernels::kAvx2Few);

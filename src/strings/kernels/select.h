@@ -51,6 +51,8 @@
 //   edit     replaceC_8u replaceC_16u             sse2   sse2
 //   utf      to16 to8                             sse2   avx2
 //   nibble   scan                                 sse2   avx2 (without AVX2 but with SSSE3: ssse3)
+//   fdr      scan                                 sse2   sse2 (with AVX-512 VBMI: avx512vbmi; only that
+//                                                        one is `vector`, worth a set's choosing)
 //   few      first                                sse2   avx2 (without AVX2 but with SSSE3: ssse3;
 //                                                        an avx512 form is built and tested, not
 //                                                        chosen), as fewKernelsFor (fewlit_kernels.h)
@@ -73,6 +75,7 @@
 #include "strings/kernels/case_kernels.h"
 #include "strings/kernels/compare_kernels.h"
 #include "strings/kernels/edit_kernels.h"
+#include "strings/kernels/fdr_kernels.h"
 #include "strings/kernels/fewlit_kernels.h"
 #include "strings/kernels/hash_kernels.h"
 #include "strings/kernels/nibble_kernels.h"
@@ -93,6 +96,7 @@ extern TrimKernels gTrim;
 extern EditKernels gEdit;
 extern UtfKernels gUtf;
 extern NibbleKernels gNibble;
+extern FdrKernels gFdr;
 extern FewKernels gFew;
 extern PatternKernels gPattern;
 extern ByteKernels gBytes;
@@ -114,6 +118,7 @@ inline const TrimKernels& trim() { return gTrim; }
 inline const EditKernels& edit() { return gEdit; }
 inline const UtfKernels& utf() { return gUtf; }
 inline const NibbleKernels& nibble() { return gNibble; }
+inline const FdrKernels& fdr() { return gFdr; }
 inline const FewKernels& few() { return gFew; }
 inline const PatternKernels& pattern() { return gPattern; }
 inline const ByteKernels& bytes() { return gBytes; }
