@@ -550,8 +550,10 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     if (rep.kind == zefTokRepeat) {
         // An item whose token tells a faster run than its bytes one by one
         // takes it; a search whose pattern has none (the plan's walk says)
-        // is spared the questions.
-        const Run run = c->tokenRuns ? tokenRun(c, i, x, p, end, in) : greedyRun(c, i, x, p, end, in);
+        // is spared the questions, and so is an item with a table, which
+        // only a plain byte runs faster without.
+        const bool byToken = c->tokenRuns && (in == nullptr || kind == zefTokChar);
+        const Run run = byToken ? tokenRun(c, i, x, p, end, in) : greedyRun(c, i, x, p, end, in);
         count = run.count;
         s = run.stop;
         if (i == c->runToken) noteRun(c, p, s, count);
