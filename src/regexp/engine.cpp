@@ -550,8 +550,10 @@ __attribute__((noinline)) int repeatItem(Zef32s i, Zef32s q, const Zef8u* p, Zef
     if (rep.kind == zefTokRepeat) {
         // An item whose token tells a faster run than its bytes one by one
         // takes it; a search whose pattern has none (the plan's walk says)
-        // is spared the questions.
-        const Run run = c->tokenRuns ? tokenRun(c, i, x, p, end, in) : greedyRun(c, i, x, p, end, in);
+        // is spared the questions, and so is an item with a table, which
+        // only a plain byte runs faster without.
+        const bool byToken = c->tokenRuns && (in == nullptr || kind == zefTokChar);
+        const Run run = byToken ? tokenRun(c, i, x, p, end, in) : greedyRun(c, i, x, p, end, in);
         count = run.count;
         s = run.stop;
         if (i == c->runToken) noteRun(c, p, s, count);
@@ -856,6 +858,15 @@ __attribute__((noinline)) Zef32s conditionalBranch(Zef32s o, Zef32s e, const Zef
     return bar + 1;
 }
 
+// Whether the group alternative beginning at token `start` cannot match in
+// this search (MatchContext::deadStarts): passing over it is what its
+// failure would do.
+inline bool deadAlternative(const MatchContext* c, Zef32s start) {
+    for (Zef32s k = 0; k < c->deadCount; ++k)
+        if (c->deadStarts[k] == start) return true;
+    return false;
+}
+
 // The alternatives loop of one iteration of group `o` starting at `p`: each
 // alternative runs into the group's end token, which goes on with the rest of
 // the pattern. Returns 0 on success; on failure the flags are those the body
@@ -869,7 +880,7 @@ int groupIteration(Zef32s o, Zef32s e, Zef32s first, const Zef8u* p, Zef32s left
     for (;;) {
         rec->inBody = 1;
         rec->retracted = 0;
-        if (goOn(start, p, left, c) == 0) return 0;
+        if (!deadAlternative(c, start) && goOn(start, p, left, c) == 0) return 0;
         rec->inBody = 0;
         if (rec->retracted) {
             ++rec->minLeft;
@@ -1450,6 +1461,7 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject, bool 
     c->tables = tables ? 1 : 0;
     c->tokenRuns = 1;  // until the plan knows better
     c->asciiSetCount = 0;
+    c->deadCount = 0;
     c->continuationCount = 0;
     c->runToken = -1;
     c->runStart = nullptr;

@@ -148,6 +148,11 @@ struct MatchContext {
     Zef32s tokenRuns;
     Zef32s asciiSetCount;
     AsciiItemSet asciiSets[kAsciiItemSets];
+    // Alternatives of groups that no attempt of this search can match (the
+    // start plan found none of the bytes they must consume from the first
+    // start on): their first tokens, which the group's iteration passes over.
+    Zef32s deadCount;
+    Zef32s deadStarts[4];
     Zef32s continuationCount;
     ContinuationSet continuations[kContinuationSets];
     // The repeated item whose run the matcher notes (Attempt::runToken, -1
