@@ -858,6 +858,15 @@ __attribute__((noinline)) Zef32s conditionalBranch(Zef32s o, Zef32s e, const Zef
     return bar + 1;
 }
 
+// Whether the group alternative beginning at token `start` cannot match in
+// this search (MatchContext::deadStarts): passing over it is what its
+// failure would do.
+inline bool deadAlternative(const MatchContext* c, Zef32s start) {
+    for (Zef32s k = 0; k < c->deadCount; ++k)
+        if (c->deadStarts[k] == start) return true;
+    return false;
+}
+
 // The alternatives loop of one iteration of group `o` starting at `p`: each
 // alternative runs into the group's end token, which goes on with the rest of
 // the pattern. Returns 0 on success; on failure the flags are those the body
@@ -871,7 +880,7 @@ int groupIteration(Zef32s o, Zef32s e, Zef32s first, const Zef8u* p, Zef32s left
     for (;;) {
         rec->inBody = 1;
         rec->retracted = 0;
-        if (goOn(start, p, left, c) == 0) return 0;
+        if (!deadAlternative(c, start) && goOn(start, p, left, c) == 0) return 0;
         rec->inBody = 0;
         if (rec->retracted) {
             ++rec->minLeft;
@@ -1118,7 +1127,6 @@ int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* 
     const Zef8u* p = start;
     const PathStep* step = c->path;
     const PathStep* const last = step + c->pathSteps;
-    const PathStep* const wordRun = c->pathWordRun >= 0 ? step + c->pathWordRun : nullptr;
     for (; step < last; ++step) {
         switch (step->op) {
             case kPathItem: {
@@ -1157,7 +1165,7 @@ int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* 
                     s = run.stop;
                 }
                 if (step->token == runToken) noteRun(c, p, s, count);
-                if (step == wordRun) c->wordRunEnd = s;
+                if (step->wordEnd) c->wordRunEnd = s;
                 if (count < m) return fail();
                 if (count > m && step->guard >= 0 && !backrefCannotBeginInRun(c, set ? set->in : nullptr, step->guard))
                     return kSinglePathUnknown;
@@ -1453,6 +1461,7 @@ void initContext(MatchContext* c, ZefRegExpState* s, const Zef8u* subject, bool 
     c->tables = tables ? 1 : 0;
     c->tokenRuns = 1;  // until the plan knows better
     c->asciiSetCount = 0;
+    c->deadCount = 0;
     c->continuationCount = 0;
     c->runToken = -1;
     c->runStart = nullptr;

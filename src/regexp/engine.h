@@ -79,6 +79,8 @@ struct PathStep {
     // after it (0 for none), steps of their own folded in.
     Zef32s enter;
     Zef32s leave;
+    // 1 for the leading word run (pathWordRun), whose end the walk notes.
+    Zef32s wordEnd;
 };
 constexpr Zef32s kPathSteps = 24;
 
@@ -146,6 +148,11 @@ struct MatchContext {
     Zef32s tokenRuns;
     Zef32s asciiSetCount;
     AsciiItemSet asciiSets[kAsciiItemSets];
+    // Alternatives of groups that no attempt of this search can match (the
+    // start plan found none of the bytes they must consume from the first
+    // start on): their first tokens, which the group's iteration passes over.
+    Zef32s deadCount;
+    Zef32s deadStarts[4];
     Zef32s continuationCount;
     ContinuationSet continuations[kContinuationSets];
     // The repeated item whose run the matcher notes (Attempt::runToken, -1

@@ -87,16 +87,16 @@ bool beforeAllows(Zef32s before, const Zef8u* src, Zef32s at) {
 // case bit of each letter under folding set in both the subject word and
 // the literal's.
 struct ShiftOrRoom {
-    zef::kernels::FdrTables tables;
-    std::uint64_t pairs[zef::kernels::kFdrBuckets][256];
-    std::uint64_t head[kFdrLiterals];
-    std::uint64_t mask[kFdrLiterals];
-    std::uint64_t caseBits[kFdrLiterals];
+    zef::kernels::ShiftOrTables tables;
+    std::uint64_t pairs[zef::kernels::kShiftOrBuckets][256];
+    std::uint64_t head[kShiftOrLiterals];
+    std::uint64_t mask[kShiftOrLiterals];
+    std::uint64_t caseBits[kShiftOrLiterals];
     // Bucket b's literals, in increasing order: order[bucketAt[b] .. bucketAt[b + 1]).
     // Those from the 65th of a bucket on have no bit in `pairs` and are
     // compared at each of the bucket's candidates.
-    std::int16_t bucketAt[zef::kernels::kFdrBuckets + 1];
-    std::int16_t order[kFdrLiterals];
+    std::int16_t bucketAt[zef::kernels::kShiftOrBuckets + 1];
+    std::int16_t order[kShiftOrLiterals];
 };
 
 // 64 bytes more than the tables, to align them in the room.
@@ -106,7 +106,7 @@ namespace {
 
 // The shift-or filter serves where its kernel is a vector one; elsewhere
 // the automaton is as fast.
-inline bool shiftOrServes(Zef32s n) { return n <= kFdrLiterals && zef::kernels::fdr().vector; }
+inline bool shiftOrServes(Zef32s n) { return n <= kShiftOrLiterals && zef::kernels::shiftOr().vector; }
 
 // The hash of two leading bytes, their case bits cleared.
 inline Zef32u pairHash(Zef32u two) { return (((two & 0xDFDFu) * 0x9E3779B1u) >> 24) & 255u; }
@@ -118,26 +118,26 @@ bool buildShiftOr(const SetLiteral* lits, Zef32s n, void* room, std::size_t room
     std::uintptr_t at = reinterpret_cast<std::uintptr_t>(room);
     at = (at + 63) & ~static_cast<std::uintptr_t>(63);
     ShiftOrRoom* r = reinterpret_cast<ShiftOrRoom*>(at);
-    const Zef8u* bytes[kFdrLiterals];
-    Zef32s lengths[kFdrLiterals];
-    Zef8u folds[kFdrLiterals];
-    Zef8u bucket[kFdrLiterals];
-    Zef8u before[kFdrLiterals];
+    const Zef8u* bytes[kShiftOrLiterals];
+    Zef32s lengths[kShiftOrLiterals];
+    Zef8u folds[kShiftOrLiterals];
+    Zef8u bucket[kShiftOrLiterals];
+    Zef8u before[kShiftOrLiterals];
     splitLiterals(lits, n, bytes, lengths, folds);
     // The kernels' asks of the byte before are the sets' own.
-    static_assert(zef::kernels::kFdrBeforeNonWord == 1 && zef::kernels::kFdrBeforeWord == 2, "asks alike");
+    static_assert(zef::kernels::kShiftOrBeforeNonWord == 1 && zef::kernels::kShiftOrBeforeWord == 2, "asks alike");
     for (Zef32s i = 0; i < n; ++i)
         before[i] = static_cast<Zef8u>(lits[i].before == 1 || lits[i].before == 2 ? lits[i].before : 0);
-    zef::kernels::assignFdrBuckets(lengths, before, n, bucket);
-    zef::kernels::buildFdrTables(bytes, lengths, folds, before, bucket, n, &r->tables);
+    zef::kernels::assignShiftOrBuckets(lengths, before, n, bucket);
+    zef::kernels::buildShiftOrTables(bytes, lengths, folds, before, bucket, n, &r->tables);
     std::memset(r->pairs, 0, sizeof r->pairs);
-    Zef32s sizes[zef::kernels::kFdrBuckets] = {};
+    Zef32s sizes[zef::kernels::kShiftOrBuckets] = {};
     for (Zef32s i = 0; i < n; ++i) ++sizes[bucket[i]];
     r->bucketAt[0] = 0;
-    for (Zef32s b = 0; b < zef::kernels::kFdrBuckets; ++b)
+    for (Zef32s b = 0; b < zef::kernels::kShiftOrBuckets; ++b)
         r->bucketAt[b + 1] = static_cast<std::int16_t>(r->bucketAt[b] + sizes[b]);
-    Zef32s fill[zef::kernels::kFdrBuckets];
-    for (Zef32s b = 0; b < zef::kernels::kFdrBuckets; ++b) fill[b] = r->bucketAt[b];
+    Zef32s fill[zef::kernels::kShiftOrBuckets];
+    for (Zef32s b = 0; b < zef::kernels::kShiftOrBuckets; ++b) fill[b] = r->bucketAt[b];
     for (Zef32s i = 0; i < n; ++i) {
         const Zef32s b = bucket[i];
         const Zef32s j = fill[b]++ - r->bucketAt[b];  // its place in the bucket
@@ -168,7 +168,7 @@ bool buildShiftOr(const SetLiteral* lits, Zef32s n, void* room, std::size_t room
     // another, compared case-blind (a bound; case rules only lower it). Only
     // literals with the same first byte can be: they are chained by it.
     std::int16_t byFirst[256];
-    std::int16_t nextFirst[kFdrLiterals];
+    std::int16_t nextFirst[kShiftOrLiterals];
     for (Zef32s c = 0; c < 256; ++c) byFirst[c] = -1;
     for (Zef32s i = 0; i < n; ++i) {
         const Zef8u c = upper(lits[i].bytes[0]);
@@ -215,9 +215,9 @@ inline bool shiftOrAt(const ShiftOrRoom* r, const SetLiteral& lit, Zef32s l, con
 
 Zef32s scanShiftOr(const LiteralSet* set, const Zef8u* src, Zef32s len, LiteralCursor* cur, LiteralHit* out,
                    Zef32s cap) {
-    const zef::kernels::FdrScan kernel = zef::kernels::fdr().scan;
+    const zef::kernels::ShiftOrScan kernel = zef::kernels::shiftOr().scan;
     const ShiftOrRoom* r = set->shiftOr;
-    zef::kernels::FdrHit hits[256];
+    zef::kernels::ShiftOrHit hits[256];
     Zef32s count = 0;
     while (cur->at < len && cap - count >= set->maxPerPosition) {
         Zef32s want = (cap - count) / set->maxPerPosition;

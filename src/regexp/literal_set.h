@@ -5,9 +5,9 @@
 // bytes of every window (strings/kernels/nibble_kernels.h) whose candidates
 // are checked against the literals of their buckets (the tables and buckets
 // of the few-literal search, strings/kernels/fewlit_kernels.h); up to
-// kFdrLiterals, where the processor has its vector kernel, into a bucketed
+// kShiftOrLiterals, where the processor has its vector kernel, into a bucketed
 // shift-or filter over hashed pairs of bytes at each of the literals' first
-// eight offsets (strings/kernels/fdr_kernels.h), whose candidates are
+// eight offsets (strings/kernels/shift_or_kernels.h), whose candidates are
 // checked against their buckets' literals, each by one masked 8-byte
 // compare; more literals go into an
 // Aho-Corasick automaton with one row of 16-bit transitions per state and
@@ -52,10 +52,10 @@ struct LiteralHit {
 };
 
 // Up to this many literals the nibble filter is used, then the shift-or
-// filter up to kFdrLiterals (where its kernel is a vector one), beyond it
+// filter up to kShiftOrLiterals (where its kernel is a vector one), beyond it
 // the automaton.
 constexpr Zef32s kNibbleLiterals = zef::kernels::kFewLiteralsMax;
-constexpr Zef32s kFdrLiterals = 256;
+constexpr Zef32s kShiftOrLiterals = 256;
 // Literals in one set: indices and automaton states are 16-bit.
 constexpr Zef32s kSetLiteralsMax = 4096;
 
@@ -100,7 +100,7 @@ bool beforeAllows(Zef32s before, const Zef8u* src, Zef32s at);
 // when states x classes would not fit the 16-bit row offsets.
 std::size_t automatonRoom(Zef32s count, Zef32s totalBytes, Zef32s classes);
 
-// The memory the shift-or filter needs (for up to kFdrLiterals literals).
+// The memory the shift-or filter needs (for up to kShiftOrLiterals literals).
 constexpr std::size_t kShiftOrRoom = 24 * 1024;
 
 // The memory buildLiteralSet needs for lits[0..n): 0 for the nibble filter.

@@ -430,7 +430,7 @@ __attribute__((noinline)) Zef32s passForGroup(const Zef8u* pSrc, Zef32s srcLen, 
         }
         const Zef32s after = literals + newLiterals;
         if (after > kGroupLiterals ||
-            (after > kFdrLiterals && automatonRoom(after, newTotal, newClasses) > kAutomatonRoom))
+            (after > kShiftOrLiterals && automatonRoom(after, newTotal, newClasses) > kAutomatonRoom))
             break;
         std::memcpy(seen, newSeen, sizeof seen);
         classes = newClasses;

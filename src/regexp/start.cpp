@@ -968,6 +968,53 @@ void requiredCut(StartPlan* plan, bool thorough) {
     if (last == nullptr || last < plan->lastStart) plan->lastStart = last;
 }
 
+// Group alternatives asked for their required bytes in one search.
+constexpr Zef32s kGroupAlternativesAsked = 8;
+
+// The same for the alternatives of groups: one whose bytes the subject
+// lacks from the first start on is passed over wherever the group is tried
+// (MatchContext::deadStarts). Not inside a lookbehind, whose body consumes
+// bytes before the start; nor the branches of a conditional, of which the
+// matcher takes one.
+void deadGroupAlternatives(StartPlan* plan, bool thorough) {
+    MatchContext* c = plan->c;
+    const ZefRegExpToken* t = c->tokens;
+    const Zef8u* const first = plan->first;
+    const Zef32s n = static_cast<Zef32s>(plan->end - first);
+    Zef32s asked = 0;
+    for (Zef32s o = 0; o < c->tokenCount && asked < kGroupAlternativesAsked; ++o) {
+        const Zef32u kind = t[o].kind;
+        if (kind == zefTokLookbehind || kind == zefTokNegLookbehind) {
+            if (t[o].arg2 < 0) return;
+            o += t[o].arg2 + 1;  // past the body (the loop steps over its end)
+            continue;
+        }
+        if (kind != zefTokCapture && kind != zefTokGroup && kind != zefTokFlagGroup) continue;
+        const Zef32s e = o + t[o].arg2 + 1;
+        if (t[o].arg2 < 0 || e >= c->tokenCount || t[e].kind != zefTokGroupEnd) return;
+        // The body begins with the options in effect before the group (its
+        // end restores them), or with a flag group's own.
+        Zef32s flags = kind == zefTokFlagGroup ? t[o].arg3 : t[e].arg2;
+        Zef32s start = o + 1;
+        for (;;) {
+            const Zef32s bar = nextBar(c, start, e, t[o].arg1);
+            if (asked++ == kGroupAlternativesAsked) return;
+            const RequiredBytes r = requiredBytes(c, start, bar < 0 ? e : bar, flags, thorough);
+            bool absent = false;
+            for (Zef32s j = 0; j < r.sets && !absent; ++j) {
+                Zef32s q = -1;
+                zef::impl::zefsFindRevCAny_8u(first, n, r.list[j], r.count[j], &q);
+                absent = q < 0;
+            }
+            if (absent && c->deadCount < static_cast<Zef32s>(sizeof c->deadStarts / sizeof c->deadStarts[0]))
+                c->deadStarts[c->deadCount++] = start;
+            if (bar < 0) break;
+            flags = t[bar].arg2;
+            start = bar + 1;
+        }
+    }
+}
+
 }  // namespace
 
 void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const Zef8u* end,
@@ -1039,6 +1086,7 @@ void planStarts(StartPlan* plan, MatchContext* c, const ZefRegExpState* s, const
     if (longSubject ? risk != kRiskLinear : risk == kRiskExponential) {
         requiredCut(plan, longSubject);
         if (plan->lastStart == nullptr) return;
+        deadGroupAlternatives(plan, longSubject);
         if (plan->dead != 0) risk = backtrackRisk(c, plan->dead);
     }
 

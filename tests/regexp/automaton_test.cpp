@@ -276,7 +276,9 @@ TEST(Automaton, ShortSubjectsTryTheMatcherFirst) {
         // The bare scan, the oracle, is exponential on these: short runs.
         {"(\\w+\\s?)+$", "", std::string(14, 'w') + " w!", true},
         {"(a|aa)+$", "", std::string(20, 'a') + "b", true},
-        {"(?:(\\w+\\s?)+!|[\\w\\s]+)$", "", "aaa aaa aaa", true},
+        // Without a ! the group's first alternative is passed over.
+        {"(?:(\\w+\\s?)+!|[\\w\\s]+)$", "", "aaa aaa aaa", false},
+        {"(?:(\\w+\\s?)+!|[\\w\\s]+)$", "", "!aaa aaa aaa", true},
     };
     for (const TryCase& t : kTries) {
         Compiled re(t.pattern, t.options);

@@ -122,7 +122,7 @@ TEST(LiteralSet, CaseRulesOfEachLiteral) {
                                 folds[i], 0});
         Built b;
         ASSERT_TRUE(build(lits, &b));
-        const bool shiftOr = copies == 8 && zef::kernels::fdr().vector;
+        const bool shiftOr = copies == 8 && zef::kernels::shiftOr().vector;
         EXPECT_EQ(b.set.kind, copies == 1 ? zef::regexp::zefLiteralNibbles
                               : shiftOr   ? zef::regexp::zefLiteralShiftOr
                                           : zef::regexp::zefLiteralAutomaton);

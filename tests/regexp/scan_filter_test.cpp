@@ -258,6 +258,12 @@ const zef::test::SearchCase kRequiredSearches[] = {
      "both alternatives live (a global search gives the groups only)"},
     {"(?:(\\w+\\s?)+!|[\\w\\s]+)$", "", zefRegExpFormatUtf8, "aaa aaa aaa", "0+11 -",
      "a group alternative without its byte, inside the top level"},
+    {"((x)|a)*[bc]", "", zefRegExpFormatUtf8, "aaac", "0+4 2+1 -",
+     "in a repeated group: its capture stays unset"},
+    {"((x)|a)*[bc]", "", zefRegExpFormatUtf8, "axac", "0+4 2+1 1+1", "but not where the byte is there"},
+    {"q(?<=(?:zq|yq))(a|a)*", "", zefRegExpFormatUtf8, "zqaa", "1+3 3+1",
+     "a lookbehind's alternatives read before the first start, which the leading literal moved"},
+    {"(?i:(?:X|b)+)(a|a)*c", "", zefRegExpFormatUtf8, "xaac", "0+4 2+1", "a flag group's options reach its alternatives"},
 };
 
 TEST(RequiredBytes, SearchesAtTheEdges) {

@@ -72,9 +72,9 @@ std::vector<FamilyTier<kernels::NibbleKernels>> runnableNibbleTiers() {
     return withSsse3(kernels::kSse2Nibble, kernels::kSsse3Nibble, kernels::kAvx2Nibble);
 }
 
-std::vector<FamilyTier<kernels::FdrKernels>> runnableFdrTiers() {
-    std::vector<FamilyTier<kernels::FdrKernels>> t{{"sse2", &kernels::kSse2Fdr}};
-    if (cpu::hasAvx512Vbmi()) t.push_back({"avx512vbmi", &kernels::kAvx512VbmiFdr});
+std::vector<FamilyTier<kernels::ShiftOrKernels>> runnableShiftOrTiers() {
+    std::vector<FamilyTier<kernels::ShiftOrKernels>> t{{"sse2", &kernels::kSse2ShiftOr}};
+    if (cpu::hasAvx512Vbmi()) t.push_back({"avx512vbmi", &kernels::kAvx512VbmiShiftOr});
     return t;
 }
 

@@ -47,7 +47,7 @@ std::vector<FamilyTier<kernels::SearchKernels>> runnableSearchTiers();
 std::vector<FamilyTier<kernels::TrimKernels>> runnableTrimTiers();
 std::vector<FamilyTier<kernels::NibbleKernels>> runnableNibbleTiers();
 // The shift-or filter of the multi-literal search: SSE2 and AVX-512 VBMI.
-std::vector<FamilyTier<kernels::FdrKernels>> runnableFdrTiers();
+std::vector<FamilyTier<kernels::ShiftOrKernels>> runnableShiftOrTiers();
 // The few-literal search: SSE2, SSSE3, AVX2 and AVX-512, as the processor runs them.
 std::vector<FamilyTier<kernels::FewKernels>> runnableFewTiers();
 

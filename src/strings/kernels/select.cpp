@@ -98,7 +98,7 @@ __attribute__((constructor)) void chooseKernels() {
     }
     gSearch = f.avx512 ? withAvx512Substrings(withAvx512Elements(kAvx2Search)) : kAvx2Search;
     if (f.avx512vbmi) gSearch = withAvx512Sets(gSearch);
-    if (f.avx512vbmi) gFdr = kAvx512VbmiFdr;
+    if (f.avx512vbmi) gShiftOr = kAvx512VbmiShiftOr;
     gCompare = f.avx512 ? kAvx512Compare : kAvx2Compare;
     gHash = kAvx2Hash;
     gCase = kAvx2Case;

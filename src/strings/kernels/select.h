@@ -51,7 +51,7 @@
 //   edit     replaceC_8u replaceC_16u             sse2   sse2
 //   utf      to16 to8                             sse2   avx2
 //   nibble   scan                                 sse2   avx2 (without AVX2 but with SSSE3: ssse3)
-//   fdr      scan                                 sse2   sse2 (with AVX-512 VBMI: avx512vbmi; only that
+//   shiftOr      scan                                 sse2   sse2 (with AVX-512 VBMI: avx512vbmi; only that
 //                                                        one is `vector`, worth a set's choosing)
 //   few      first                                sse2   avx2 (without AVX2 but with SSSE3: ssse3;
 //                                                        an avx512 form is built and tested, not
@@ -75,7 +75,7 @@
 #include "strings/kernels/case_kernels.h"
 #include "strings/kernels/compare_kernels.h"
 #include "strings/kernels/edit_kernels.h"
-#include "strings/kernels/fdr_kernels.h"
+#include "strings/kernels/shift_or_kernels.h"
 #include "strings/kernels/fewlit_kernels.h"
 #include "strings/kernels/hash_kernels.h"
 #include "strings/kernels/nibble_kernels.h"
@@ -96,7 +96,7 @@ extern TrimKernels gTrim;
 extern EditKernels gEdit;
 extern UtfKernels gUtf;
 extern NibbleKernels gNibble;
-extern FdrKernels gFdr;
+extern ShiftOrKernels gShiftOr;
 extern FewKernels gFew;
 extern PatternKernels gPattern;
 extern ByteKernels gBytes;
@@ -118,7 +118,7 @@ inline const TrimKernels& trim() { return gTrim; }
 inline const EditKernels& edit() { return gEdit; }
 inline const UtfKernels& utf() { return gUtf; }
 inline const NibbleKernels& nibble() { return gNibble; }
-inline const FdrKernels& fdr() { return gFdr; }
+inline const ShiftOrKernels& shiftOr() { return gShiftOr; }
 inline const FewKernels& few() { return gFew; }
 inline const PatternKernels& pattern() { return gPattern; }
 inline const ByteKernels& bytes() { return gBytes; }

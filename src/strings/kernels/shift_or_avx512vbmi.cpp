@@ -1,5 +1,5 @@
-// src/strings/kernels/fdr_avx512vbmi.cpp: the shift-or filter 64 starts at a
-// time (see fdr_kernels.h): each offset's 128-byte table is two vectors, and
+// src/strings/kernels/shift_or_avx512vbmi.cpp: the shift-or filter 64 starts at a
+// time (see shift_or_kernels.h): each offset's 128-byte table is two vectors, and
 // one two-table byte permute (vpermi2b, which takes the low seven bits of
 // each index byte) looks the windows of 64 starts up; the windows' hash is
 // two byte adds and an XOR of the vectors loaded at the offset and the one
@@ -18,23 +18,23 @@
 #include <cstdint>
 #include <cstring>
 
-#include "strings/kernels/fdr_kernels.h"
+#include "strings/kernels/shift_or_kernels.h"
 
 namespace zef::avx512vbmi {
 
 namespace {
 
-using kernels::FdrHit;
-using kernels::FdrTables;
-using kernels::kFdrSpan;
+using kernels::ShiftOrHit;
+using kernels::ShiftOrTables;
+using kernels::kShiftOrSpan;
 
 constexpr Zef32s kLanes = 64;
-constexpr Zef32s kReach = kLanes + kFdrSpan - 1;  // bytes one vector of starts reads from its first
+constexpr Zef32s kReach = kLanes + kShiftOrSpan - 1;  // bytes one vector of starts reads from its first
 
 struct Tables {
-    __m512i lo[kFdrSpan], hi[kFdrSpan], beforeLo, beforeHi, beforeHigh;
-    explicit Tables(const FdrTables* t) {
-        for (Zef32s k = 0; k < kFdrSpan; ++k) {
+    __m512i lo[kShiftOrSpan], hi[kShiftOrSpan], beforeLo, beforeHi, beforeHigh;
+    explicit Tables(const ShiftOrTables* t) {
+        for (Zef32s k = 0; k < kShiftOrSpan; ++k) {
             lo[k] = _mm512_loadu_si512(t->ruled[k]);
             hi[k] = _mm512_loadu_si512(t->ruled[k] + 64);
         }
@@ -50,7 +50,7 @@ struct Tables {
                                          _mm512_movepi8_mask(prior), beforeHigh);
         __m512i before = _mm512_loadu_si512(q);
         r = _mm512_or_si512(r, _mm512_permutex2var_epi8(lo[0], before, hi[0]));
-        for (Zef32s k = 1; k < kFdrSpan; ++k) {
+        for (Zef32s k = 1; k < kShiftOrSpan; ++k) {
             const __m512i at = _mm512_loadu_si512(q + k);
             __m512i b2 = _mm512_add_epi8(before, before);
             b2 = _mm512_add_epi8(b2, b2);
@@ -68,7 +68,7 @@ inline std::uint64_t upTo(Zef32s last, Zef32s base) {
 
 // The open lanes of r (bit j: start base + j) into out; false when out
 // filled up first, with *pNext at the first start not written.
-inline bool emit(__m512i r, std::uint64_t lanes, Zef32s base, FdrHit* out, Zef32s* count, Zef32s cap,
+inline bool emit(__m512i r, std::uint64_t lanes, Zef32s base, ShiftOrHit* out, Zef32s* count, Zef32s cap,
                  Zef32s* pNext) {
     alignas(64) Zef8u bits[kLanes];
     _mm512_store_si512(bits, r);
@@ -89,7 +89,7 @@ inline std::uint64_t openLanes(__m512i r) {
 
 }  // namespace
 
-Zef32s fdrScan(const FdrTables* t, const Zef8u* p, Zef32s n, Zef32s from, FdrHit* out, Zef32s cap,
+Zef32s shiftOrScan(const ShiftOrTables* t, const Zef8u* p, Zef32s n, Zef32s from, ShiftOrHit* out, Zef32s cap,
                Zef32s* pNext) {
     const Zef32s last = n - t->shortest;
     Zef32s count = 0;
@@ -115,7 +115,7 @@ Zef32s fdrScan(const FdrTables* t, const Zef8u* p, Zef32s n, Zef32s from, FdrHit
     // Fewer than kReach starts are left (fewer bytes, or fewer than a vector
     // before the last): two vectors of them on a zero-padded copy, which
     // holds all the bytes they read, from the one before the first on.
-    alignas(64) Zef8u tail[1 + 2 * kLanes + kFdrSpan] = {};
+    alignas(64) Zef8u tail[1 + 2 * kLanes + kShiftOrSpan] = {};
     const Zef32s have = n - i + 1;
     std::memcpy(tail, p + i - 1, static_cast<std::size_t>(have < static_cast<Zef32s>(sizeof tail) ? have : sizeof tail));
     for (Zef32s q = 1; i <= last; i += kLanes, q += kLanes) {
@@ -130,6 +130,6 @@ Zef32s fdrScan(const FdrTables* t, const Zef8u* p, Zef32s n, Zef32s from, FdrHit
 
 namespace zef::kernels {
 
-constexpr FdrKernels kAvx512VbmiFdr = {avx512vbmi::fdrScan, true};
+constexpr ShiftOrKernels kAvx512VbmiShiftOr = {avx512vbmi::shiftOrScan, true};
 
 }  // namespace zef::kernels

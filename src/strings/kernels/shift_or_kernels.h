@@ -1,9 +1,9 @@
-// src/strings/kernels/fdr_kernels.h: the bucketed shift-or filter of the
+// src/strings/kernels/shift_or_kernels.h: the bucketed shift-or filter of the
 // multi-literal search (src/regexp/literal_set.cpp) for tens to a few
 // hundred short literals, one kernel per tier; select.h picks one.
 //
 // Each literal goes into one of eight buckets, and only its first (up to)
-// kFdrSpan bytes are looked at. For each offset k of a start there is a table
+// kShiftOrSpan bytes are looked at. For each offset k of a start there is a table
 // of 128 bytes, indexed by a 7-bit hash of the window the offset sees: at
 // offset 0 the byte itself, further on the byte and the one before it,
 // ((before << 2) ^ byte) & 127. Bit b of an entry is set when no literal of
@@ -42,7 +42,7 @@
 // [p, p + n): the last starts run on a copy of the subject's end padded with
 // zero bytes; a window that reads padding belongs to a start whose literal
 // would not fit, which the comparison rejects.
-// Tested by tests/strings/fdr_test.cpp.
+// Tested by tests/strings/shift_or_test.cpp.
 #pragma once
 
 #include <cstdint>
@@ -51,36 +51,36 @@
 
 namespace zef::kernels {
 
-constexpr Zef32s kFdrSpan = 8;  // leading bytes of a literal the filter looks at
-constexpr Zef32s kFdrBuckets = 8;
-constexpr Zef32s kFdrWindows = 128;         // hashed window values per offset
-constexpr Zef32s kFdrMostLiterals = 1024;  // the most assignFdrBuckets sorts
+constexpr Zef32s kShiftOrSpan = 8;  // leading bytes of a literal the filter looks at
+constexpr Zef32s kShiftOrBuckets = 8;
+constexpr Zef32s kShiftOrWindows = 128;         // hashed window values per offset
+constexpr Zef32s kShiftOrMostLiterals = 1024;  // the most assignShiftOrBuckets sorts
 
 // What a literal asks of the byte before it.
-enum FdrBefore : Zef8u { kFdrBeforeAny = 0, kFdrBeforeNonWord = 1, kFdrBeforeWord = 2 };
+enum ShiftOrBefore : Zef8u { kShiftOrBeforeAny = 0, kShiftOrBeforeNonWord = 1, kShiftOrBeforeWord = 2 };
 
-struct FdrTables {
-    alignas(64) Zef8u ruled[kFdrSpan][kFdrWindows];  // buckets ruled out, by offset and window
-    alignas(64) Zef8u before[kFdrWindows];           // and by the ASCII byte before the start
+struct ShiftOrTables {
+    alignas(64) Zef8u ruled[kShiftOrSpan][kShiftOrWindows];  // buckets ruled out, by offset and window
+    alignas(64) Zef8u before[kShiftOrWindows];           // and by the ASCII byte before the start
     Zef8u beforeHigh;                                // by a byte before from 0x80 on
     Zef32s shortest;  // the shortest literal: later starts are not reported
 };
 
 // The window of offset k >= 1, from the byte before and the byte itself.
-inline Zef32u fdrWindow(Zef8u before, Zef8u byte) {
-    return ((static_cast<Zef32u>(before) << 2) ^ byte) & (kFdrWindows - 1);
+inline Zef32u shiftOrWindow(Zef8u before, Zef8u byte) {
+    return ((static_cast<Zef32u>(before) << 2) ^ byte) & (kShiftOrWindows - 1);
 }
 
-// The buckets ruled out at the start q (q[-1 .. kFdrSpan - 1] readable).
-inline Zef32u fdrRuledAt(const FdrTables* t, const Zef8u* q) {
+// The buckets ruled out at the start q (q[-1 .. kShiftOrSpan - 1] readable).
+inline Zef32u shiftOrRuledAt(const ShiftOrTables* t, const Zef8u* q) {
     Zef32u r = q[-1] < 0x80 ? t->before[q[-1]] : t->beforeHigh;
-    r |= t->ruled[0][q[0] & (kFdrWindows - 1)];
-    for (Zef32s k = 1; k < kFdrSpan; ++k) r |= t->ruled[k][fdrWindow(q[k - 1], q[k])];
+    r |= t->ruled[0][q[0] & (kShiftOrWindows - 1)];
+    for (Zef32s k = 1; k < kShiftOrSpan; ++k) r |= t->ruled[k][shiftOrWindow(q[k - 1], q[k])];
     return r;
 }
 
 // One start that some bucket did not rule out, and those buckets' bits.
-struct FdrHit {
+struct ShiftOrHit {
     Zef32s at;
     Zef32u buckets;
 };
@@ -90,40 +90,40 @@ struct FdrHit {
 // (>= 1) hits to `out` and returns their number. *pNext receives the start
 // to go on from when the batch filled up (every start before it looked at),
 // n when all were.
-using FdrScan = Zef32s (*)(const FdrTables* t, const Zef8u* p, Zef32s n, Zef32s from, FdrHit* out, Zef32s cap,
+using ShiftOrScan = Zef32s (*)(const ShiftOrTables* t, const Zef8u* p, Zef32s n, Zef32s from, ShiftOrHit* out, Zef32s cap,
                            Zef32s* pNext);
 
-// Sorts literals k < n (1 <= n <= kFdrMostLiterals, lengths >= 1, before[k]
-// an FdrBefore) into buckets by what they ask of the byte before and by
+// Sorts literals k < n (1 <= n <= kShiftOrMostLiterals, lengths >= 1, before[k]
+// an ShiftOrBefore) into buckets by what they ask of the byte before and by
 // length: a bucket's shortest literal decides how many offsets it can rule
 // out, and the more literals share a bucket the more windows each offset
 // admits, so the runs of the literals in that order are cut where the
 // expected candidates (and their comparisons) come out fewest.
-void assignFdrBuckets(const Zef32s* length, const Zef8u* before, Zef32s n, Zef8u* bucket);
+void assignShiftOrBuckets(const Zef32s* length, const Zef8u* before, Zef32s n, Zef8u* bucket);
 
 // Fills t from literals k < n (each of length >= 1, in bucket bucket[k] <
-// kFdrBuckets; fold[k]: ASCII letters match in either case; before[k]: an
-// FdrBefore).
-void buildFdrTables(const Zef8u* const* bytes, const Zef32s* length, const Zef8u* fold, const Zef8u* before,
-                    const Zef8u* bucket, Zef32s n, FdrTables* t);
+// kShiftOrBuckets; fold[k]: ASCII letters match in either case; before[k]: an
+// ShiftOrBefore).
+void buildShiftOrTables(const Zef8u* const* bytes, const Zef32s* length, const Zef8u* fold, const Zef8u* before,
+                    const Zef8u* bucket, Zef32s n, ShiftOrTables* t);
 
-struct FdrKernels {
-    FdrScan scan;
+struct ShiftOrKernels {
+    ShiftOrScan scan;
     bool vector;  // faster than the automaton's pass: worth choosing
 };
 
-extern const FdrKernels kSse2Fdr;
-extern const FdrKernels kAvx512VbmiFdr;
+extern const ShiftOrKernels kSse2ShiftOr;
+extern const ShiftOrKernels kAvx512VbmiShiftOr;
 
 }  // namespace zef::kernels
 
-#define ZEF_FDR_KERNEL                                                                                          \
-    Zef32s fdrScan(const kernels::FdrTables* t, const Zef8u* p, Zef32s n, Zef32s from, kernels::FdrHit* out, \
+#define ZEF_SHIFT_OR_KERNEL                                                                                          \
+    Zef32s shiftOrScan(const kernels::ShiftOrTables* t, const Zef8u* p, Zef32s n, Zef32s from, kernels::ShiftOrHit* out, \
                    Zef32s cap, Zef32s* pNext);
 namespace zef::sse2 {
-ZEF_FDR_KERNEL
+ZEF_SHIFT_OR_KERNEL
 }
 namespace zef::avx512vbmi {
-ZEF_FDR_KERNEL
+ZEF_SHIFT_OR_KERNEL
 }
-#undef ZEF_FDR_KERNEL
+#undef ZEF_SHIFT_OR_KERNEL

@@ -1,8 +1,8 @@
-// src/strings/kernels/fdr_build.cpp: the shift-or filter's tables and
-// buckets (fdr_kernels.h), shared by every tier.
+// src/strings/kernels/shift_or_build.cpp: the shift-or filter's tables and
+// buckets (shift_or_kernels.h), shared by every tier.
 #include <cstring>
 
-#include "strings/kernels/fdr_kernels.h"
+#include "strings/kernels/shift_or_kernels.h"
 
 #include "strings/ascii.h"
 
@@ -10,7 +10,7 @@ namespace zef::kernels {
 
 namespace {
 
-inline Zef32s spanOf(Zef32s length) { return length < kFdrSpan ? length : kFdrSpan; }
+inline Zef32s spanOf(Zef32s length) { return length < kShiftOrSpan ? length : kShiftOrSpan; }
 
 // The expected share of starts a bucket of `count` literals whose shortest
 // looks at `span` bytes lets through, times the comparisons each costs. A
@@ -27,15 +27,15 @@ double bucketCost(Zef32s count, Zef32s span) {
 
 }  // namespace
 
-void assignFdrBuckets(const Zef32s* length, const Zef8u* before, Zef32s n, Zef8u* bucket) {
-    if (n > kFdrMostLiterals) {  // beyond any set the filter serves: one bucket for all
+void assignShiftOrBuckets(const Zef32s* length, const Zef8u* before, Zef32s n, Zef8u* bucket) {
+    if (n > kShiftOrMostLiterals) {  // beyond any set the filter serves: one bucket for all
         for (Zef32s i = 0; i < n; ++i) bucket[i] = 0;
         return;
     }
     // Literal indices by what they ask of the byte before, then by span (a
     // counting sort on the pair's key).
-    constexpr Zef32s kKeys = 3 * kFdrSpan;
-    auto keyOf = [&](Zef32s i) { return (before[i] > kFdrBeforeWord ? 0 : before[i]) * kFdrSpan + spanOf(length[i]) - 1; };
+    constexpr Zef32s kKeys = 3 * kShiftOrSpan;
+    auto keyOf = [&](Zef32s i) { return (before[i] > kShiftOrBeforeWord ? 0 : before[i]) * kShiftOrSpan + spanOf(length[i]) - 1; };
     Zef32s first[kKeys + 1] = {};
     for (Zef32s i = 0; i < n; ++i) ++first[keyOf(i) + 1];
     for (Zef32s key = 1; key <= kKeys; ++key) first[key] += first[key - 1];
@@ -47,16 +47,16 @@ void assignFdrBuckets(const Zef32s* length, const Zef8u* before, Zef32s n, Zef8u
     } groups[kKeys];
     Zef32s g = 0;
     for (Zef32s key = 0; key < kKeys; ++key)
-        if (first[key + 1] > first[key]) groups[g++] = {key % kFdrSpan + 1, first[key + 1] - first[key]};
+        if (first[key + 1] > first[key]) groups[g++] = {key % kShiftOrSpan + 1, first[key + 1] - first[key]};
     // best[j][b]: the least cost of groups j.. in b buckets; a group may take
     // several buckets (its literals split evenly) or share one with the
     // groups after it.
     constexpr double kNever = 1e300;
-    double best[kKeys + 1][kFdrBuckets + 1];
-    Zef32s choiceEnd[kKeys + 1][kFdrBuckets + 1], choiceSplit[kKeys + 1][kFdrBuckets + 1];
-    for (Zef32s b = 0; b <= kFdrBuckets; ++b) best[g][b] = 0;
+    double best[kKeys + 1][kShiftOrBuckets + 1];
+    Zef32s choiceEnd[kKeys + 1][kShiftOrBuckets + 1], choiceSplit[kKeys + 1][kShiftOrBuckets + 1];
+    for (Zef32s b = 0; b <= kShiftOrBuckets; ++b) best[g][b] = 0;
     for (Zef32s j = g - 1; j >= 0; --j)
-        for (Zef32s b = 0; b <= kFdrBuckets; ++b) {
+        for (Zef32s b = 0; b <= kShiftOrBuckets; ++b) {
             best[j][b] = kNever;
             choiceEnd[j][b] = choiceSplit[j][b] = 0;
             Zef32s count = 0;
@@ -75,11 +75,11 @@ void assignFdrBuckets(const Zef32s* length, const Zef8u* before, Zef32s n, Zef8u
             }
         }
     // Hand the buckets out along the choices, literals in order of span.
-    Zef32s sorted[kFdrMostLiterals];
+    Zef32s sorted[kShiftOrMostLiterals];
     Zef32s at[kKeys + 1];
     std::memcpy(at, first, sizeof at);
     for (Zef32s i = 0; i < n; ++i) sorted[at[keyOf(i)]++] = i;
-    Zef32s next = 0, nextBucket = 0, b = kFdrBuckets;
+    Zef32s next = 0, nextBucket = 0, b = kShiftOrBuckets;
     for (Zef32s j = 0; j < g;) {
         const Zef32s e = choiceEnd[j][b], k = choiceSplit[j][b];
         Zef32s count = 0;
@@ -92,18 +92,18 @@ void assignFdrBuckets(const Zef32s* length, const Zef8u* before, Zef32s n, Zef8u
     }
 }
 
-void buildFdrTables(const Zef8u* const* bytes, const Zef32s* length, const Zef8u* fold, const Zef8u* before,
-                    const Zef8u* bucket, Zef32s n, FdrTables* t) {
+void buildShiftOrTables(const Zef8u* const* bytes, const Zef32s* length, const Zef8u* fold, const Zef8u* before,
+                    const Zef8u* bucket, Zef32s n, ShiftOrTables* t) {
     std::memset(t->ruled, 0xFF, sizeof t->ruled);
-    Zef8u asks[kFdrBuckets] = {};  // per bucket: bit a for a literal asking a (any, non-word, word)
-    Zef8u open[kFdrSpan] = {};  // per offset: buckets with a literal too short to reach it
+    Zef8u asks[kShiftOrBuckets] = {};  // per bucket: bit a for a literal asking a (any, non-word, word)
+    Zef8u open[kShiftOrSpan] = {};  // per offset: buckets with a literal too short to reach it
     Zef32s shortest = length[0];
     for (Zef32s i = 0; i < n; ++i) {
         if (length[i] < shortest) shortest = length[i];
         const Zef32s span = spanOf(length[i]);
         const Zef8u clear = static_cast<Zef8u>(~(1u << bucket[i]));
-        asks[bucket[i]] = static_cast<Zef8u>(asks[bucket[i]] | 1u << (before[i] > kFdrBeforeWord ? 0 : before[i]));
-        for (Zef32s k = span; k < kFdrSpan; ++k) open[k] = static_cast<Zef8u>(open[k] | ~clear);
+        asks[bucket[i]] = static_cast<Zef8u>(asks[bucket[i]] | 1u << (before[i] > kShiftOrBeforeWord ? 0 : before[i]));
+        for (Zef32s k = span; k < kShiftOrSpan; ++k) open[k] = static_cast<Zef8u>(open[k] | ~clear);
         for (Zef32s k = 0; k < span; ++k) {
             const Zef8u c = bytes[i][k];
             Zef8u forms[2] = {c, c};
@@ -111,7 +111,7 @@ void buildFdrTables(const Zef8u* const* bytes, const Zef32s* length, const Zef8u
             if (fold && fold[i] && letter) forms[1] = static_cast<Zef8u>(c ^ 0x20);
             // The case of the byte before does not reach the hash.
             for (const Zef8u x : forms) {
-                const Zef32u w = k == 0 ? (x & (kFdrWindows - 1)) : fdrWindow(bytes[i][k - 1], x);
+                const Zef32u w = k == 0 ? (x & (kShiftOrWindows - 1)) : shiftOrWindow(bytes[i][k - 1], x);
                 t->ruled[k][w] &= clear;
             }
         }
@@ -121,15 +121,15 @@ void buildFdrTables(const Zef8u* const* bytes, const Zef32s* length, const Zef8u
     // 0x80 on are non-word bytes), after a non-word byte when all want a
     // word byte.
     Zef8u afterWord = 0, afterOther = 0;
-    for (Zef32s b = 0; b < kFdrBuckets; ++b) {
-        if (asks[b] == 1u << kFdrBeforeNonWord) afterWord = static_cast<Zef8u>(afterWord | 1u << b);
-        if (asks[b] == 1u << kFdrBeforeWord) afterOther = static_cast<Zef8u>(afterOther | 1u << b);
+    for (Zef32s b = 0; b < kShiftOrBuckets; ++b) {
+        if (asks[b] == 1u << kShiftOrBeforeNonWord) afterWord = static_cast<Zef8u>(afterWord | 1u << b);
+        if (asks[b] == 1u << kShiftOrBeforeWord) afterOther = static_cast<Zef8u>(afterOther | 1u << b);
     }
-    for (Zef32s c = 0; c < kFdrWindows; ++c) t->before[c] = ascii::isWordByte(static_cast<unsigned>(c)) ? afterWord : afterOther;
+    for (Zef32s c = 0; c < kShiftOrWindows; ++c) t->before[c] = ascii::isWordByte(static_cast<unsigned>(c)) ? afterWord : afterOther;
     t->beforeHigh = afterOther;
-    for (Zef32s k = 0; k < kFdrSpan; ++k)
+    for (Zef32s k = 0; k < kShiftOrSpan; ++k)
         if (open[k] != 0)
-            for (Zef32s w = 0; w < kFdrWindows; ++w) t->ruled[k][w] = static_cast<Zef8u>(t->ruled[k][w] & ~open[k]);
+            for (Zef32s w = 0; w < kShiftOrWindows; ++w) t->ruled[k][w] = static_cast<Zef8u>(t->ruled[k][w] & ~open[k]);
     t->shortest = shortest;
 }
 

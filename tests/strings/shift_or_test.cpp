@@ -1,5 +1,5 @@
-// tests/strings/fdr_test.cpp: the shift-or filter of the multi-literal search
-// (strings/kernels/fdr_kernels.h), every tier the processor runs: against a
+// tests/strings/shift_or_test.cpp: the shift-or filter of the multi-literal search
+// (strings/kernels/shift_or_kernels.h), every tier the processor runs: against a
 // plain evaluation of the tables at every start, and every occurrence of
 // every literal reported with its bucket, at every length near the block
 // size and every alignment, with an unmapped page right after the last byte.
@@ -10,29 +10,29 @@
 #include <string>
 #include <vector>
 
-#include "strings/kernels/fdr_kernels.h"
+#include "strings/kernels/shift_or_kernels.h"
 #include "support/guard.h"
 #include "support/tiers.h"
 
 namespace {
 
-using zef::kernels::FdrHit;
-using zef::kernels::FdrScan;
-using zef::kernels::FdrTables;
-using zef::kernels::kFdrSpan;
+using zef::kernels::ShiftOrHit;
+using zef::kernels::ShiftOrScan;
+using zef::kernels::ShiftOrTables;
+using zef::kernels::kShiftOrSpan;
 
-using Tier = zef::test::FamilyTier<zef::kernels::FdrKernels>;
+using Tier = zef::test::FamilyTier<zef::kernels::ShiftOrKernels>;
 using Hits = std::vector<std::pair<Zef32s, Zef32u>>;
 
 // The buckets left open at each start from `from` on, offset by offset, as
 // the tables define them: a byte outside the subject reads as zero.
-Hits naive(const FdrTables& t, const Zef8u* p, Zef32s n, Zef32s from) {
+Hits naive(const ShiftOrTables& t, const Zef8u* p, Zef32s n, Zef32s from) {
     Hits out;
     auto at = [&](Zef32s i) -> Zef8u { return i >= 0 && i < n ? p[i] : 0; };
     for (Zef32s s = from; s <= n - t.shortest; ++s) {
         Zef32u ruled = at(s - 1) < 0x80 ? t.before[at(s - 1)] : t.beforeHigh;
         ruled |= t.ruled[0][at(s) & 127];
-        for (Zef32s k = 1; k < kFdrSpan; ++k)
+        for (Zef32s k = 1; k < kShiftOrSpan; ++k)
             ruled |= t.ruled[k][((static_cast<Zef32u>(at(s + k - 1)) << 2) ^ at(s + k)) & 127];
         if (ruled != 0xFF) out.push_back({s, ~ruled & 0xFF});
     }
@@ -40,9 +40,9 @@ Hits naive(const FdrTables& t, const Zef8u* p, Zef32s n, Zef32s from) {
 }
 
 // All hits of a tier, taken `cap` at a time as a caller resumes.
-Hits byTier(FdrScan scan, const FdrTables& t, const Zef8u* p, Zef32s n, Zef32s from, Zef32s cap) {
+Hits byTier(ShiftOrScan scan, const ShiftOrTables& t, const Zef8u* p, Zef32s n, Zef32s from, Zef32s cap) {
     Hits out;
-    std::vector<FdrHit> hits(static_cast<size_t>(cap));
+    std::vector<ShiftOrHit> hits(static_cast<size_t>(cap));
     Zef32s at = from;
     for (int guard = 0; guard < 100000; ++guard) {
         Zef32s next = -1;
@@ -60,7 +60,7 @@ struct Literals {
     std::vector<const Zef8u*> bytes;
     std::vector<Zef32s> length;
     std::vector<Zef8u> fold, before, bucket;
-    FdrTables tables;
+    ShiftOrTables tables;
 };
 
 void build(Literals* l) {
@@ -72,8 +72,8 @@ void build(Literals* l) {
         l->length.push_back(static_cast<Zef32s>(w.size()));
     }
     l->bucket.assign(static_cast<size_t>(n), 0);
-    zef::kernels::assignFdrBuckets(l->length.data(), l->before.data(), n, l->bucket.data());
-    zef::kernels::buildFdrTables(l->bytes.data(), l->length.data(), l->fold.data(), l->before.data(), l->bucket.data(), n,
+    zef::kernels::assignShiftOrBuckets(l->length.data(), l->before.data(), n, l->bucket.data());
+    zef::kernels::buildShiftOrTables(l->bytes.data(), l->length.data(), l->fold.data(), l->before.data(), l->bucket.data(), n,
                                  &l->tables);
 }
 
@@ -91,11 +91,11 @@ Literals randomLiterals(std::mt19937& rng, const std::string& alpha, Zef32s coun
     return l;
 }
 
-TEST(FdrKernels, EveryTierFindsTheStartsThePlainEvaluationFinds) {
+TEST(ShiftOrKernels, EveryTierFindsTheStartsThePlainEvaluationFinds) {
     std::mt19937 rng(2026);
     zef::test::GuardedBuffer guard(1 << 12);
     const std::string alpha = "abcdefghAB-_ \x80";
-    for (const Tier& tier : zef::test::runnableFdrTiers())
+    for (const Tier& tier : zef::test::runnableShiftOrTiers())
         for (Zef32s count : {1, 5, 40, 200})
             for (int round = 0; round < 3; ++round) {
                 const Literals l = randomLiterals(rng, alpha, count, round == 0 ? 3 : 12);
@@ -121,11 +121,11 @@ bool wordByte(Zef8u b) { return (b >= '0' && b <= '9') || (up(b) >= 'A' && up(b)
 // The filter may let through starts that hold no literal, but never rules
 // out one that does: each occurrence's start (where the byte before is what
 // the literal asks, a word byte or not) is reported with its bucket.
-TEST(FdrKernels, EveryOccurrenceOfEveryLiteralPasses) {
+TEST(ShiftOrKernels, EveryOccurrenceOfEveryLiteralPasses) {
     std::mt19937 rng(7);
     zef::test::GuardedBuffer guard(1 << 14);
     const std::string alphabets[] = {"ab", "aAbB-", "etaoinshrdlu THE", "xyz\x80\xff", "a b_\xe1"};
-    for (const Tier& tier : zef::test::runnableFdrTiers())
+    for (const Tier& tier : zef::test::runnableShiftOrTiers())
         for (const std::string& alpha : alphabets)
             for (Zef32s count : {1, 2, 9, 33, 100, 256}) {
                 const Literals l = randomLiterals(rng, alpha, count, 1 + static_cast<Zef32s>(rng() % 11));
@@ -160,11 +160,11 @@ TEST(FdrKernels, EveryOccurrenceOfEveryLiteralPasses) {
 
 // Literals of like length share buckets; every bucket is used once there
 // are enough literals, and each literal's bucket is one of the eight.
-TEST(FdrKernels, BucketsFollowTheLengths) {
+TEST(ShiftOrKernels, BucketsFollowTheLengths) {
     std::vector<Zef32s> length;
     for (Zef32s i = 0; i < 96; ++i) length.push_back(3 + i % 6);
     std::vector<Zef8u> bucket(length.size(), 0xFF), before(length.size(), 0);
-    zef::kernels::assignFdrBuckets(length.data(), before.data(), static_cast<Zef32s>(length.size()), bucket.data());
+    zef::kernels::assignShiftOrBuckets(length.data(), before.data(), static_cast<Zef32s>(length.size()), bucket.data());
     bool used[8] = {};
     Zef32s shortestOf[8], longestOf[8];
     for (int b = 0; b < 8; ++b) shortestOf[b] = 100, longestOf[b] = 0;
