@@ -5,6 +5,7 @@
 #include "regexp/literal.h"
 
 #include "strings/ascii.h"
+#include "strings/kernels/select.h"
 #include "zef_impl.h"
 
 namespace zef::regexp {
@@ -74,8 +75,10 @@ Zef32s findLiteralRev(const Zef8u* src, Zef32s len, const Zef8u* lit, Zef32s lit
     }
     Zef8u set[2];
     const Zef32s setLen = foldSet(lit[0], set);
+    // The kernel itself, without the entry's checks, which these arguments
+    // always pass: a short line makes one or two of these calls.
     for (Zef32s end = len - litLen + 1; end > 0;) {
-        zef::impl::zefsFindRevCAny_8u(src, end, set, setLen, &at);
+        at = kernels::search().findRevCAny_8u(src, end, set, setLen);
         if (at < 0) return -1;
         if (equalFolded(src + at + 1, lit + 1, litLen - 1)) return at;
         end = at;
