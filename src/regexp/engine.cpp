@@ -1127,6 +1127,7 @@ int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* 
     const Zef8u* p = start;
     const PathStep* step = c->path;
     const PathStep* const last = step + c->pathSteps;
+    const PathStep* const wordRun = c->pathWordRun >= 0 ? step + c->pathWordRun : nullptr;
     for (; step < last; ++step) {
         switch (step->op) {
             case kPathItem: {
@@ -1165,7 +1166,7 @@ int singlePathAttempt(const Zef8u* const start, const Zef8u* end, MatchContext* 
                     s = run.stop;
                 }
                 if (step->token == runToken) noteRun(c, p, s, count);
-                if (step->wordEnd) c->wordRunEnd = s;
+                if (step == wordRun) c->wordRunEnd = s;
                 if (count < m) return fail();
                 if (count > m && step->guard >= 0 && !backrefCannotBeginInRun(c, set ? set->in : nullptr, step->guard))
                     return kSinglePathUnknown;

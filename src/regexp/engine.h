@@ -79,8 +79,6 @@ struct PathStep {
     // after it (0 for none), steps of their own folded in.
     Zef32s enter;
     Zef32s leave;
-    // 1 for the leading word run (pathWordRun), whose end the walk notes.
-    Zef32s wordEnd;
 };
 constexpr Zef32s kPathSteps = 24;
 

@@ -50,7 +50,7 @@ SinglePathShape singlePathShape(MatchContext* c, PathStep* steps) {
     for (Zef32s i = 0; i < n; ++i) {
         if (shape.steps == kPathSteps) return no(kSinglePathLong);
         PathStep& step = steps[shape.steps];
-        step = {kPathItem, i, 0, 0, -1, nullptr, nullptr, 0, 0, 0};
+        step = {kPathItem, i, 0, 0, -1, nullptr, nullptr, 0, 0};
         const Zef32u kind = t[i].kind;
         const bool quantified = i + 1 < n && isRepeat(t[i + 1].kind);
         if (characterItemKind(kind)) {
@@ -220,7 +220,6 @@ void planSinglePath(MatchContext* c) {
     c->pathClears = pathClears(c, c->path, shape.steps) ? 1 : 0;
     c->pathSteps = foldGroupsIntoRuns(c->path, shape.steps);
     c->pathWordRun = leadingWordRun(c, c->path, c->pathSteps);
-    if (c->pathWordRun >= 0) c->path[c->pathWordRun].wordEnd = 1;
 }
 
 }  // namespace zef::regexp
