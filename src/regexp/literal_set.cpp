@@ -38,6 +38,26 @@ bool buildNibbles(const SetLiteral* lits, Zef32s n, LiteralSet* set) {
     return true;
 }
 
+// A filter kernel run over the subject in batches of at most 256 windows,
+// each batch small enough that every literal its windows can report fits
+// the caller's room; `report` checks one window and writes what it confirms
+// at out[*count]. Shared by the nibble and shift-or filters.
+template <typename Hit, typename Kernel, typename Report>
+Zef32s scanBatches(const LiteralSet* set, Zef32s len, LiteralCursor* cur, Zef32s cap, Kernel kernel, Report report) {
+    Hit hits[256];
+    Zef32s count = 0;
+    while (cur->at < len && cap - count >= set->maxPerPosition) {
+        Zef32s want = (cap - count) / set->maxPerPosition;
+        if (want > 256) want = 256;
+        Zef32s next = len;
+        const Zef32s got = kernel(cur->at, hits, want, &next);
+        for (Zef32s h = 0; h < got; ++h) report(hits[h], &count);
+        // Every window after n - width is too short for any literal.
+        cur->at = got < want ? len : next;
+    }
+    return count;
+}
+
 // The nibble filter's windows, in batches, each checked against its
 // buckets' literals. (The few-literal search's first-occurrence kernel, run
 // once per occurrence, measured slower here, where every occurrence of every
@@ -47,28 +67,22 @@ Zef32s scanNibbles(const LiteralSet* set, const Zef8u* src, Zef32s len, LiteralC
                    Zef32s cap) {
     const zef::kernels::NibbleScan kernel = zef::kernels::nibble().scan;
     const zef::kernels::FewLiterals& f = set->few;
-    zef::kernels::NibbleHit hits[256];
-    Zef32s count = 0;
-    while (cur->at < len && cap - count >= set->maxPerPosition) {
-        Zef32s want = (cap - count) / set->maxPerPosition;
-        if (want > 256) want = 256;
-        Zef32s next = len;
-        const Zef32s got = kernel(&f.tables, src, len, cur->at, hits, want, &next);
-        for (Zef32s h = 0; h < got; ++h) {
-            Zef32u buckets = hits[h].buckets;
+    return scanBatches<zef::kernels::NibbleHit>(
+        set, len, cur, cap,
+        [&](Zef32s from, zef::kernels::NibbleHit* hits, Zef32s want, Zef32s* next) {
+            return kernel(&f.tables, src, len, from, hits, want, next);
+        },
+        [&](const zef::kernels::NibbleHit& hit, Zef32s* count) {
+            Zef32u buckets = hit.buckets;
             while (buckets != 0) {
                 const Zef32s b = __builtin_ctz(buckets);
                 buckets &= buckets - 1;
                 for (Zef32s i = f.bucketFirst[b]; i >= 0; i = f.bucketNext[i])
-                    if (zef::kernels::fewLiteralAt(&f, i, src, len, hits[h].at) &&
-                        beforeAllows(set->literals[i].before, src, hits[h].at))
-                        out[count++] = {hits[h].at, i};
+                    if (zef::kernels::fewLiteralAt(&f, i, src, len, hit.at) &&
+                        beforeAllows(set->literals[i].before, src, hit.at))
+                        out[(*count)++] = {hit.at, i};
             }
-        }
-        // Every window after n - width is too short for any literal.
-        cur->at = got < want ? len : next;
-    }
-    return count;
+        });
 }
 
 }  // namespace
@@ -217,19 +231,17 @@ Zef32s scanShiftOr(const LiteralSet* set, const Zef8u* src, Zef32s len, LiteralC
                    Zef32s cap) {
     const zef::kernels::ShiftOrScan kernel = zef::kernels::shiftOr().scan;
     const ShiftOrRoom* r = set->shiftOr;
-    zef::kernels::ShiftOrHit hits[256];
-    Zef32s count = 0;
-    while (cur->at < len && cap - count >= set->maxPerPosition) {
-        Zef32s want = (cap - count) / set->maxPerPosition;
-        if (want > 256) want = 256;
-        Zef32s next = len;
-        const Zef32s got = kernel(&r->tables, src, len, cur->at, hits, want, &next);
-        for (Zef32s h = 0; h < got; ++h) {
-            const Zef32s at = hits[h].at;
+    return scanBatches<zef::kernels::ShiftOrHit>(
+        set, len, cur, cap,
+        [&](Zef32s from, zef::kernels::ShiftOrHit* hits, Zef32s want, Zef32s* next) {
+            return kernel(&r->tables, src, len, from, hits, want, next);
+        },
+        [&](const zef::kernels::ShiftOrHit& hit, Zef32s* count) {
+            const Zef32s at = hit.at;
             // At the last byte no literal of two bytes or more fits: all
             // pass the pair test, and the comparison decides.
             const Zef32u key = len - at >= 2 ? pairHash(src[at] | (static_cast<Zef32u>(src[at + 1]) << 8)) : 256u;
-            Zef32u buckets = hits[h].buckets;
+            Zef32u buckets = hit.buckets;
             while (buckets != 0) {
                 const Zef32s b = __builtin_ctz(buckets);
                 buckets &= buckets - 1;
@@ -238,17 +250,14 @@ Zef32s scanShiftOr(const LiteralSet* set, const Zef8u* src, Zef32s len, LiteralC
                 std::uint64_t maybe = key < 256u ? r->pairs[b][key] : ~std::uint64_t{0} >> (size < 64 ? 64 - size : 0);
                 for (; maybe != 0; maybe &= maybe - 1) {
                     const Zef32s i = order[__builtin_ctzll(maybe)];
-                    if (shiftOrAt(r, set->literals[i], i, src, len, at)) out[count++] = {at, i};
+                    if (shiftOrAt(r, set->literals[i], i, src, len, at)) out[(*count)++] = {at, i};
                 }
                 for (Zef32s j = 64; j < size; ++j) {
                     const Zef32s i = order[j];
-                    if (shiftOrAt(r, set->literals[i], i, src, len, at)) out[count++] = {at, i};
+                    if (shiftOrAt(r, set->literals[i], i, src, len, at)) out[(*count)++] = {at, i};
                 }
             }
-        }
-        cur->at = got < want ? len : next;
-    }
-    return count;
+        });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "strings/kernels/cpu.h"
 #include "strings/kernels/nibble_kernels.h"
+#include "support/batches.h"
 #include "support/guard.h"
 #include "support/tiers.h"
 
@@ -33,20 +34,8 @@ std::vector<std::pair<Zef32s, Zef32u>> naive(const NibbleTables& t, const Zef8u*
 }
 
 // All hits of a tier, taken `cap` at a time as a caller resumes.
-std::vector<std::pair<Zef32s, Zef32u>> byTier(NibbleScan scan, const NibbleTables& t, const Zef8u* p, Zef32s n,
-                                              Zef32s from, Zef32s cap) {
-    std::vector<std::pair<Zef32s, Zef32u>> out;
-    std::vector<NibbleHit> hits(static_cast<size_t>(cap));
-    Zef32s at = from;
-    for (int guard = 0; guard < 100000; ++guard) {
-        Zef32s next = -1;
-        const Zef32s got = scan(&t, p, n, at, hits.data(), cap, &next);
-        for (Zef32s k = 0; k < got; ++k) out.push_back({hits[k].at, hits[k].buckets});
-        if (got < cap) break;
-        EXPECT_GT(next, at) << "a full batch must move on";
-        at = next;
-    }
-    return out;
+std::vector<std::pair<Zef32s, Zef32u>> byTier(NibbleScan scan, const NibbleTables& t, const Zef8u* p, Zef32s n, Zef32s from, Zef32s cap) {
+    return zef::test::hitsInBatches<zef::kernels::NibbleHit>(scan, t, p, n, from, cap);
 }
 
 // Tables sparse enough that windows pass now and then, dense enough that

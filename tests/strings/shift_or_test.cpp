@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "strings/kernels/shift_or_kernels.h"
+#include "support/batches.h"
 #include "support/guard.h"
 #include "support/tiers.h"
 
@@ -41,18 +42,7 @@ Hits naive(const ShiftOrTables& t, const Zef8u* p, Zef32s n, Zef32s from) {
 
 // All hits of a tier, taken `cap` at a time as a caller resumes.
 Hits byTier(ShiftOrScan scan, const ShiftOrTables& t, const Zef8u* p, Zef32s n, Zef32s from, Zef32s cap) {
-    Hits out;
-    std::vector<ShiftOrHit> hits(static_cast<size_t>(cap));
-    Zef32s at = from;
-    for (int guard = 0; guard < 100000; ++guard) {
-        Zef32s next = -1;
-        const Zef32s got = scan(&t, p, n, at, hits.data(), cap, &next);
-        for (Zef32s k = 0; k < got; ++k) out.push_back({hits[k].at, hits[k].buckets});
-        if (got < cap) break;
-        EXPECT_GT(next, at) << "a full batch must move on";
-        at = next;
-    }
-    return out;
+    return zef::test::hitsInBatches<zef::kernels::ShiftOrHit>(scan, t, p, n, from, cap);
 }
 
 struct Literals {
